@@ -1,0 +1,48 @@
+# Every folder with its own CMakeLists.txt joins the build by itself, so a new module never edits its parent.
+function(dv_add_subdirs parent)
+  set(root ${CMAKE_CURRENT_SOURCE_DIR}/${parent})
+  if(EXISTS ${root}/CMakeLists.txt)
+    add_subdirectory(${parent})
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${root} CONFIGURE_DEPENDS ${root}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${root}/${child})
+      if(EXISTS ${root}/${child}/CMakeLists.txt)
+        add_subdirectory(${parent}/${child})
+      else()
+        # nested module folders such as game/puzzle/engine
+        dv_add_subdirs(${parent}/${child})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# dv_module(NAME folder DEPS ...): a static library of every source file in the folder.
+function(dv_module name)
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+endfunction()
+
+# dv_test(NAME DEPS ...): one GoogleTest program of every .cpp in the folder, registered with CTest.
+function(dv_test name)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# dv_bench(NAME DEPS ...): one Google Benchmark program of every .cpp in the folder.
+function(dv_bench name)
+  cmake_parse_arguments(B "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,25 @@
+#include "engine/prefs/MemoryPrefsStore.h"
+
+namespace engine {
+
+std::optional<PrefValue> MemoryPrefsStore::Get(const std::string& key) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second;
+}
+
+void MemoryPrefsStore::Set(const std::string& key, const PrefValue& value) { entries_[key] = value; }
+
+bool MemoryPrefsStore::Has(const std::string& key) const { return entries_.count(key) != 0; }
+
+void MemoryPrefsStore::Delete(const std::string& key) { entries_.erase(key); }
+
+void MemoryPrefsStore::DeleteAll() { entries_.clear(); }
+
+void MemoryPrefsStore::Save() {}
+
+std::vector<std::pair<std::string, PrefValue>> MemoryPrefsStore::List() const {
+    return {entries_.begin(), entries_.end()};
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#include "engine/prefs/PlayerPrefs.h"
+
+#include "engine/core/Debug.h"
+#include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+namespace {
+PrefsStore* gCurrent = nullptr;
+
+template <typename T>
+T Read(const std::string& key, const T& defaultValue) {
+    auto value = CurrentPrefs().Get(key);
+    // A key written with another type reads as absent, so its default comes back.
+    if (!value || !std::holds_alternative<T>(*value)) return defaultValue;
+    return std::get<T>(*value);
+}
+}  // namespace
+
+PrefsStore& CurrentPrefs() {
+    // The running engine's store is the truth; the setter serves code that runs without an engine.
+    if (Engine::hasCurrent()) return Engine::current().prefs();
+    if (gCurrent) return *gCurrent;
+    static MemoryPrefsStore fallback;
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        Debug::LogWarning("No preference store is open; preferences are kept in memory only and will not be saved.");
+    }
+    return fallback;
+}
+
+void SetCurrentPrefs(PrefsStore* store) { gCurrent = store; }
+
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) { return Read<int32_t>(key, defaultValue); }
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) { return Read<float>(key, defaultValue); }
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+    return Read<std::string>(key, defaultValue);
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int value) { CurrentPrefs().Set(key, PrefValue{int32_t{value}}); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) { CurrentPrefs().Set(key, PrefValue{value}); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    CurrentPrefs().Set(key, PrefValue{value});
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) { return CurrentPrefs().Has(key); }
+void PlayerPrefs::DeleteKey(const std::string& key) { CurrentPrefs().Delete(key); }
+void PlayerPrefs::DeleteAll() { CurrentPrefs().DeleteAll(); }
+void PlayerPrefs::Save() { CurrentPrefs().Save(); }
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+// The running app: quit and focus go through the engine's paths.
+class Application {
+public:
+    static void Quit() { Engine::current().Quit(); }
+    static bool isFocused() { return Engine::current().focused(); }
+    static bool isHeadless() { return Engine::current().headless(); }
+};
+
+// Screen size of the running engine in pixels.
+class Screen {
+public:
+    static int width() { return Engine::current().screenWidth; }
+    static int height() { return Engine::current().screenHeight; }
+    static float dpi() { return Engine::current().screenDpi; }
+};
+
+}  // namespace engine

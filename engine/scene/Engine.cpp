@@ -1,0 +1,634 @@
+#include "engine/scene/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+
+#include "engine/core/Debug.h"
+
+namespace engine {
+
+namespace {
+Engine* gCurrent = nullptr;
+constexpr int kMaxFixedStepsPerFrame = 8;
+}  // namespace
+
+double SequenceClockTime() { return Engine::current().timeAsDouble(); }
+double SequenceClockUnscaledTime() { return Engine::current().unscaledTimeAsDouble(); }
+int64_t SequenceClockFrame() { return Engine::current().frameCount(); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// An in-memory store: tests and runs without a data folder.
+namespace {
+class InMemoryStore final : public PrefsStore {
+public:
+    std::optional<PrefValue> Get(const std::string& k) const override {
+        auto it = m_.find(k);
+        if (it == m_.end()) return std::nullopt;
+        return it->second;
+    }
+    void Set(const std::string& k, const PrefValue& v) override { m_[k] = v; }
+    bool Has(const std::string& k) const override { return m_.count(k) > 0; }
+    void Delete(const std::string& k) override { m_.erase(k); }
+    void DeleteAll() override { m_.clear(); }
+    void Save() override {}
+    std::vector<std::pair<std::string, PrefValue>> List() const override { return {m_.begin(), m_.end()}; }
+
+private:
+    std::map<std::string, PrefValue> m_;
+};
+}  // namespace
+
+Engine::Engine(EngineOptions options) : headless_(options.headless) {
+    prefs_ = options.prefs ? std::move(options.prefs) : std::make_unique<InMemoryStore>();
+    uint32_t seed = options.randomSeed
+                        ? options.randomSeed
+                        : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    random_.InitState(seed);
+    previous_ = gCurrent;
+    gCurrent = this;
+    activeScene_ = {"", -1};
+}
+
+Engine::~Engine() {
+    // Tear down every object so components see OnDisable/OnDestroy while the engine still stands.
+    for (auto* go : rootObjects()) DestroyNow(go);
+    tasks_.clear();
+    invokes_.clear();
+    subsystems_.clear();
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+Engine& Engine::current() { return *gCurrent; }
+bool Engine::hasCurrent() { return gCurrent != nullptr; }
+
+void Engine::SetPrefs(std::unique_ptr<PrefsStore> store) {
+    if (store) prefs_ = std::move(store);
+}
+
+void Engine::AddSubsystem(std::shared_ptr<Subsystem> s) { subsystems_.push_back(std::move(s)); }
+
+void Engine::Post(std::function<void()> fn) {
+    std::lock_guard lock(postMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+void Engine::RunPosted() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(postMutex_);
+        work.swap(posted_);
+    }
+    for (auto& w : work) w();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Objects
+
+GameObject* Engine::CreateObject(const std::string& name, Transform* parent) {
+    auto go = std::make_unique<GameObject>(name);
+    GameObject* raw = go.get();
+    raw->index_ = objects_.size();
+    owned_.push_back(std::move(go));
+    objects_.push_back(raw);
+    raw->AttachComponent(std::make_unique<Transform>());
+    if (parent) {
+        raw->transform_->SetParent(parent, false);
+    }
+    return raw;
+}
+
+std::vector<GameObject*> Engine::rootObjects() const {
+    std::vector<GameObject*> roots;
+    for (auto* go : objects_)
+        if (!go->transform_->parent()) roots.push_back(go);
+    return roots;
+}
+
+void Engine::ComponentAttached(Component* c) {
+    c->tickIndex_ = ticking_.size();
+    ticking_.push_back(c);
+    if (dynamic_cast<Transform*>(c)) {
+        c->awoken_ = true;
+        c->enabledState_ = true;
+        return;
+    }
+    if (!c->gameObject_->activeInHierarchy()) return;  // waits for the first activation
+    if (buildDepth_ > 0) {
+        pendingWake_.push_back(c);
+        return;
+    }
+    WakeComponent(c);
+}
+
+void Engine::WakeComponent(Component* c) {
+    if (c->destroyRequested_ || !c->alive()) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (c->enabled_ && c->gameObject_->activeInHierarchy() && !c->enabledState_) EnableComponent(c);
+}
+
+void Engine::EnableComponent(Component* c) {
+    c->enabledState_ = true;
+    c->OnEnable();
+}
+
+void Engine::DisableComponent(Component* c) {
+    if (!c->enabledState_) return;
+    c->enabledState_ = false;
+    for (auto& s : subsystems_) s->OnComponentDisabling(*c);
+    c->OnDisable();
+}
+
+Engine::BuildScope::BuildScope(Engine& e) : e_(e) { ++e_.buildDepth_; }
+Engine::BuildScope::~BuildScope() {
+    if (--e_.buildDepth_ > 0) return;
+    auto pending = std::move(e_.pendingWake_);
+    e_.pendingWake_.clear();
+    for (auto* c : pending)
+        if (c->alive() && c->gameObject_->activeInHierarchy()) e_.WakeComponent(c);
+}
+
+void Engine::ActivationChanged(GameObject& root, bool nowActive) {
+    // Walk the tree; children whose own flag is off keep their state.
+    std::vector<GameObject*> changed;
+    std::function<void(GameObject&, bool)> walk = [&](GameObject& g, bool on) {
+        bool eff = on && g.activeSelf_;
+        if (eff == g.activeInHierarchy_) return;
+        g.activeInHierarchy_ = eff;
+        changed.push_back(&g);
+        for (auto* ch : g.transform_->children()) walk(ch->gameObject(), eff);
+    };
+    // root's own flag may already say so; force the walk from the root
+    root.activeInHierarchy_ = !nowActive;
+    bool parentOn = !root.transform_->parent() || root.transform_->parent()->gameObject().activeInHierarchy_;
+    walk(root, parentOn);
+    for (auto* g : changed) {
+        auto comps = g->components_.size();
+        for (size_t i = 0; i < comps; ++i) {
+            Component* c = g->components_[i].get();
+            if (dynamic_cast<Transform*>(c) || c->destroyRequested_) continue;
+            if (nowActive) {
+                if (buildDepth_ > 0)
+                    pendingWake_.push_back(c);
+                else
+                    WakeComponent(c);
+            } else {
+                DisableComponent(c);
+                StopAllSequences(c);
+            }
+        }
+    }
+}
+
+void Engine::ComponentEnabledChanged(Component* c) {
+    if (!c->gameObject_->activeInHierarchy() || c->destroyRequested_) return;
+    if (c->enabled_) {
+        if (!c->awoken_) {
+            WakeComponent(c);
+        } else if (!c->enabledState_) {
+            EnableComponent(c);
+        }
+    } else {
+        DisableComponent(c);
+    }
+}
+
+void Engine::Destroy(GameObject* go) {
+    if (!go || go->destroyRequested_ || !go->alive()) return;
+    go->destroyRequested_ = true;
+    destroyQueue_.push_back(go);
+}
+
+void Engine::Destroy(Component* c) {
+    if (!c || c->destroyRequested_ || dynamic_cast<Transform*>(c)) return;
+    c->destroyRequested_ = true;
+    componentDestroyQueue_.push_back(c);
+}
+
+void Engine::DestroyImmediate(GameObject* go) {
+    if (!go || !go->alive()) return;
+    DestroyNow(go);
+    tickingDirty_ = true;
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    if (!c->alive()) return;
+    DisableComponent(c);
+    StopAllSequences(c);
+    CancelAllInvokes(c);
+    if (c->awoken_) c->OnDestroy();
+    c->Kill();
+    if (c->tickIndex_ < ticking_.size() && ticking_[c->tickIndex_] == c) ticking_[c->tickIndex_] = nullptr;
+    tickingDirty_ = true;
+    auto& comps = c->gameObject_->components_;
+    auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
+    if (it != comps.end()) comps.erase(it);
+}
+
+void Engine::DestroyNow(GameObject* go) {
+    if (!go->alive()) return;
+    go->destroyRequested_ = true;
+    // children first leave with their parent; OnDisable then OnDestroy for each component
+    std::vector<GameObject*> tree;
+    std::function<void(GameObject*)> collect = [&](GameObject* g) {
+        tree.push_back(g);
+        for (auto* ch : g->transform_->children()) collect(&ch->gameObject());
+    };
+    collect(go);
+    for (auto* g : tree) {
+        g->destroyRequested_ = true;
+        for (auto& c : g->components_) {
+            c->destroyRequested_ = true;
+            DisableComponent(c.get());
+            StopAllSequences(c.get());
+            CancelAllInvokes(c.get());
+        }
+    }
+    for (auto* g : tree)
+        for (auto& c : g->components_)
+            if (c->awoken_ && !dynamic_cast<Transform*>(c.get())) c->OnDestroy();
+    if (Transform* p = go->transform_->parent()) {
+        auto& s = p->children_;
+        s.erase(std::remove(s.begin(), s.end(), go->transform_), s.end());
+        go->transform_->parent_ = nullptr;
+    }
+    for (auto* g : tree) {
+        for (auto& c : g->components_) {
+            if (c->tickIndex_ < ticking_.size() && ticking_[c->tickIndex_] == c.get()) ticking_[c->tickIndex_] = nullptr;
+            c->Kill();
+        }
+        g->Kill();
+        if (g->index_ < objects_.size() && objects_[g->index_] == g) objects_[g->index_] = nullptr;
+    }
+    tickingDirty_ = true;
+    // free the memory
+    for (auto* g : tree) {
+        auto it = std::find_if(owned_.begin(), owned_.end(), [g](auto& p) { return p.get() == g; });
+        if (it != owned_.end()) {
+            it->release();
+            owned_.erase(it);
+        }
+    }
+    // children's unique_ptrs are freed with the tree's objects; components go with their object
+    std::vector<std::unique_ptr<GameObject>> doomed;
+    for (auto* g : tree) doomed.emplace_back(g);
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
+}
+
+void Engine::ProcessDestroyQueue() {
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto* c : comps)
+            if (c->alive()) DestroyComponentNow(c);
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto* go : objs)
+            if (go->alive()) DestroyNow(go);
+    }
+    if (tickingDirty_) {
+        ticking_.erase(std::remove(ticking_.begin(), ticking_.end(), nullptr), ticking_.end());
+        for (size_t i = 0; i < ticking_.size(); ++i) ticking_[i]->tickIndex_ = i;
+        tickingDirty_ = false;
+    }
+}
+
+GameObject* Engine::Instantiate(GameObject& original, Transform* parent) {
+    std::unordered_map<Object*, Object*> map;
+    BuildScope scope(*this);
+    std::function<GameObject*(GameObject&, Transform*)> copy = [&](GameObject& src, Transform* p) {
+        GameObject* dst = CreateObject(src.name, nullptr);
+        dst->tag = src.tag;
+        dst->layer = src.layer;
+        dst->activeSelf_ = src.activeSelf_;
+        dst->activeInHierarchy_ = false;
+        Transform& st = src.transform();
+        Transform& dt = dst->transform();
+        dt.localPosition_ = st.localPosition_;
+        dt.localRotation_ = st.localRotation_;
+        dt.localScale_ = st.localScale_;
+        if (p) {
+            dt.parent_ = p;
+            p->children_.push_back(&dt);
+        }
+        map[&src] = dst;
+        map[&st] = &dt;
+        for (auto& c : src.components_) {
+            if (dynamic_cast<Transform*>(c.get()) || c->destroyRequested_) continue;
+            auto clone = c->CloneComponent();
+            if (!clone) {
+                Debug::LogWarning("Instantiate: " + c->type().name + " cannot be copied and was left out");
+                continue;
+            }
+            clone->enabled_ = c->enabled_;
+            map[c.get()] = dst->AttachComponent(std::move(clone));
+        }
+        for (auto* ch : st.children()) copy(ch->gameObject(), &dt);
+        return dst;
+    };
+    GameObject* root = copy(original, nullptr);
+    root->name = original.name + "(Clone)";
+    RemapFn remap = [&](Object* o) -> Object* {
+        auto it = map.find(o);
+        return it == map.end() ? o : it->second;
+    };
+    for (auto& [src, dst] : map)
+        if (auto* c = dynamic_cast<Component*>(dst))
+            for (auto& f : c->type().fields)
+                if (f.remap) f.remap(*c, remap);
+    if (parent) {
+        // keep the original's local placement under the new parent
+        root->transform_->parent_ = parent;
+        parent->children_.push_back(root->transform_);
+    }
+    // activation state of the whole copy, then wake-ups once the scope closes
+    std::function<void(GameObject&, bool)> settle = [&](GameObject& g, bool parentOn) {
+        g.activeInHierarchy_ = parentOn && g.activeSelf_;
+        for (auto* ch : g.transform_->children()) settle(ch->gameObject(), g.activeInHierarchy_);
+    };
+    bool parentOn = !parent || parent->gameObject().activeInHierarchy();
+    settle(*root, parentOn);
+    for (auto& [src, dst] : map)
+        if (auto* c = dynamic_cast<Component*>(dst))
+            if (!dynamic_cast<Transform*>(c) && c->gameObject_->activeInHierarchy()) pendingWake_.push_back(c);
+    // wake in creation order
+    std::sort(pendingWake_.begin(), pendingWake_.end(),
+              [](Component* a, Component* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    pendingWake_.erase(std::unique(pendingWake_.begin(), pendingWake_.end()), pendingWake_.end());
+    return root;
+}
+
+GameObject* Engine::Instantiate(GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+    GameObject* go = Instantiate(original, parent);
+    go->transform().SetPosition(position);
+    go->transform().SetRotation(rotation);
+    return go;
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    go->transform().root()->gameObject().persistent_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Scenes
+
+void Engine::RegisterScene(const std::string& name, int buildIndex, SceneBuilder builder) {
+    sceneRegistry_[name] = {buildIndex, std::move(builder)};
+}
+
+bool Engine::HasScene(const std::string& name) const { return sceneRegistry_.count(name) > 0; }
+
+std::vector<SceneInfo> Engine::scenes() const {
+    std::vector<SceneInfo> out;
+    for (auto& [n, v] : sceneRegistry_) out.push_back({n, v.first});
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.buildIndex < b.buildIndex; });
+    return out;
+}
+
+bool Engine::LoadScene(const std::string& name) {
+    if (!HasScene(name)) {
+        Debug::LogError("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        return false;
+    }
+    pendingScene_ = name;
+    return true;
+}
+
+bool Engine::LoadScene(int buildIndex) {
+    for (auto& [n, v] : sceneRegistry_)
+        if (v.first == buildIndex) return LoadScene(n);
+    Debug::LogError("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+    return false;
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+    if (!HasScene(name)) return LoadScene(name);
+    DoSceneLoad(name);
+    return true;
+}
+
+void Engine::DoSceneLoad(std::string name) {
+    pendingScene_.clear();
+    for (auto* go : rootObjects())
+        if (!go->persistent_) DestroyNow(go);
+    ProcessDestroyQueue();
+    auto& entry = sceneRegistry_[name];
+    activeScene_ = {name, entry.first};
+    {
+        BuildScope scope(*this);
+        entry.second();
+    }
+    for (auto& s : subsystems_) s->OnSceneLoaded();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Sequences and delayed calls
+
+SequenceId Engine::StartSequence(Component* owner, Sequence s) {
+    if (!s.handle()) return 0;
+    if (owner && !owner->gameObject_->activeInHierarchy()) {
+        Debug::LogError("Coroutine couldn't be started because the game object '" + owner->name() +
+                        "' is inactive!");
+        return 0;
+    }
+    auto task = std::make_unique<SequenceTask>();
+    task->id = nextTaskId_++;
+    task->owner = owner;
+    task->root = std::move(s);
+    task->root.handle().promise().task = task.get();
+    SequenceTask* t = task.get();
+    tasks_.push_back(std::move(task));
+    t->root.handle().resume();  // runs at once up to its first wait
+    SequenceId id = t->id;
+    if (!resuming_) SweepSequences();
+    return id;
+}
+
+void Engine::StopSequence(const Component* owner, SequenceId id) {
+    for (auto& t : tasks_)
+        if (t->id == id && t->owner == owner) t->stopped = true;
+    if (!resuming_) SweepSequences();
+}
+
+void Engine::StopAllSequences(const Component* owner) {
+    bool any = false;
+    for (auto& t : tasks_)
+        if (t->owner == owner && !t->stopped) t->stopped = any = true;
+    if (any && !resuming_) SweepSequences();
+}
+
+bool Engine::IsSequenceRunning(const Component* owner, SequenceId id) const {
+    for (auto& t : tasks_)
+        if (t->id == id && t->owner == owner) return !t->stopped && !t->finished;
+    return false;
+}
+
+size_t Engine::liveSequenceCount() const {
+    return static_cast<size_t>(
+        std::count_if(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->stopped && !t->finished; }));
+}
+
+void Engine::SweepSequences() {
+    // Destroying a coroutine frame may run destructors that start or stop other sequences: move out first.
+    std::vector<std::unique_ptr<SequenceTask>> dead;
+    auto keep = std::partition(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->stopped && !t->finished; });
+    for (auto it = keep; it != tasks_.end(); ++it) dead.push_back(std::move(*it));
+    tasks_.erase(keep, tasks_.end());
+}
+
+void Engine::ResumeSequences() {
+    resuming_ = true;
+    size_t n = tasks_.size();
+    for (size_t i = 0; i < n; ++i) {
+        SequenceTask* t = tasks_[i].get();
+        if (t->stopped || t->finished) continue;
+        bool ready = false;
+        switch (t->wait) {
+            case WaitKind::NextFrame: ready = t->frame < frameCount_; break;
+            case WaitKind::Seconds: ready = time_ >= t->resumeAt - 1e-9; break;
+            case WaitKind::UnscaledSeconds: ready = unscaledTime_ >= t->resumeAt - 1e-9; break;
+            case WaitKind::Until: ready = t->frame < frameCount_ && (!t->predicate || t->predicate()); break;
+            case WaitKind::None: ready = false; break;
+        }
+        if (!ready) continue;
+        t->wait = WaitKind::None;
+        auto h = t->resumePoint;
+        h.resume();
+    }
+    resuming_ = false;
+    SweepSequences();
+}
+
+InvokeId Engine::AddInvoke(Component* owner, float delay, float repeat, std::function<void()> fn) {
+    InvokeEntry e{nextInvokeId_++, owner, owner ? owner->life() : nullptr, time_ + std::max(0.0f, delay),
+                  repeat, std::move(fn)};
+    invokes_.push_back(std::move(e));
+    return invokes_.back().id;
+}
+
+void Engine::CancelInvoke(const Component* owner, InvokeId id) {
+    for (auto& e : invokes_)
+        if (e.id == id && e.owner == owner) e.cancelled = true;
+}
+
+void Engine::CancelAllInvokes(const Component* owner) {
+    for (auto& e : invokes_)
+        if (e.owner == owner) e.cancelled = true;
+}
+
+bool Engine::IsInvoking(const Component* owner) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](auto& e) { return e.owner == owner && !e.cancelled; });
+}
+
+void Engine::RunInvokes() {
+    size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invokes_[i].cancelled) continue;
+        if (invokes_[i].life && !invokes_[i].life->object) {
+            invokes_[i].cancelled = true;
+            continue;
+        }
+        if (time_ < invokes_[i].due - 1e-9) continue;
+        auto fn = invokes_[i].fn;  // the list may grow while it runs
+        if (invokes_[i].repeat > 0)
+            invokes_[i].due += invokes_[i].repeat;
+        else
+            invokes_[i].cancelled = true;
+        fn();
+    }
+    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The frame
+
+template <typename F>
+void Engine::ForEachTicking(F&& f) {
+    // components added during the pass wait for the next frame
+    size_t n = ticking_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = ticking_[i];
+        if (!c || c->destroyRequested_ || !c->enabledState_ || !c->enabled_) continue;
+        f(c);
+    }
+}
+
+void Engine::Frame(float dt) {
+    if (dt < 0) dt = 0;
+    unscaledDeltaTime_ = dt;
+    deltaTime_ = std::min(dt, 1.0f / 3.0f) * timeScale_;
+    unscaledTime_ += dt;
+    time_ += deltaTime_;
+    ++frameCount_;
+
+    input_.BeginFrame();
+    RunPosted();
+
+    fixedAccumulator_ += deltaTime_;
+    int steps = 0;
+    while (timeScale_ > 0 && fixedAccumulator_ >= fixedDeltaTime_ - 1e-7 && steps < kMaxFixedStepsPerFrame) {
+        fixedAccumulator_ -= fixedDeltaTime_;
+        ++steps;
+        inFixedStep_ = true;
+        ForEachTicking([](Component* c) {
+            if (c->started_) c->FixedUpdate();
+        });
+        inFixedStep_ = false;
+        for (auto& s : subsystems_) s->OnFixedStep(fixedDeltaTime_ * 1.0f);
+    }
+    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;
+
+    ForEachTicking([](Component* c) {
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+        }
+    });
+    ForEachTicking([](Component* c) {
+        if (c->started_) c->Update();
+    });
+    ResumeSequences();
+    RunInvokes();
+    ForEachTicking([](Component* c) {
+        if (c->started_) c->LateUpdate();
+    });
+    for (auto& s : subsystems_) s->OnAnimate(deltaTime_);
+    for (auto& s : subsystems_) s->OnRender();
+
+    ProcessDestroyQueue();
+    if (!pendingScene_.empty()) DoSceneLoad(pendingScene_);
+}
+
+void Engine::Frames(int count, float dt) {
+    for (int i = 0; i < count && !quitRequested_; ++i) Frame(dt);
+}
+
+void Engine::RunFor(float seconds, float dt) {
+    double end = unscaledTime_ + seconds - 1e-9;
+    while (unscaledTime_ < end && !quitRequested_) Frame(dt);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Application
+
+void Engine::SetFocus(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    ForEachTicking([focused](Component* c) { c->OnApplicationFocus(focused); });
+}
+
+void Engine::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    size_t n = ticking_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = ticking_[i]; c && c->awoken_ && !c->destroyRequested_) c->OnApplicationQuit();
+    prefs_->Save();
+}
+
+}  // namespace engine
