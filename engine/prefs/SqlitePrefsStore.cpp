@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -83,6 +86,18 @@ OpenResult TryOpen(const fs::path& file) {
         r.reason = "it is not a regular file";
         return r;
     }
+    // Look at the header ourselves first: SQLite would start using journal files beside a file that is not a
+    // database at all, and those must be moved aside as they were found.
+    if (existed && fs::file_size(file, ec) > 0) {
+        char header[16] = {};
+        std::ifstream in(file, std::ios::binary);
+        in.read(header, sizeof header);
+        if (!in || std::memcmp(header, "SQLite format 3", 16) != 0) {
+            r.failure = Failure::BadFile;
+            r.reason = "it is not a database";
+            return r;
+        }
+    }
     auto fail = [&](int rc) {
         r.failure = Classify(rc, existed);
         r.reason = Describe(rc, r.db);
@@ -94,6 +109,8 @@ OpenResult TryOpen(const fs::path& file) {
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(r.db, 1);
     sqlite3_busy_timeout(r.db, 2000);
+    // While the file is on trial, closing it must not copy its journal into it or delete the journal.
+    sqlite3_db_config(r.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (sqlite3_db_readonly(r.db, "main") == 1) {
         r.failure = Failure::BadFile;
         r.reason = "it cannot be written";
@@ -101,15 +118,6 @@ OpenResult TryOpen(const fs::path& file) {
         r.db = nullptr;
         return r;
     }
-
-    // Reading the journal mode is the first real read of the file: a file that is not a database fails here.
-    std::vector<std::string> mode;
-    if ((rc = Rows(r.db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return fail(rc);
-    const bool wal = !mode.empty() && mode[0] == "wal";
-    // With a WAL journal a commit survives a kill without a sync each time; without one every commit must sync.
-    if ((rc = sqlite3_exec(r.db, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr,
-                           nullptr)) != SQLITE_OK)
-        return fail(rc);
 
     std::vector<std::string> check;
     if ((rc = Rows(r.db, "PRAGMA quick_check", check)) != SQLITE_OK) return fail(rc);
@@ -125,9 +133,7 @@ OpenResult TryOpen(const fs::path& file) {
     if ((rc = Rows(r.db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'", tables)) !=
         SQLITE_OK)
         return fail(rc);
-    if (tables.empty()) {
-        if ((rc = sqlite3_exec(r.db, kCreateSql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
-    } else {
+    if (!tables.empty()) {
         std::vector<std::string> columns;
         const bool hasPrefs = std::find(tables.begin(), tables.end(), "prefs") != tables.end();
         if (hasPrefs && (rc = Rows(r.db, "SELECT name FROM pragma_table_info('prefs')", columns)) != SQLITE_OK)
@@ -146,26 +152,46 @@ OpenResult TryOpen(const fs::path& file) {
     }
 
     sqlite3_stmt* st = nullptr;
-    if ((rc = sqlite3_prepare_v2(r.db, "SELECT key, type, ivalue, fvalue, svalue FROM prefs", -1, &st, nullptr)) !=
-        SQLITE_OK)
+    if (!tables.empty() &&
+        (rc = sqlite3_prepare_v2(r.db, "SELECT key, type, ivalue, fvalue, svalue FROM prefs", -1, &st, nullptr)) !=
+            SQLITE_OK)
         return fail(rc);
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while (st && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string key = ColumnString(st, 0);
         const bool typed = sqlite3_column_type(st, 1) == SQLITE_INTEGER;
         switch (typed ? sqlite3_column_int(st, 1) : -1) {
             case kInt: r.entries[key] = static_cast<int32_t>(sqlite3_column_int(st, 2)); break;
             case kFloat:
-                // SQLite keeps a NaN as NULL.
-                r.entries[key] = sqlite3_column_type(st, 3) == SQLITE_NULL
-                                     ? std::numeric_limits<float>::quiet_NaN()
-                                     : static_cast<float>(sqlite3_column_double(st, 3));
+                // The exact bits are in ivalue; fvalue is the readable copy (SQLite turns NaN into NULL and -0.0
+                // into 0 there).
+                if (sqlite3_column_type(st, 2) == SQLITE_INTEGER) {
+                    r.entries[key] = std::bit_cast<float>(static_cast<uint32_t>(sqlite3_column_int64(st, 2)));
+                } else {
+                    r.entries[key] = sqlite3_column_type(st, 3) == SQLITE_NULL
+                                         ? std::numeric_limits<float>::quiet_NaN()
+                                         : static_cast<float>(sqlite3_column_double(st, 3));
+                }
                 break;
             case kString: r.entries[key] = ColumnString(st, 4); break;
             default: ++r.skipped; break;
         }
     }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail(rc);
+    if (st) {
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return fail(rc);
+    }
+
+    // Only now that the file is known to be ours may it be changed: a bad file is kept exactly as it was found.
+    std::vector<std::string> mode;
+    if ((rc = Rows(r.db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return fail(rc);
+    const bool wal = !mode.empty() && mode[0] == "wal";
+    // With a WAL journal a commit survives a kill without a sync each time; without one every commit must sync.
+    if ((rc = sqlite3_exec(r.db, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr,
+                           nullptr)) != SQLITE_OK)
+        return fail(rc);
+    if (tables.empty() && (rc = sqlite3_exec(r.db, kCreateSql, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(rc);
+    sqlite3_db_config(r.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return r;
 }
 
@@ -292,6 +318,7 @@ void SqlitePrefsStore::Set(const std::string& key, const PrefValue& value) {
         sqlite3_bind_int(upsert_, 3, *i);
     } else if (const auto* f = std::get_if<float>(&value)) {
         sqlite3_bind_int(upsert_, 2, kFloat);
+        sqlite3_bind_int64(upsert_, 3, std::bit_cast<uint32_t>(*f));
         sqlite3_bind_double(upsert_, 4, static_cast<double>(*f));
     } else {
         const auto& s = std::get<std::string>(value);
