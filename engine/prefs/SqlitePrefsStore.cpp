@@ -25,7 +25,7 @@ enum EntryType : int { kInt = 0, kFloat = 1, kString = 2 };
 
 constexpr const char* kCreateSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ivalue INTEGER, fvalue REAL,"
-    " svalue TEXT);"
+    " svalue TEXT) WITHOUT ROWID;"
     "PRAGMA user_version=1;";
 
 // Why an open failed: a bad file is moved aside and replaced; a file that is merely busy (another copy of the game
