@@ -8,13 +8,21 @@ std::optional<PrefValue> MemoryPrefsStore::Get(const std::string& key) const {
     return it->second;
 }
 
-void MemoryPrefsStore::Set(const std::string& key, const PrefValue& value) { entries_[key] = value; }
+void MemoryPrefsStore::Set(const std::string& key, const PrefValue& value) {
+    entries_[key] = value;
+}
 
-bool MemoryPrefsStore::Has(const std::string& key) const { return entries_.count(key) != 0; }
+bool MemoryPrefsStore::Has(const std::string& key) const {
+    return entries_.count(key) != 0;
+}
 
-void MemoryPrefsStore::Delete(const std::string& key) { entries_.erase(key); }
+void MemoryPrefsStore::Delete(const std::string& key) {
+    entries_.erase(key);
+}
 
-void MemoryPrefsStore::DeleteAll() { entries_.clear(); }
+void MemoryPrefsStore::DeleteAll() {
+    entries_.clear();
+}
 
 void MemoryPrefsStore::Save() {}
 

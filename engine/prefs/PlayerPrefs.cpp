@@ -31,23 +31,41 @@ PrefsStore& CurrentPrefs() {
     return fallback;
 }
 
-void SetCurrentPrefs(PrefsStore* store) { gCurrent = store; }
+void SetCurrentPrefs(PrefsStore* store) {
+    gCurrent = store;
+}
 
-int PlayerPrefs::GetInt(const std::string& key, int defaultValue) { return Read<int32_t>(key, defaultValue); }
-float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) { return Read<float>(key, defaultValue); }
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+    return Read<int32_t>(key, defaultValue);
+}
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
+    return Read<float>(key, defaultValue);
+}
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
     return Read<std::string>(key, defaultValue);
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { CurrentPrefs().Set(key, PrefValue{int32_t{value}}); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { CurrentPrefs().Set(key, PrefValue{value}); }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    CurrentPrefs().Set(key, PrefValue{int32_t{value}});
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    CurrentPrefs().Set(key, PrefValue{value});
+}
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
     CurrentPrefs().Set(key, PrefValue{value});
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) { return CurrentPrefs().Has(key); }
-void PlayerPrefs::DeleteKey(const std::string& key) { CurrentPrefs().Delete(key); }
-void PlayerPrefs::DeleteAll() { CurrentPrefs().DeleteAll(); }
-void PlayerPrefs::Save() { CurrentPrefs().Save(); }
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return CurrentPrefs().Has(key);
+}
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    CurrentPrefs().Delete(key);
+}
+void PlayerPrefs::DeleteAll() {
+    CurrentPrefs().DeleteAll();
+}
+void PlayerPrefs::Save() {
+    CurrentPrefs().Save();
+}
 
 }  // namespace engine

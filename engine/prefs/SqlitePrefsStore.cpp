@@ -45,9 +45,12 @@ Failure Classify(int rc, bool fileExisted) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
-        case SQLITE_INTERRUPT: return Failure::Unavailable;
-        case SQLITE_CANTOPEN: return fileExisted ? Failure::BadFile : Failure::Unavailable;
-        default: return Failure::BadFile;
+        case SQLITE_INTERRUPT:
+            return Failure::Unavailable;
+        case SQLITE_CANTOPEN:
+            return fileExisted ? Failure::BadFile : Failure::Unavailable;
+        default:
+            return Failure::BadFile;
     }
 }
 
@@ -152,15 +155,16 @@ OpenResult TryOpen(const fs::path& file) {
     }
 
     sqlite3_stmt* st = nullptr;
-    if (!tables.empty() &&
-        (rc = sqlite3_prepare_v2(r.db, "SELECT key, type, ivalue, fvalue, svalue FROM prefs", -1, &st, nullptr)) !=
-            SQLITE_OK)
+    if (!tables.empty() && (rc = sqlite3_prepare_v2(r.db, "SELECT key, type, ivalue, fvalue, svalue FROM prefs", -1,
+                                                    &st, nullptr)) != SQLITE_OK)
         return fail(rc);
     while (st && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string key = ColumnString(st, 0);
         const bool typed = sqlite3_column_type(st, 1) == SQLITE_INTEGER;
         switch (typed ? sqlite3_column_int(st, 1) : -1) {
-            case kInt: r.entries[key] = static_cast<int32_t>(sqlite3_column_int(st, 2)); break;
+            case kInt:
+                r.entries[key] = static_cast<int32_t>(sqlite3_column_int(st, 2));
+                break;
             case kFloat:
                 // The exact bits are in ivalue; fvalue is the readable copy (SQLite turns NaN into NULL and -0.0
                 // into 0 there).
@@ -172,8 +176,12 @@ OpenResult TryOpen(const fs::path& file) {
                                          : static_cast<float>(sqlite3_column_double(st, 3));
                 }
                 break;
-            case kString: r.entries[key] = ColumnString(st, 4); break;
-            default: ++r.skipped; break;
+            case kString:
+                r.entries[key] = ColumnString(st, 4);
+                break;
+            default:
+                ++r.skipped;
+                break;
         }
     }
     if (st) {
@@ -273,8 +281,9 @@ std::unique_ptr<PrefsStore> SqlitePrefsStore::Open(const fs::path& dataDir) {
 SqlitePrefsStore::SqlitePrefsStore(sqlite3* db, fs::path path) : db_(db), path_(std::move(path)) {
     // Prepared once: a write then costs one step and one commit.
     const unsigned flags = SQLITE_PREPARE_PERSISTENT;
-    sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO prefs(key, type, ivalue, fvalue, svalue) VALUES(?1, ?2, ?3, ?4, ?5)",
-                       -1, flags, &upsert_, nullptr);
+    sqlite3_prepare_v3(db_,
+                       "INSERT OR REPLACE INTO prefs(key, type, ivalue, fvalue, svalue) VALUES(?1, ?2, ?3, ?4, ?5)", -1,
+                       flags, &upsert_, nullptr);
     sqlite3_prepare_v3(db_, "DELETE FROM prefs WHERE key = ?1", -1, flags, &delete_, nullptr);
     sqlite3_prepare_v3(db_, "DELETE FROM prefs", -1, flags, &deleteAll_, nullptr);
 }
@@ -329,7 +338,9 @@ void SqlitePrefsStore::Set(const std::string& key, const PrefValue& value) {
     entries_[key] = value;
 }
 
-bool SqlitePrefsStore::Has(const std::string& key) const { return entries_.count(key) != 0; }
+bool SqlitePrefsStore::Has(const std::string& key) const {
+    return entries_.count(key) != 0;
+}
 
 void SqlitePrefsStore::Delete(const std::string& key) {
     sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);

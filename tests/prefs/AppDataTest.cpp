@@ -34,8 +34,8 @@ private:
 
 struct FolderCase {
     const char* what;
-    std::optional<std::string> xdg;      // relative to the temp folder when it does not start with '/'
-    std::string expectedUnderTemp;       // expected folder, relative to the temp folder
+    std::optional<std::string> xdg;  // relative to the temp folder when it does not start with '/'
+    std::string expectedUnderTemp;   // expected folder, relative to the temp folder
 };
 
 TEST(AppDataTest, PicksTheFolderFromTheEnvironment) {

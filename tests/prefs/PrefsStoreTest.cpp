@@ -8,6 +8,7 @@
 #include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePrefsStore.h"
+#include "engine/scene/Engine.h"
 #include "tests/prefs/TempFolder.h"
 
 using engine::PrefValue;
@@ -155,6 +156,23 @@ TEST_P(PrefsStoreTest, ListIsSortedByKey) {
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsStoreTest,
                          ::testing::Values(StoreKind{"Memory", false}, StoreKind{"Sqlite", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerPrefsTest, FollowsTheRunningEnginesStore) {
+    engine::MemoryPrefsStore loose;
+    engine::SetCurrentPrefs(&loose);
+    {
+        engine::EngineOptions options;
+        options.prefs = std::make_unique<engine::MemoryPrefsStore>();
+        engine::Engine running(std::move(options));
+        engine::PlayerPrefs::SetInt("coins", 12);
+        ASSERT_TRUE(running.prefs().Get("coins").has_value());
+        EXPECT_EQ(std::get<int32_t>(*running.prefs().Get("coins")), 12);
+        EXPECT_FALSE(loose.Has("coins"));
+    }
+    // With the engine gone, the store given to SetCurrentPrefs serves again.
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("coins", -1), -1);
+    engine::SetCurrentPrefs(nullptr);
+}
 
 TEST(PlayerPrefsTest, WithoutAStoreKeepsValuesInMemory) {
     engine::SetCurrentPrefs(nullptr);

@@ -38,7 +38,8 @@ fs::path AppData::Resolve() {
         if (gOverride) return *gOverride;
     }
     // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
-    if (const char* xdg = Env("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / kAppFolderName;
+    if (const char* xdg = Env("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / kAppFolderName;
     return Home() / ".local" / "share" / kAppFolderName;
 }
 

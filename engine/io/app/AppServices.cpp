@@ -161,11 +161,19 @@ bool AppServices::CursorConfined() {
     return gCursorConfined;
 }
 
-void AppServices::Quit() { gQuit = true; }
-bool AppServices::QuitRequested() { return gQuit.load(); }
+void AppServices::Quit() {
+    gQuit = true;
+}
+bool AppServices::QuitRequested() {
+    return gQuit.load();
+}
 
-bool AppServices::InstallSignalHandlers() { return SignalHandler::Install(); }
-bool AppServices::QuitRequestedBySignal() { return SignalHandler::QuitRequested(); }
+bool AppServices::InstallSignalHandlers() {
+    return SignalHandler::Install();
+}
+bool AppServices::QuitRequestedBySignal() {
+    return SignalHandler::QuitRequested();
+}
 
 void AppServices::ResetForTests() {
     std::lock_guard lock(gMutex);

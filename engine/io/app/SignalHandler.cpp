@@ -43,8 +43,14 @@ void SignalHandler::Uninstall() {
     gInstalled = false;
 }
 
-bool SignalHandler::QuitRequested() { return gSignal.load() != 0; }
-int SignalHandler::Signal() { return gSignal.load(); }
-void SignalHandler::Clear() { gSignal.store(0); }
+bool SignalHandler::QuitRequested() {
+    return gSignal.load() != 0;
+}
+int SignalHandler::Signal() {
+    return gSignal.load();
+}
+void SignalHandler::Clear() {
+    gSignal.store(0);
+}
 
 }  // namespace engine
