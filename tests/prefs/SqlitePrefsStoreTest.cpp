@@ -189,6 +189,61 @@ TEST_F(BadFileTest, JournalFilesMoveWithTheBadFile) {
     EXPECT_EQ(std::get<std::string>(*store->Get("k")), "v");
 }
 
+TEST_F(BadFileTest, AJournalOfADamagedFileIsKeptAsItWas) {
+    const fs::path dir = folder_.path();
+    const fs::path file = dir / "prefs.sqlite";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL;"
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ivalue INTEGER,"
+                           " fvalue REAL, svalue TEXT) WITHOUT ROWID;"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 2000)"
+                           " INSERT INTO prefs SELECT 'key' || i, 2, NULL, NULL, hex(randomblob(40)) FROM n;"
+                           "PRAGMA wal_checkpoint(TRUNCATE);"
+                           "INSERT INTO prefs VALUES('late', 0, 1, NULL, NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // Leave the last write in the journal, as a killed game would.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    const std::string bytes = dvtest::ReadFile(file);
+    const std::string damaged = bytes.substr(0, 4096) + Garbage(bytes.size() - 4096);
+    dvtest::WriteFile(file, damaged);
+    const std::string journal = dvtest::ReadFile(dir / "prefs.sqlite-wal");
+    ASSERT_FALSE(journal.empty());
+
+    auto store = engine::SqlitePrefsStore::Open(dir);
+    EXPECT_EQ(ErrorsMentioning("kept as 'prefs.sqlite.corrupt-1'"), 1);
+    EXPECT_TRUE(dvtest::ReadFile(dir / "prefs.sqlite.corrupt-1") == damaged);
+    EXPECT_TRUE(dvtest::ReadFile(dir / "prefs.sqlite.corrupt-1-wal") == journal);
+    EXPECT_TRUE(store->List().empty());
+}
+
+// A second copy of the game holding the file is no reason to move it aside.
+TEST_F(BadFileTest, AFileHeldByAnotherProcessIsLeftAlone) {
+    const fs::path dir = folder_.path();
+    engine::SqlitePrefsStore::Open(dir)->Set("coins", int32_t{5});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    auto store = engine::SqlitePrefsStore::Open(dir);
+    EXPECT_EQ(dynamic_cast<engine::SqlitePrefsStore*>(store.get()), nullptr);
+    EXPECT_EQ(ErrorsMentioning("kept in memory for this run"), 1);
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite.corrupt-1"));
+    store->Set("coins", int32_t{9});  // goes nowhere, but works for this run
+    EXPECT_EQ(std::get<int32_t>(*store->Get("coins")), 9);
+    store.reset();
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store = engine::SqlitePrefsStore::Open(dir);
+    ASSERT_TRUE(store->Get("coins").has_value());
+    EXPECT_EQ(std::get<int32_t>(*store->Get("coins")), 5);
+}
+
 TEST_F(BadFileTest, AnEmptyFileIsAnEmptyStoreNotABadOne) {
     dvtest::WriteFile(folder_.path() / "prefs.sqlite", "");
     auto store = engine::SqlitePrefsStore::Open(folder_.path());
