@@ -568,6 +568,7 @@ void Engine::Frame(float dt) {
 
     input_.BeginFrame();
     RunPosted();
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->OnInput();
 
     fixedAccumulator_ += deltaTime_;
     int steps = 0;

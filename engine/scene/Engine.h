@@ -19,6 +19,7 @@ namespace engine {
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
+    virtual void OnInput() {}                               // after the frame's input, before the fixed steps
     virtual void OnFixedStep(float /*fixedDeltaTime*/) {}   // after the components' FixedUpdate
     virtual void OnAnimate(float /*deltaTime*/) {}          // after LateUpdate: animation and the IK pass
     virtual void OnRender() {}                              // after animation

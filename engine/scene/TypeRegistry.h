@@ -182,8 +182,9 @@ class Reflector {
 public:
     explicit Reflector(TypeInfo& info) : info_(info) {}
 
-    template <typename F>
-    Reflector& field(const std::string& name, F T::*member) {
+    template <typename F, typename C>
+    Reflector& field(const std::string& name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
         FieldInfo f;
         f.name = name;
         f.get = [member](const Component& c) { return codec::ToJson(static_cast<const T&>(c).*member); };
@@ -200,13 +201,14 @@ public:
         return *this;
     }
 
-    template <typename R, typename... A>
-    Reflector& method(const std::string& name, R (T::*fn)(A...)) {
+    template <typename R, typename C, typename... A>
+    Reflector& method(const std::string& name, R (C::*fn)(A...)) {
+        static_assert(std::is_base_of_v<C, T>);
         MethodInfo m;
         m.name = name;
         (m.argTypes.push_back(detail::ArgTypeName<A>()), ...);
         m.invoke = [fn](Component& c, const Json& args) {
-            return detail::CallWith(static_cast<T&>(c), fn, args, std::index_sequence_for<A...>{});
+            return detail::CallWith(static_cast<C&>(static_cast<T&>(c)), fn, args, std::index_sequence_for<A...>{});
         };
         info_.methods.push_back(std::move(m));
         return *this;

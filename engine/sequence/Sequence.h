@@ -111,9 +111,9 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame}; }
-inline WaitAwaiter seconds(float s) { return {WaitKind::Seconds, s}; }
-inline WaitAwaiter unscaledSeconds(float s) { return {WaitKind::UnscaledSeconds, s}; }
+inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0, {}}; }
+inline WaitAwaiter seconds(float s) { return {WaitKind::Seconds, s, {}}; }
+inline WaitAwaiter unscaledSeconds(float s) { return {WaitKind::UnscaledSeconds, s, {}}; }
 inline WaitAwaiter until(std::function<bool()> pred) { return {WaitKind::Until, 0, std::move(pred)}; }
 
 }  // namespace engine

@@ -1,0 +1,30 @@
+#include "engine/graphics/SpriteRenderer.h"
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+Bounds SpriteRenderer::bounds() const {
+    Bounds b;
+    const Transform& t = transform();
+    if (!sprite) {
+        b.center = t.position();
+        return b;
+    }
+    Vector2 lo = sprite->localMin(), hi = sprite->localMax();
+    Matrix4x4 m = t.localToWorldMatrix();
+    bool first = true;
+    for (int i = 0; i < 8; ++i) {
+        Vector3 corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? 0.1f : -0.1f};
+        Vector3 w = m.MultiplyPoint3x4(corner);
+        if (first) {
+            b = Bounds(w, Vector3::zero());
+            first = false;
+        } else {
+            b.Encapsulate(w);
+        }
+    }
+    return b;
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+// A text label; rich-text tags (<b>, <i>, <color=...>, <size=...>) are kept in `text` and read by the renderer.
+class Text : public Graphic {
+    DV_COMPONENT(Text)
+public:
+    Text() { raycastTarget = false; }
+    std::string text;
+    int fontSize = 32;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool richText = true;
+    // Text with the rich-text tags taken out.
+    std::string plainText() const;
+
+    static void Reflect(Reflector<Text>& r) {
+        r.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color);
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Bounds.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Random.h"
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Mathf, RoundToIntHalvesToEven) {
+    struct Case { float in; int out; };
+    for (auto c : {Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{-0.5f, 0}, Case{-1.5f, -2}, Case{2.6f, 3}, Case{-2.4f, -2}})
+        EXPECT_EQ(Mathf::RoundToInt(c.in), c.out) << c.in;
+}
+
+TEST(Mathf, RepeatAndDeltaAngle) {
+    EXPECT_FLOAT_EQ(Mathf::Repeat(370, 360), 10);
+    EXPECT_FLOAT_EQ(Mathf::Repeat(-10, 360), 350);
+    EXPECT_FLOAT_EQ(Mathf::DeltaAngle(10, 350), -20);
+    EXPECT_FLOAT_EQ(Mathf::DeltaAngle(350, 10), 20);
+    EXPECT_FLOAT_EQ(Mathf::DeltaAngle(0, 180), 180);
+}
+
+TEST(Quaternion, EulerTurnsZThenXThenY) {
+    // z first: (1,0,0) -> (0,1,0); then x 90: (0,1,0) -> (0,0,1); then y 90: (0,0,1) -> (1,0,0)
+    Quaternion q = Quaternion::Euler(90, 90, 90);
+    ExpectNear(q * Vector3{1, 0, 0}, {1, 0, 0});
+    ExpectNear(Quaternion::Euler(0, 90, 0) * Vector3::forward(), {1, 0, 0});
+    ExpectNear(Quaternion::Euler(90, 0, 0) * Vector3::forward(), {0, -1, 0});
+}
+
+TEST(Quaternion, EulerAnglesRoundTripInZeroTo360) {
+    for (Vector3 e : {Vector3{10, 20, 30}, Vector3{350, 5, 270}, Vector3{0, 359, 1}, Vector3{45, 180, 90}}) {
+        Vector3 back = Quaternion::Euler(e).eulerAngles();
+        for (float v : {back.x, back.y, back.z}) {
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LT(v, 360.0f);
+        }
+        float d = Quaternion::Angle(Quaternion::Euler(back), Quaternion::Euler(e));
+        EXPECT_LT(d, 0.05f) << e.x << "," << e.y << "," << e.z;
+    }
+    ExpectNear(Quaternion::Euler(-10, 0, 0).eulerAngles(), {350, 0, 0}, 1e-3f);
+}
+
+TEST(Quaternion, LookRotationFacesTarget) {
+    Vector3 dir = Vector3{1, 0, 1}.normalized();
+    ExpectNear(Quaternion::LookRotation(dir) * Vector3::forward(), dir);
+    ExpectNear(Quaternion::FromToRotation({1, 0, 0}, {0, 0, 1}) * Vector3{1, 0, 0}, {0, 0, 1});
+}
+
+TEST(Bounds, TouchingBoxesIntersect) {
+    Bounds a({0, 0, 0}, {2, 2, 2}), b({2, 0, 0}, {2, 2, 2}), c({2.01f, 0, 0}, {2, 2, 2});
+    EXPECT_TRUE(a.Intersects(b));
+    EXPECT_FALSE(a.Intersects(c));
+}
+
+TEST(Random, RangesAndDeterminism) {
+    RandomGenerator a(42), b(42);
+    for (int i = 0; i < 1000; ++i) {
+        int r = a.Range(3, 7);
+        EXPECT_GE(r, 3);
+        EXPECT_LT(r, 7);
+        EXPECT_EQ(r, b.Range(3, 7));
+        float f = a.Range(-1.0f, 1.0f);
+        b.Range(-1.0f, 1.0f);
+        EXPECT_GE(f, -1.0f);
+        EXPECT_LE(f, 1.0f);
+    }
+    EXPECT_EQ(a.Range(5, 5), 5);
+    Quaternion q = a.rotation();
+    EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-4f);
+}
+
+}  // namespace
