@@ -1,0 +1,130 @@
+// The game's executable: picks the front end, opens the data folder and the preference store, registers the
+// scenes and runs until the quit path (the game's quit, `quit` of the driver, the end of the demo, or a signal).
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "apps/AppOptions.h"
+#include "engine/automation/AutomationDriver.h"
+#include "engine/core/Debug.h"
+#include "engine/io/app/AppData.h"
+#include "engine/io/app/AppServices.h"
+#include "engine/io/app/SignalHandler.h"
+#include "engine/prefs/SqlitePrefsStore.h"
+#include "engine/scene/Engine.h"
+#include "packages/ads/AdService.h"
+#include "scenes/Scenes.h"
+
+#if defined(DV_HAVE_WINDOW) && __has_include("backends/sdl/WindowFrontEnd.h")
+#include "backends/sdl/WindowFrontEnd.h"
+#define DV_WINDOW_FRONT_END 1
+#endif
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+// The demo ends when the flow has rested this long in one scene, or after the cap, whichever comes first.
+constexpr double kDemoQuietSeconds = 10.0;
+constexpr double kDemoMaxSeconds = 600.0;
+
+bool QuitAsked(const engine::Engine& engine) {
+    return engine.quitRequested() || engine::AppServices::QuitRequested() || engine::SignalHandler::QuitRequested();
+}
+
+// Tells the demo about every scene that goes live, including a scene loaded again.
+class SceneChangePrinter : public engine::Subsystem {
+public:
+    explicit SceneChangePrinter(engine::Engine& e) : engine_(e) {}
+    void OnSceneLoaded() override {
+        const auto& s = engine_.activeScene();
+        std::printf("scene: %s (build index %d) at %.2f s\n", s.name.c_str(), s.buildIndex, engine_.unscaledTime());
+        std::fflush(stdout);
+        lastChange = engine_.unscaledTimeAsDouble();
+    }
+    double lastChange = 0;
+
+private:
+    engine::Engine& engine_;
+};
+
+int RunDemo(engine::Engine& engine) {
+    // Nobody is there to close an ad: let each one finish by itself, unless the settings file says otherwise.
+    packages::ads::AdService::Instance().SetAutoClose(packages::ads::AutoClose::Complete, 60);
+    auto printer = std::make_shared<SceneChangePrinter>(engine);
+    engine.AddSubsystem(printer);
+    if (!engine.LoadSceneNow(engine.scenes().empty() ? std::string() : engine.scenes().front().name)) {
+        std::fprintf(stderr, "dovrelle: no scenes are registered\n");
+        return 1;
+    }
+    while (!QuitAsked(engine)) {
+        const double now = engine.unscaledTimeAsDouble();
+        if (now - printer->lastChange >= kDemoQuietSeconds || now >= kDemoMaxSeconds) break;
+        engine.Frame(kHeadlessFrame);
+    }
+    std::printf("demo: done after %.2f s in scene %s\n", engine.unscaledTime(), engine.activeScene().name.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+int RunAutomation(engine::Engine& engine) {
+    engine::AutomationDriver driver(engine);
+    const auto& scenes = engine.scenes();
+    if (!scenes.empty()) engine.LoadSceneNow(scenes.front().name);
+    return driver.RunFd(STDIN_FILENO, std::cout, [] {
+        return engine::AppServices::QuitRequested() || engine::SignalHandler::QuitRequested();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = apps::AppOptions::Parse(args, error);
+    if (!options) {
+        std::fprintf(stderr, "dovrelle: %s\n%s", error.c_str(), apps::AppOptions::Usage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(apps::AppOptions::Usage(), stdout);
+        return 0;
+    }
+
+    bool window = !options->headless && !options->automation;
+#ifndef DV_WINDOW_FRONT_END
+    if (window) std::fprintf(stderr, "dovrelle: this build has no window front end; running the headless demo\n");
+    window = false;
+#endif
+    // Headless runs only log what would leave the process (web pages, vibration).
+    engine::AppServices::SetHeadless(!window);
+
+    if (options->dataDir) engine::AppData::SetOverride(*options->dataDir);
+    const auto dataDir = engine::AppData::Folder();
+    auto fileLog = std::make_shared<engine::FileLogSink>((dataDir / "dovrelle.log").string());
+    if (fileLog->ok()) engine::Debug::AddSink(fileLog);
+    else std::fprintf(stderr, "dovrelle: cannot write the log file in the data folder; logging to the terminal only\n");
+
+    engine::EngineOptions engineOptions;
+    engineOptions.prefs = engine::SqlitePrefsStore::Open(dataDir);
+    engineOptions.headless = !window;
+    engine::Engine engine(std::move(engineOptions));
+    if (!engine::SignalHandler::Install()) engine::Debug::LogWarning("Could not install the quit signal handlers.");
+    scenes::RegisterAll(engine);
+
+    int rc = 0;
+#ifdef DV_WINDOW_FRONT_END
+    if (window) rc = backends::sdl::RunWindow(engine);
+    else
+#endif
+    if (options->automation)
+        rc = RunAutomation(engine);
+    else
+        rc = RunDemo(engine);
+
+    // Every way out goes through the quit path: OnApplicationQuit everywhere, the store flushed.
+    engine.Quit();
+    engine::Debug::RemoveSink(fileLog);
+    return rc;
+}

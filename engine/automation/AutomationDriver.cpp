@@ -1,0 +1,509 @@
+#include "engine/automation/AutomationDriver.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <istream>
+#include <mutex>
+#include <ostream>
+
+#include "engine/core/Debug.h"
+#include "engine/scene/Engine.h"
+#include "packages/ads/AdService.h"
+#include "packages/analytics/AnalyticsService.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+namespace {
+
+std::mutex gHookMutex;
+AutomationDriver::ScreenshotHook gScreenshotHook;
+
+// --- reading arguments: every check names the argument and what it should have been ---
+
+const Json& Arg(const Json& req, const char* key) {
+    auto it = req.find(key);
+    if (it == req.end()) throw AutomationError(std::string("missing \"") + key + "\"");
+    return *it;
+}
+
+bool Has(const Json& req, const char* key) { return req.contains(key) && !req[key].is_null(); }
+
+std::string StringArg(const Json& req, const char* key) {
+    const Json& v = Arg(req, key);
+    if (!v.is_string()) throw AutomationError(std::string("\"") + key + "\" must be a text");
+    return v.get<std::string>();
+}
+
+bool BoolArg(const Json& req, const char* key) {
+    const Json& v = Arg(req, key);
+    if (!v.is_boolean()) throw AutomationError(std::string("\"") + key + "\" must be true or false");
+    return v.get<bool>();
+}
+
+double NumberArg(const Json& req, const char* key) {
+    const Json& v = Arg(req, key);
+    if (!v.is_number() || !std::isfinite(v.get<double>()))
+        throw AutomationError(std::string("\"") + key + "\" must be a number");
+    return v.get<double>();
+}
+
+int64_t IntArg(const Json& req, const char* key, int64_t lo, int64_t hi) {
+    const Json& v = Arg(req, key);
+    const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
+    if (!v.is_number_integer()) throw AutomationError(std::string("\"") + key + "\" must be a whole number from " + range);
+    // Large unsigned values do not fit int64; they are out of range in any case.
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+        throw AutomationError(std::string("\"") + key + "\" must be from " + range);
+    const int64_t n = v.get<int64_t>();
+    if (n < lo || n > hi) throw AutomationError(std::string("\"") + key + "\" must be from " + range);
+    return n;
+}
+
+Json Vec(Vector3 v) { return Json::array({v.x, v.y, v.z}); }
+
+GameObject* ObjectArg(const Json& req) {
+    const std::string path = StringArg(req, "path");
+    GameObject* go = ObjectAtPath(path);
+    if (!go || !go->alive()) throw AutomationError("no object at path \"" + path + "\"");
+    return go;
+}
+
+Json DescribeObject(GameObject& go) {
+    Json o;
+    o["name"] = go.name;
+    o["path"] = ObjectPath(&go);
+    o["active"] = go.activeSelf();
+    o["activeInHierarchy"] = go.activeInHierarchy();
+    o["tag"] = go.tag;
+    o["layer"] = go.layer;
+    const Transform& t = go.transform();
+    o["position"] = Vec(t.position());
+    o["localPosition"] = Vec(t.localPosition());
+    const Quaternion q = t.rotation();
+    o["rotation"] = Json::array({q.x, q.y, q.z, q.w});
+    o["euler"] = Vec(t.eulerAngles());
+    o["localScale"] = Vec(t.localScale());
+    o["children"] = Json::array();
+    for (const Transform* child : t.children()) o["children"].push_back(child->gameObject().name);
+    Json comps = Json::object();
+    for (const auto& c : go.components()) {
+        if (!c->alive()) continue;
+        const TypeInfo& type = c->type();
+        Json fields = Json::object();
+        for (const FieldInfo& f : type.fields) {
+            try {
+                fields[f.name] = f.get ? f.get(*c) : Json();
+            } catch (const std::exception&) {
+                fields[f.name] = nullptr;
+            }
+        }
+        // Two components of one type on an object: the later ones are numbered so none is hidden.
+        std::string key = type.name;
+        for (int n = 2; comps.contains(key); ++n) key = type.name + " (" + std::to_string(n) + ")";
+        comps[key] = std::move(fields);
+    }
+    o["components"] = std::move(comps);
+    return o;
+}
+
+Json PrefToJson(const PrefValue& v) {
+    Json e;
+    if (auto* i = std::get_if<int32_t>(&v)) {
+        e["type"] = "int";
+        e["value"] = *i;
+    } else if (auto* f = std::get_if<float>(&v)) {
+        e["type"] = "float";
+        e["value"] = *f;
+    } else {
+        e["type"] = "string";
+        e["value"] = std::get<std::string>(v);
+    }
+    return e;
+}
+
+const char* PrefTypeName(const PrefValue& v) {
+    return std::holds_alternative<int32_t>(v) ? "int" : std::holds_alternative<float>(v) ? "float" : "string";
+}
+
+std::optional<TouchPhase> PhaseFromName(const std::string& n) {
+    if (n == "began") return TouchPhase::Began;
+    if (n == "moved") return TouchPhase::Moved;
+    if (n == "stationary") return TouchPhase::Stationary;
+    if (n == "ended") return TouchPhase::Ended;
+    if (n == "canceled" || n == "cancelled") return TouchPhase::Canceled;
+    return std::nullopt;
+}
+
+std::string Dump(const Json& j) {
+    // Object names and log lines come from content: a broken byte must not turn the answer into an exception.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+AutomationDriver::AutomationDriver(Engine& engine) : engine_(engine), log_(LogCapture::Start()) {
+    AddBuiltInCommands();
+}
+
+AutomationDriver::~AutomationDriver() { log_->Stop(); }
+
+void AutomationDriver::SetScreenshotHook(ScreenshotHook hook) {
+    std::lock_guard lock(gHookMutex);
+    gScreenshotHook = std::move(hook);
+}
+
+void AutomationDriver::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+
+std::string AutomationDriver::Handle(const std::string& line) {
+    Json answer = Json::object();
+    Json request = Json::parse(line, nullptr, false);
+    if (request.is_discarded()) {
+        answer["ok"] = false;
+        answer["error"] = "not valid JSON";
+        return Dump(answer);
+    }
+    if (!request.is_object()) {
+        answer["ok"] = false;
+        answer["error"] = "a request must be a JSON object";
+        return Dump(answer);
+    }
+    if (request.contains("id")) answer["id"] = request["id"];
+    try {
+        auto cmdIt = request.find("cmd");
+        if (cmdIt == request.end() || !cmdIt->is_string()) throw AutomationError("missing \"cmd\" (a text)");
+        auto it = commands_.find(cmdIt->get<std::string>());
+        if (it == commands_.end()) throw AutomationError("unknown command \"" + cmdIt->get<std::string>() + "\"");
+        it->second(request, answer);
+        answer["ok"] = true;
+    } catch (const std::exception& e) {
+        // Whatever a command hit, the answer says so and the next request is served.
+        Json err = Json::object();
+        if (answer.contains("id")) err["id"] = answer["id"];
+        err["ok"] = false;
+        err["error"] = e.what();
+        answer = std::move(err);
+    }
+    // The game itself may have taken the quit path during a command (a quit button clicked, a step).
+    if (engine_.quitRequested()) quit_ = true;
+    return Dump(answer);
+}
+
+int AutomationDriver::Run(std::istream& in, std::ostream& out) {
+    std::string line;
+    while (!quit_ && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        out << Handle(line) << '\n' << std::flush;
+    }
+    return 0;
+}
+
+int AutomationDriver::RunFd(int inFd, std::ostream& out, const std::function<bool()>& stop) {
+    std::string buffer;
+    bool eof = false;
+    auto serve = [&](std::string line) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) return;
+        out << Handle(line) << '\n' << std::flush;
+    };
+    while (!quit_ && !(stop && stop())) {
+        size_t nl = buffer.find('\n');
+        if (nl != std::string::npos) {
+            std::string line = buffer.substr(0, nl);
+            buffer.erase(0, nl + 1);
+            serve(std::move(line));
+            continue;
+        }
+        if (eof) {
+            if (!buffer.empty()) serve(std::exchange(buffer, {}));
+            break;
+        }
+        pollfd p{inFd, POLLIN, 0};
+        const int r = poll(&p, 1, 50);
+        if (r < 0 && errno != EINTR) break;
+        if (r <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = read(inFd, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            eof = true;
+            continue;
+        }
+        buffer.append(chunk, static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+void AutomationDriver::AddBuiltInCommands() {
+    Engine& e = engine_;
+
+    AddCommand("load", [&e](const Json& req, Json& ans) {
+        const Json& s = Arg(req, "scene");
+        std::string name;
+        if (s.is_string()) {
+            name = s.get<std::string>();
+            if (!e.HasScene(name)) throw AutomationError("unknown scene \"" + name + "\"");
+        } else if (s.is_number_integer()) {
+            const int64_t index = s.get<int64_t>();
+            for (const auto& info : e.scenes())
+                if (info.buildIndex == index) name = info.name;
+            if (name.empty()) throw AutomationError("no scene with build index " + std::to_string(index));
+        } else {
+            throw AutomationError("\"scene\" must be a scene name or a build index");
+        }
+        // Between frames, so the scene can be built at once: the answer comes when it is live.
+        e.LoadSceneNow(name);
+        ans["name"] = e.activeScene().name;
+        ans["buildIndex"] = e.activeScene().buildIndex;
+    });
+
+    AddCommand("scene", [&e](const Json&, Json& ans) {
+        ans["name"] = e.activeScene().name;
+        ans["buildIndex"] = e.activeScene().buildIndex;
+    });
+
+    auto timeFields = [&e](Json& ans) {
+        ans["time"] = e.timeAsDouble();
+        ans["unscaledTime"] = e.unscaledTimeAsDouble();
+        ans["timeScale"] = e.timeScale();
+        ans["frame"] = e.frameCount();
+    };
+
+    AddCommand("step", [&e, timeFields](const Json& req, Json& ans) {
+        const int64_t frames = Has(req, "frames") ? IntArg(req, "frames", 0, 1000000) : 1;
+        double dt = kDefaultFrameTime;
+        if (Has(req, "dt")) {
+            dt = NumberArg(req, "dt");
+            if (!(dt > 0 && dt <= 1)) throw AutomationError("\"dt\" must be more than 0 and at most 1 second");
+        }
+        for (int64_t i = 0; i < frames && !e.quitRequested(); ++i) e.Frame(static_cast<float>(dt));
+        timeFields(ans);
+    });
+
+    AddCommand("time", [timeFields](const Json&, Json& ans) { timeFields(ans); });
+
+    AddCommand("pointer", [&e](const Json& req, Json&) {
+        const double x = NumberArg(req, "x"), y = NumberArg(req, "y");
+        std::optional<bool> down;
+        if (Has(req, "down")) down = BoolArg(req, "down");
+        e.input().SetPointer({static_cast<float>(x), static_cast<float>(y)});
+        if (down) e.input().SetMouseButton(0, *down);
+    });
+
+    AddCommand("touch", [&e](const Json& req, Json&) {
+        const Json& list = Arg(req, "touches");
+        if (!list.is_array()) throw AutomationError("\"touches\" must be a list");
+        std::vector<Touch> touches;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Json& t = list[i];
+            const std::string where = "touch " + std::to_string(i) + ": ";
+            if (!t.is_object()) throw AutomationError(where + "must be an object {x, y, phase, tapCount}");
+            try {
+                Touch touch;
+                touch.fingerId = Has(t, "fingerId") ? static_cast<int>(IntArg(t, "fingerId", 0, 1000)) : static_cast<int>(i);
+                touch.position = {static_cast<float>(NumberArg(t, "x")), static_cast<float>(NumberArg(t, "y"))};
+                if (Has(t, "phase")) {
+                    auto phase = PhaseFromName(StringArg(t, "phase"));
+                    if (!phase) throw AutomationError("\"phase\" must be began, moved, stationary, ended or canceled");
+                    touch.phase = *phase;
+                }
+                touch.tapCount = Has(t, "tapCount") ? static_cast<int>(IntArg(t, "tapCount", 0, 1000)) : 1;
+                touches.push_back(touch);
+            } catch (const AutomationError& err) {
+                throw AutomationError(where + err.what());
+            }
+        }
+        e.input().SetTouches(std::move(touches));
+    });
+
+    AddCommand("key", [&e](const Json& req, Json&) {
+        const std::string name = StringArg(req, "key");
+        const bool down = BoolArg(req, "down");
+        const KeyCode key = KeyCodeFromName(name);
+        if (key == KeyCode::None) throw AutomationError("unknown key \"" + name + "\"");
+        e.input().SetKey(key, down);
+    });
+
+    AddCommand("focus", [&e](const Json& req, Json&) { e.SetFocus(BoolArg(req, "focused")); });
+
+    AddCommand("click", [](const Json& req, Json& ans) {
+        GameObject* go = ObjectArg(req);
+        const std::string path = ObjectPath(go);
+        if (!go->activeInHierarchy()) throw AutomationError("\"" + path + "\" is not active");
+        Component* button = go->GetComponentByTypeName("Button");
+        if (!button) throw AutomationError("\"" + path + "\" has no Button");
+        const TypeInfo& type = button->type();
+        if (!button->enabled()) throw AutomationError("the Button of \"" + path + "\" is disabled");
+        if (const FieldInfo* f = type.Field("interactable"); f && f->get && f->get(*button) == Json(false))
+            throw AutomationError("the Button of \"" + path + "\" is not interactable");
+        const MethodInfo* click = type.Method("Click");
+        if (!click) throw AutomationError("the Button of \"" + path + "\" has no Click operation");
+        click->invoke(*button, Json::array());
+        ans["path"] = path;
+    });
+
+    AddCommand("call", [](const Json& req, Json& ans) {
+        GameObject* go = ObjectArg(req);
+        const std::string typeName = StringArg(req, "component");
+        const std::string methodName = StringArg(req, "method");
+        Json args = Json::array();
+        if (Has(req, "args")) {
+            args = req["args"];
+            if (!args.is_array()) throw AutomationError("\"args\" must be a list");
+        }
+        Component* c = go->GetComponentByTypeName(typeName);
+        if (!c) throw AutomationError("\"" + ObjectPath(go) + "\" has no " + typeName);
+        const MethodInfo* m = c->type().Method(methodName);
+        if (!m) throw AutomationError(typeName + " has no operation \"" + methodName + "\"");
+        Json result;
+        try {
+            result = m->invoke(*c, args);
+        } catch (const std::invalid_argument& err) {
+            std::string sig;
+            for (const auto& a : m->argTypes) sig += (sig.empty() ? "" : ", ") + a;
+            throw AutomationError(typeName + "." + methodName + "(" + sig + "): " + err.what());
+        }
+        if (!result.is_null()) ans["value"] = std::move(result);
+    });
+
+    AddCommand("get", [](const Json& req, Json& ans) { ans["object"] = DescribeObject(*ObjectArg(req)); });
+
+    AddCommand("find", [&e](const Json& req, Json& ans) {
+        const int given = Has(req, "name") + Has(req, "tag") + Has(req, "type");
+        if (given != 1) throw AutomationError("give exactly one of \"name\", \"tag\" or \"type\"");
+        std::function<bool(const GameObject&)> match;
+        if (Has(req, "name")) {
+            const std::string v = StringArg(req, "name");
+            match = [v](const GameObject& g) { return g.name == v; };
+        } else if (Has(req, "tag")) {
+            const std::string v = StringArg(req, "tag");
+            match = [v](const GameObject& g) { return g.tag == v; };
+        } else {
+            const std::string v = StringArg(req, "type");
+            match = [v](const GameObject& g) { return g.GetComponentByTypeName(v) != nullptr; };
+        }
+        Json paths = Json::array();
+        for (const GameObject* go : e.objects())
+            if (go->alive() && match(*go)) paths.push_back(ObjectPath(go));
+        ans["paths"] = std::move(paths);
+    });
+
+    AddCommand("prefs", [&e](const Json& req, Json& ans) {
+        const std::string op = StringArg(req, "op");
+        PrefsStore& store = e.prefs();
+        if (op == "list") {
+            Json entries = Json::object();
+            for (const auto& [k, v] : store.List()) entries[k] = PrefToJson(v);
+            ans["entries"] = std::move(entries);
+            return;
+        }
+        const std::string key = StringArg(req, "key");
+        std::optional<std::string> type;
+        if (Has(req, "type")) {
+            type = StringArg(req, "type");
+            if (*type != "int" && *type != "float" && *type != "string")
+                throw AutomationError("\"type\" must be int, float or string");
+        }
+        if (op == "get") {
+            auto v = store.Get(key);
+            // Read with another type than it was written with, a key reads as absent, as in the game.
+            if (v && type && *type != PrefTypeName(*v)) v.reset();
+            ans["present"] = v.has_value();
+            ans["value"] = v ? PrefToJson(*v)["value"] : Json();
+            if (v) ans["type"] = PrefTypeName(*v);
+        } else if (op == "has") {
+            ans["value"] = store.Has(key);
+        } else if (op == "delete") {
+            store.Delete(key);
+        } else if (op == "set") {
+            const Json& value = Arg(req, "value");
+            if (!type) type = value.is_number_integer() ? "int" : value.is_number() ? "float" : "string";
+            if (*type == "int") {
+                if (!value.is_number_integer()) throw AutomationError("\"value\" must be a whole number for type int");
+                if (value.is_number_unsigned() ? value.get<uint64_t>() > INT32_MAX
+                                               : (value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX))
+                    throw AutomationError("\"value\" does not fit a 32-bit int");
+                store.Set(key, static_cast<int32_t>(value.get<int64_t>()));
+            } else if (*type == "float") {
+                if (!value.is_number() || !std::isfinite(value.get<double>()))
+                    throw AutomationError("\"value\" must be a number for type float");
+                store.Set(key, value.get<float>());
+            } else {
+                if (!value.is_string()) throw AutomationError("\"value\" must be a text for type string");
+                store.Set(key, value.get<std::string>());
+            }
+        } else {
+            throw AutomationError("\"op\" must be get, set, has, delete or list");
+        }
+    });
+
+    AddCommand("log", [this](const Json&, Json& ans) {
+        Json lines = Json::array();
+        for (const LogLine& l : log_->TakeNew()) lines.push_back({{"level", LogLevelName(l.level)}, {"text", l.text}});
+        ans["lines"] = std::move(lines);
+    });
+
+    AddCommand("analytics", [](const Json&, Json& ans) {
+        Json events = Json::array();
+        for (const auto& ev : packages::analytics::AnalyticsService::Instance().events()) {
+            Json params = Json::object();
+            for (const auto& p : ev.params) params[p.name] = p.value;
+            events.push_back({{"name", ev.name}, {"params", std::move(params)}});
+        }
+        ans["events"] = std::move(events);
+    });
+
+    AddCommand("ads", [](const Json& req, Json& ans) {
+        using namespace packages::ads;
+        AdService& ads = AdService::Instance();
+        static const std::pair<const char*, AdKind> kKinds[] = {
+            {"interstitial", AdKind::Interstitial}, {"rewarded", AdKind::Rewarded}, {"appOpen", AdKind::AppOpen},
+            {"banner", AdKind::Banner}, {"mediumRectangle", AdKind::MediumRectangle}};
+        // Check everything first: a request that is partly wrong changes nothing.
+        std::vector<std::pair<AdKind, bool>> changes;
+        for (const auto& [key, kind] : kKinds)
+            if (Has(req, key)) changes.emplace_back(kind, BoolArg(req, key));
+        std::optional<AdOutcome> outcome;
+        if (Has(req, "action")) {
+            outcome = AdOutcomeFromName(StringArg(req, "action"));
+            if (!outcome) throw AutomationError("\"action\" must be close, complete or skip");
+            if (!ads.screen().fullScreen) throw AutomationError("no ad is being shown");
+        }
+        for (const auto& [kind, ready] : changes) ads.SetReady(kind, ready);
+        if (outcome) ads.End(*outcome);
+        const Inventory inv = ads.inventory();
+        Json inventory = Json::object();
+        for (const auto& [key, kind] : kKinds) inventory[key] = inv[kind];
+        ans["inventory"] = std::move(inventory);
+        const AdScreen screen = ads.screen();
+        ans["shown"] = screen.fullScreen ? Json(AdKindName(*screen.fullScreen)) : Json();
+        ans["banner"] = screen.bannerVisible;
+        ans["mediumRectangle"] = screen.rectangleVisible;
+    });
+
+    AddCommand("screenshot", [](const Json& req, Json& ans) {
+        const std::string file = StringArg(req, "file");
+        if (file.empty()) throw AutomationError("\"file\" must not be empty");
+        ScreenshotHook hook;
+        {
+            std::lock_guard lock(gHookMutex);
+            hook = gScreenshotHook;
+        }
+        if (!hook) throw AutomationError("no renderer");
+        const std::string error = hook(file);
+        if (!error.empty()) throw AutomationError(error);
+        ans["file"] = file;
+    });
+
+    AddCommand("quit", [this, &e](const Json&, Json&) {
+        e.Quit();
+        quit_ = true;
+    });
+}
+
+}  // namespace engine

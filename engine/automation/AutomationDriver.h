@@ -1,0 +1,70 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine {
+
+class Engine;
+class LogCapture;
+
+// The automation driver: one JSON request a line in, one JSON answer a line out, in order.
+//
+//   {"cmd": "step", "frames": 10, "id": 7}   ->   {"id": 7, "ok": true, "frame": 10, "time": ..., "timeScale": 1}
+//
+// Every request gets exactly one answer; anything wrong with a request (not JSON, unknown command, bad argument,
+// nothing at a path) is answered with {"ok": false, "error": "..."} and the driver carries on. docs/automation.md
+// lists the commands.
+class AutomationDriver {
+public:
+    using Json = nlohmann::json;
+    // Fills `answer` (ok is set by the driver) or throws AutomationError with the text for the caller.
+    using Command = std::function<void(const Json& request, Json& answer)>;
+    // Writes a picture of the current frame to `file`; returns an empty text on success, else what went wrong.
+    using ScreenshotHook = std::function<std::string(const std::string& file)>;
+
+    explicit AutomationDriver(Engine& engine);
+    ~AutomationDriver();
+    AutomationDriver(const AutomationDriver&) = delete;
+    AutomationDriver& operator=(const AutomationDriver&) = delete;
+
+    // Answers one request line (without its newline). Never throws.
+    std::string Handle(const std::string& line);
+
+    // Serves requests from `in` until the end of input or `quit`; blank lines are skipped. Returns 0.
+    int Run(std::istream& in, std::ostream& out);
+    // The same on file descriptors, checking `stop` between lines (a signal asked the game to quit) so a blocked
+    // read never holds up the quit path. Returns 0.
+    int RunFd(int inFd, std::ostream& out, const std::function<bool()>& stop);
+
+    // True once `quit` has been served: the caller leaves its loop and exits 0.
+    bool quitRequested() const { return quit_; }
+
+    // Adds or replaces a command (the game's own tools can extend the driver).
+    void AddCommand(const std::string& name, Command command);
+
+    // Set by a renderer that can take pictures (the window backend); headless runs have none.
+    static void SetScreenshotHook(ScreenshotHook hook);
+
+    // The frame time `step` uses when the request gives none.
+    static constexpr float kDefaultFrameTime = 1.0f / 60.0f;
+
+private:
+    void AddBuiltInCommands();
+    Engine& engine_;
+    std::shared_ptr<LogCapture> log_;
+    std::map<std::string, Command> commands_;
+    bool quit_ = false;
+};
+
+// Thrown by a command to answer {"ok": false, "error": what()}.
+class AutomationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#include "scenes/Scenes.h"
+
+#include "engine/scene/Engine.h"
+
+namespace scenes {
+
+// Defined in Placeholders.cpp until the real builders replace it.
+void RegisterPlaceholders(engine::Engine& engine);
+
+void RegisterAll(engine::Engine& engine) { RegisterPlaceholders(engine); }
+
+}  // namespace scenes
