@@ -1,0 +1,681 @@
+#include "game/puzzle/imaging/TextureUtility.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include "engine/core/Debug.h"
+#include "engine/io/app/AppData.h"
+#include "engine/io/image/ImageCodec.h"
+#include "engine/io/image/PngCodec.h"
+#include "engine/io/web/WebRequest.h"
+
+namespace game {
+
+using engine::Color;
+using engine::Color32;
+using engine::Debug;
+using engine::Texture;
+
+namespace {
+
+// Byte to float exactly as Color32::ToColor, without the division per channel.
+struct ByteToFloat {
+    float v[256];
+    ByteToFloat() {
+        for (int i = 0; i < 256; ++i) v[i] = i / 255.0f;
+    }
+};
+const ByteToFloat kToFloat;
+
+inline Color ToColor(Color32 c) { return {kToFloat.v[c.r], kToFloat.v[c.g], kToFloat.v[c.b], kToFloat.v[c.a]}; }
+
+// Clamped like Color32::From; a channel that is not a number (0 / 0 from Subdivide) is stored as 0.
+inline uint8_t ToByte(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 1.0f) return 255;
+    return static_cast<uint8_t>(std::nearbyint(v * 255.0f));
+}
+inline Color32 ToColor32(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+TexturePtr NewTexture(int w, int h, const std::string& name) {
+    auto t = std::make_shared<Texture>(w, h);
+    t->name = name;
+    return t;
+}
+
+PixelArray ReadPixels(const Texture& t) {
+    PixelArray out(t.data().size());
+    const Color32* src = t.data().data();
+    for (size_t i = 0; i < out.size(); ++i) out[i] = ToColor(src[i]);
+    return out;
+}
+
+void WritePixels(Texture& t, const PixelArray& p) {
+    Color32* dst = t.mutableData().data();
+    for (size_t i = 0; i < p.size(); ++i) dst[i] = ToColor32(p[i]);
+    t.Apply();
+}
+
+// A texture form of a per-pixel colour operation: reads each source pixel as floats, writes the result clamped.
+template <typename F>
+TexturePtr MapTexture(const Texture& src, F&& f) {
+    auto out = NewTexture(src.width(), src.height(), src.name);
+    const Color32* s = src.data().data();
+    Color32* d = out->mutableData().data();
+    const size_t n = src.data().size();
+    for (size_t i = 0; i < n; ++i) d[i] = ToColor32(f(ToColor(s[i])));
+    out->Apply();
+    return out;
+}
+
+template <typename F>
+PixelArray MapArray(const PixelArray& src, F&& f) {
+    PixelArray out(src.size());
+    for (size_t i = 0; i < src.size(); ++i) out[i] = f(src[i]);
+    return out;
+}
+
+Color AverageOf(const Texture& t) {
+    double r = 0, g = 0, b = 0, a = 0;
+    for (Color32 c : t.data()) {
+        r += c.r;
+        g += c.g;
+        b += c.b;
+        a += c.a;
+    }
+    const double n = static_cast<double>(t.data().size()) * 255.0;
+    return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n), static_cast<float>(a / n)};
+}
+
+bool FileNameIsPlain(const std::string& name) {
+    if (name.empty() || name == "." || name.find('\0') != std::string::npos) return false;
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
+    if (name.find("..") != std::string::npos) return false;
+    if (name.find(':') != std::string::npos) return false;  // drive letters and alternate streams
+    if (name.front() == '~') return false;
+    return !std::filesystem::path(name).is_absolute();
+}
+
+// --- colour operations shared by both forms ---
+inline Color InvertAlpha(Color p) { return {p.r, p.g, p.b, std::fabs(p.a - 1.0f)}; }
+inline Color GreyOf(Color p) {
+    float g = (p.r + p.g + p.b) / 3.0f;
+    return {g, g, g, p.a};
+}
+inline Color ContrastOf(Color p, Color m, float k) {
+    return {m.r + k * (p.r - m.r), m.g + k * (p.g - m.g), m.b + k * (p.b - m.b), p.a};
+}
+inline Color NegativeOf(Color p, Color m) {
+    return {p.r + (p.r - m.r) * -3.0f, p.g + (p.g - m.g) * -3.0f, p.b + (p.b - m.b) * -3.0f, p.a};
+}
+inline Color ColorizeOf(Color p, Color c, float k) { return {k * c.r * p.r, k * c.g * p.g, k * c.b * p.b, p.a}; }
+inline float HueOf(Color c) { return TextureUtility::ColorToHSBA(c).x; }
+inline Color ChangeHSBOf(Color p, float dh, float ds, float db) {
+    engine::Vector4 h = TextureUtility::ColorToHSBA(p);
+    return TextureUtility::HSBAtoColor({h.x + dh, h.y + ds, h.z + db, h.w});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Files
+
+bool TextureUtility::SaveAsPNG(const Texture& _texture, const std::string& _filename) {
+    if (!FileNameIsPlain(_filename)) {
+        std::string shown = _filename;
+        std::replace(shown.begin(), shown.end(), '\0', '?');
+        Debug::LogWarning("SaveAsPNG: refused the file name \"" + shown +
+                          "\"; give a plain name (no folders, \"..\" or drive), it is saved in the app data folder");
+        return false;
+    }
+    engine::ImageEncodeResult png = engine::ImageCodec::EncodePng(_texture);
+    if (!png.ok()) {
+        Debug::LogWarning("SaveAsPNG: " + png.error);
+        return false;
+    }
+    namespace fs = std::filesystem;
+    const fs::path folder = engine::AppData::Folder();
+    const fs::path target = folder / (_filename + ".png");
+    std::random_device rd;
+    const fs::path temp = folder / ("." + _filename + ".png." + std::to_string(rd()) + ".tmp");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<std::streamsize>(png.bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            fs::remove(temp, ec);
+            Debug::LogWarning("SaveAsPNG: could not write " + target.filename().string() + " in the app data folder");
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        Debug::LogWarning("SaveAsPNG: could not replace " + target.filename().string() + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+void TextureUtility::LogLoadFailure(const std::string& _path, const std::string& _error) {
+    Debug::LogWarning("Probably this is wrong external source: " + _path);
+    Debug::Log("DON'T FORGET: the path should starts from 'http://'(for online image) or from 'file://'(for local)");
+    Debug::Log(_error);
+}
+
+std::shared_ptr<engine::WebRequest> TextureUtility::LoadTexture(const std::string& _path,
+                                                                std::function<void(TexturePtr)> _done) {
+    auto request = engine::WebRequest::GetTexture(_path);
+    request->OnDone([path = _path, done = std::move(_done)](engine::WebRequest& r) {
+        if (!r.succeeded()) {
+            LogLoadFailure(path, r.error());
+            if (done) done(nullptr);
+            return;
+        }
+        if (done) done(r.texture());
+    });
+    return request;
+}
+
+engine::Sequence TextureUtility::LoadTexture(std::string _path, TexturePtr* _result) {
+    auto request = engine::WebRequest::GetTexture(_path);
+    co_await engine::until([request] { return request->isDone(); });
+    if (!request->succeeded()) {
+        LogLoadFailure(_path, request->error());
+        if (_result) *_result = nullptr;
+        co_return;
+    }
+    if (_result) *_result = request->texture();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Creation
+
+TexturePtr TextureUtility::CreateTexture(int _width, int _height, Color _color) {
+    auto t = std::make_shared<Texture>(_width, _height, ToColor32(_color));
+    t->Apply();
+    return t;
+}
+
+PixelArray TextureUtility::CreatePixelArray(int _width, int _height, Color _color) {
+    if (_width <= 0 || _height <= 0) return {};
+    return PixelArray(static_cast<size_t>(_width) * _height, _color);
+}
+
+TexturePtr TextureUtility::Clear(const Texture& _source, Color _color) {
+    auto t = CreateTexture(_source.width(), _source.height(), _color);
+    t->name = _source.name;
+    return t;
+}
+
+PixelArray& TextureUtility::Clear(PixelArray& _source, Color _color) {
+    std::fill(_source.begin(), _source.end(), _color);
+    return _source;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Geometry. These move whole pixels, so they work on the stored bytes: reading them as floats and writing them back
+// gives the very same bytes.
+
+TexturePtr TextureUtility::FlipHorizontally(const Texture& _source) {
+    const int W = _source.width(), H = _source.height();
+    auto out = NewTexture(W, H, _source.name);
+    const Color32* s = _source.data().data();
+    Color32* d = out->mutableData().data();
+    for (int y = 0; y < H; ++y) {
+        const Color32* row = s + static_cast<size_t>(y) * W;
+        Color32* dst = d + static_cast<size_t>(y) * W;
+        std::reverse_copy(row, row + W, dst);
+    }
+    out->Apply();
+    return out;
+}
+
+TexturePtr TextureUtility::FlipVertically(const Texture& _source) {
+    const int W = _source.width(), H = _source.height();
+    auto out = NewTexture(W, H, _source.name);
+    const Color32* s = _source.data().data();
+    Color32* d = out->mutableData().data();
+    for (int y = 0; y < H; ++y)
+        std::copy_n(s + static_cast<size_t>(y) * W, W, d + static_cast<size_t>(H - 1 - y) * W);
+    out->Apply();
+    return out;
+}
+
+TexturePtr TextureUtility::Expand(const Texture& _source, int _newWidth, int _newHeight, Alignment _sourceAlignment) {
+    const int W = _source.width(), H = _source.height();
+    if (_newWidth < W || _newHeight < H) {
+        Debug::LogWarning("Expand is impossible! New size should be bigger than _source rect");
+        return nullptr;
+    }
+    auto out = std::make_shared<Texture>(_newWidth, _newHeight, Color32{255, 0, 0, 0});
+    out->name = _source.name;
+    int bx = 0, by = 0;
+    bool place = true;
+    switch (_sourceAlignment) {
+        case Alignment::TopLeft: bx = 0, by = _newHeight - H; break;
+        case Alignment::TopRight: bx = _newWidth - W, by = _newHeight - H; break;
+        case Alignment::TopCenter: bx = (_newWidth - W) / 2, by = _newHeight - H; break;
+        case Alignment::BottomLeft: bx = 0, by = 0; break;
+        case Alignment::BottomRight: bx = _newWidth - W, by = 0; break;
+        case Alignment::BottomCenter: bx = (_newWidth - W) / 2, by = 0; break;
+        default: place = false;
+    }
+    if (place) {
+        const Color32* s = _source.data().data();
+        Color32* d = out->mutableData().data();
+        for (int y = 0; y < H; ++y)
+            std::copy_n(s + static_cast<size_t>(y) * W, W, d + static_cast<size_t>(by + y) * _newWidth + bx);
+    }
+    out->Apply();
+    return out;
+}
+
+TexturePtr TextureUtility::Crop(const Texture& _source, engine::Rect _rect) {
+    const int W = _source.width(), H = _source.height();
+    auto refuse = [] {
+        Debug::LogWarning("Crop is impossible! Crop _rect should be within _source rect");
+        return TexturePtr{};
+    };
+    if (!(_rect.width >= 0 && _rect.x >= 0 && _rect.y >= 0 && _rect.height >= 0) || _rect.x + _rect.width > W ||
+        _rect.y + _rect.height > H)
+        return refuse();
+    const int x = static_cast<int>(std::ceil(_rect.x)), y = static_cast<int>(std::ceil(_rect.y));
+    const int w = static_cast<int>(std::ceil(_rect.width)), h = static_cast<int>(std::ceil(_rect.height));
+    // Fractional rectangles whose rounded block leaves the source are refused the same way rather than read past it.
+    if (x + w > W || y + h > H) return refuse();
+    auto out = NewTexture(w, h, _source.name);
+    const Color32* s = _source.data().data();
+    Color32* d = out->mutableData().data();
+    for (int row = 0; row < h; ++row)
+        std::copy_n(s + static_cast<size_t>(y + row) * W + x, w, d + static_cast<size_t>(row) * w);
+    out->Apply();
+    return out;
+}
+
+namespace {
+// Smallest rectangle holding every pixel for which `content` holds; the whole picture when none does.
+template <typename F>
+engine::Rect ContentRect(const Texture& t, F&& content) {
+    const int W = t.width(), H = t.height();
+    const Color32* p = t.data().data();
+    auto column = [&](int x) {
+        for (int y = 0; y < H; ++y)
+            if (content(p[static_cast<size_t>(y) * W + x])) return true;
+        return false;
+    };
+    auto row = [&](int y) {
+        for (int x = 0; x < W; ++x)
+            if (content(p[static_cast<size_t>(y) * W + x])) return true;
+        return false;
+    };
+    int left = 0;
+    while (left < W && !column(left)) ++left;
+    if (left == W) return {0, 0, static_cast<float>(W), static_cast<float>(H)};
+    int right = W - 1;
+    while (right > left && !column(right)) --right;
+    int bottom = 0;
+    while (bottom < H && !row(bottom)) ++bottom;
+    int top = H - 1;
+    while (top > bottom && !row(top)) --top;
+    return {static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(right - left + 1),
+            static_cast<float>(top - bottom + 1)};
+}
+}  // namespace
+
+TexturePtr TextureUtility::AutoCropTransparency(const Texture& _source) {
+    return Crop(_source, ContentRect(_source, [](Color32 c) { return c.a != 0; }));
+}
+
+TexturePtr TextureUtility::AutoCropColor(const Texture& _source, Color _color) {
+    return Crop(_source, ContentRect(_source, [&](Color32 c) { return !ColorsEqual(ToColor(c), _color); }));
+}
+
+TexturePtr TextureUtility::Rotate(const Texture& _source, float _angle) {
+    const int W = _source.width(), H = _source.height();
+    auto out = NewTexture(W, H, _source.name);
+    const float rad = _angle * 0.017453292f;
+    const float c = std::cos(rad), s = std::sin(rad);
+    const int cx = W / 2, cy = H / 2;
+    const Color32* src = _source.data().data();
+    Color32* d = out->mutableData().data();
+    for (int i = 0; i < H; ++i) {
+        const float di = static_cast<float>(i - cy);
+        for (int j = 0; j < W; ++j) {
+            const float dj = static_cast<float>(j - cx);
+            const float fx = std::ceil(c * dj + s * di + cx);
+            const float fy = std::ceil(c * di - s * dj + cy);
+            Color32 v{0, 0, 0, 0};
+            if (fx >= 0 && fy >= 0 && fx < W && fy < H)
+                v = src[static_cast<size_t>(fy) * W + static_cast<size_t>(fx)];
+            d[static_cast<size_t>(i) * W + j] = v;
+        }
+    }
+    out->Apply();
+    return out;
+}
+
+namespace {
+template <typename P>
+void Turn90(const P* src, P* dst, int W, int H, bool clockwise) {
+    const size_t last = static_cast<size_t>(W) * H - 1;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const size_t si = static_cast<size_t>(x) + static_cast<size_t>(y) * W;
+            dst[static_cast<size_t>(H - 1 - y) + static_cast<size_t>(x) * H] = src[clockwise ? last - si : si];
+        }
+}
+}  // namespace
+
+TexturePtr TextureUtility::Rotate90(const Texture& _source, bool _clockwise) {
+    const int W = _source.width(), H = _source.height();
+    auto out = NewTexture(H, W, _source.name);
+    if (W > 0 && H > 0) Turn90(_source.data().data(), out->mutableData().data(), W, H, _clockwise);
+    out->Apply();
+    return out;
+}
+
+PixelArray TextureUtility::Rotate90(const PixelArray& _source, int _width, int _height, bool _clockwise) {
+    if (_width <= 0 || _height <= 0 || _source.size() != static_cast<size_t>(_width) * _height) {
+        Debug::LogWarning("Rotate90: the pixel array does not hold " + std::to_string(_width) + " x " +
+                          std::to_string(_height) + " pixels");
+        return {};
+    }
+    PixelArray out(_source.size());
+    Turn90(_source.data(), out.data(), _width, _height, _clockwise);
+    return out;
+}
+
+TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _targetHeight) {
+    if (_targetWidth <= 0 || _targetHeight <= 0) {
+        Debug::LogWarning("Scale is impossible! Target size should be at least 1x1");
+        return nullptr;
+    }
+    if (!engine::ImageLimits::Check("Scale", _targetWidth, _targetHeight).empty()) {
+        Debug::LogWarning("Scale is impossible! Target size " + std::to_string(_targetWidth) + "x" +
+                          std::to_string(_targetHeight) + " is larger than a picture may be");
+        return nullptr;
+    }
+    const int W = _source.width(), H = _source.height();
+    auto out = NewTexture(_targetWidth, _targetHeight, _source.name);
+    if (W <= 0 || H <= 0) {
+        out->Apply();
+        return out;
+    }
+    // Per column and per row: the two source texels and the weight of the second, texel centres at (k + 0.5) / size.
+    struct Tap {
+        int a, b;
+        float t;
+    };
+    auto taps = [](int target, int size) {
+        std::vector<Tap> v(target);
+        for (int k = 0; k < target; ++k) {
+            float u = std::clamp(static_cast<float>(k) / static_cast<float>(target), 0.0f, 1.0f);
+            float f = u * size - 0.5f;
+            int a = static_cast<int>(std::floor(f));
+            float t = f - a;
+            int b = a + 1;
+            if (a < 0) a = 0, b = 0, t = 0;
+            if (b > size - 1) b = size - 1;
+            if (a > size - 1) a = size - 1;
+            v[k] = {a, b, t};
+        }
+        return v;
+    };
+    const std::vector<Tap> tx = taps(_targetWidth, W), ty = taps(_targetHeight, H);
+    const Color32* s = _source.data().data();
+    Color32* d = out->mutableData().data();
+    for (int i = 0; i < _targetHeight; ++i) {
+        const Color32* r0 = s + static_cast<size_t>(ty[i].a) * W;
+        const Color32* r1 = s + static_cast<size_t>(ty[i].b) * W;
+        const float wy = ty[i].t;
+        Color32* dst = d + static_cast<size_t>(i) * _targetWidth;
+        for (int j = 0; j < _targetWidth; ++j) {
+            const Tap& t = tx[j];
+            const Color c00 = ToColor(r0[t.a]), c10 = ToColor(r0[t.b]), c01 = ToColor(r1[t.a]), c11 = ToColor(r1[t.b]);
+            const Color lo = c00 + (c10 - c00) * t.t, hi = c01 + (c11 - c01) * t.t;
+            dst[j] = ToColor32(lo + (hi - lo) * wy);
+        }
+    }
+    out->Apply();
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Masks and boolean operations
+
+TexturePtr TextureUtility::ApplyMask(const Texture& _source, const Texture& _mask) {
+    const int W = _source.width(), H = _source.height();
+    const int mw = _mask.width(), mh = _mask.height();
+    auto out = NewTexture(W, H, _source.name);
+    out->mutableData() = _source.data();
+    if (mw > 0 && mh > 0) {
+        Color32* d = out->mutableData().data();
+        const Color32* m = _mask.data().data();
+        for (int i = 0; i < H; ++i) {
+            const Color32* mrow = m + static_cast<size_t>((int64_t(i) * mh) / H) * mw;
+            for (int j = 0; j < W; ++j) d[static_cast<size_t>(i) * W + j].a = mrow[(int64_t(j) * mw) / W].a;
+        }
+    }
+    out->Apply();
+    return out;
+}
+
+void TextureUtility::ApplyMask(PixelArray& _sourcePixels, const Texture& _mask, Texture& _result) {
+    const int W = _result.width(), H = _result.height();
+    const int mw = _mask.width(), mh = _mask.height();
+    if (_sourcePixels.size() != static_cast<size_t>(W) * H) {
+        Debug::LogWarning("ApplyMask: the pixels do not fit the result texture");
+        return;
+    }
+    if (mw > 0 && mh > 0)
+        for (int i = 0; i < H; ++i)
+            for (int j = 0; j < W; ++j)
+                _sourcePixels[static_cast<size_t>(i) * W + j].a =
+                    ToColor(_mask.data()[static_cast<size_t>((int64_t(i) * mh) / H) * mw + (int64_t(j) * mw) / W]).a;
+    WritePixels(_result, _sourcePixels);
+}
+
+TexturePtr TextureUtility::ApplyBooleanOperation(BooleanOperation _operationType, const Texture& _base,
+                                                 const Texture& _addition, engine::Vector2 _additionOffset) {
+    const int bw = _base.width(), bh = _base.height(), aw = _addition.width(), ah = _addition.height();
+    const int ox = static_cast<int>(std::ceil(_additionOffset.x)), oy = static_cast<int>(std::ceil(_additionOffset.y));
+    const int gx = std::max(0, std::abs(ox) + aw - bw), gy = std::max(0, std::abs(oy) + ah - bh);
+    const int CW = bw + gx, CH = bh + gy;
+    auto out = NewTexture(CW, CH, _base.name);
+    Color32* canvas = out->mutableData().data();
+    const int px = ox > 0 ? 0 : gx, py = oy > 0 ? 0 : gy;
+    for (int y = 0; y < bh; ++y)
+        std::copy_n(_base.data().data() + static_cast<size_t>(y) * bw, bw,
+                    canvas + static_cast<size_t>(py + y) * CW + px);
+    const std::vector<Color32> snapshot = out->data();
+    const int ax = ox > 0 ? ox : 0, ay = oy > 0 ? oy : 0;
+    const Color32* add = _addition.data().data();
+    auto at = [&](int x, int y) { return static_cast<size_t>(y) * CW + x; };
+
+    if (_operationType == BooleanOperation::Union) {
+        for (int i = 0; i < ah; ++i)
+            for (int j = 0; j < aw; ++j) {
+                const Color32 a = add[static_cast<size_t>(i) * aw + j];
+                canvas[at(ax + j, ay + i)] = a.a != 0 ? a : snapshot[at(ax + j, ay + i)];
+            }
+    } else if (_operationType == BooleanOperation::Intersection) {
+        std::vector<Color32> second(static_cast<size_t>(CW) * CH, Color32{0, 0, 0, 0});
+        for (int i = 0; i < ah; ++i)
+            std::copy_n(add + static_cast<size_t>(i) * aw, aw, second.data() + at(ax, ay + i));
+        for (size_t k = 0; k < second.size(); ++k)
+            canvas[k] = (snapshot[k].a != 0 && second[k].a != 0) ? second[k] : Color32{0, 0, 0, 0};
+    } else {
+        for (int i = 0; i < ah; ++i)
+            for (int j = 0; j < aw; ++j) {
+                const Color32 a = add[static_cast<size_t>(i) * aw + j];
+                const Color32 s = snapshot[at(ax + j, ay + i)];
+                Color32 v = s;
+                if (a.a != 0) v = s.a == 0 ? a : Color32{a.r, a.g, a.b, 0};
+                canvas[at(ax + j, ay + i)] = v;
+            }
+    }
+    out->Apply();
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Colour
+
+bool TextureUtility::ColorsEqual(Color a, Color b) {
+    const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
+    return dr * dr + dg * dg + db * db + da * da < 9.9999994e-11f;
+}
+
+TexturePtr TextureUtility::InvertTransparency(const Texture& _source) { return MapTexture(_source, InvertAlpha); }
+PixelArray TextureUtility::InvertTransparency(const PixelArray& _source) { return MapArray(_source, InvertAlpha); }
+
+TexturePtr TextureUtility::MakeColorTransparent(const Texture& _source, Color _color) {
+    return MapTexture(_source, [&](Color p) { return ColorsEqual(p, _color) ? Color{p.r, p.g, p.b, 0} : p; });
+}
+PixelArray TextureUtility::MakeColorTransparent(const PixelArray& _source, Color _color) {
+    return MapArray(_source, [&](Color p) { return ColorsEqual(p, _color) ? Color{p.r, p.g, p.b, 0} : p; });
+}
+
+TexturePtr TextureUtility::ChangeHSB(const Texture& _source, float _hue, float _saturation, float _brightness) {
+    return MapTexture(_source, [&](Color p) { return ChangeHSBOf(p, _hue, _saturation, _brightness); });
+}
+PixelArray TextureUtility::ChangeHSB(const PixelArray& _source, float _hue, float _saturation, float _brightness) {
+    return MapArray(_source, [&](Color p) { return ChangeHSBOf(p, _hue, _saturation, _brightness); });
+}
+
+TexturePtr TextureUtility::Contrast(const Texture& _source, float _contrast) {
+    const Color m = AverageOf(_source);
+    const float k = _contrast < 0 ? 0 : _contrast;
+    return MapTexture(_source, [&](Color p) { return ContrastOf(p, m, k); });
+}
+PixelArray TextureUtility::Contrast(const PixelArray& _source, float _contrast) {
+    const Color m = GetAverageColor(_source);
+    const float k = _contrast < 0 ? 0 : _contrast;
+    return MapArray(_source, [&](Color p) { return ContrastOf(p, m, k); });
+}
+
+TexturePtr TextureUtility::ColorDiapason(const Texture& _source, Color _colorStart, Color _colorEnd) {
+    const float hs = HueOf(_colorStart), he = HueOf(_colorEnd);
+    return MapTexture(_source, [&](Color p) {
+        const float hp = HueOf(p);
+        return (hs <= hp && hp <= he) ? p : GreyOf(p);
+    });
+}
+PixelArray TextureUtility::ColorDiapason(const PixelArray& _source, Color _colorStart, Color _colorEnd) {
+    const float hs = HueOf(_colorStart), he = HueOf(_colorEnd);
+    return MapArray(_source, [&](Color p) {
+        const float hp = HueOf(p);
+        return (hs <= hp && hp <= he) ? p : GreyOf(p);
+    });
+}
+
+TexturePtr TextureUtility::Colorize(const Texture& _source, Color _color, float _intensity) {
+    const float k = _intensity < 0 ? 0 : _intensity;
+    return MapTexture(_source, [&](Color p) { return ColorizeOf(p, _color, k); });
+}
+PixelArray TextureUtility::Colorize(const PixelArray& _source, Color _color, float _intensity) {
+    const float k = _intensity < 0 ? 0 : _intensity;
+    return MapArray(_source, [&](Color p) { return ColorizeOf(p, _color, k); });
+}
+
+TexturePtr TextureUtility::Grayscale(const Texture& _source) { return MapTexture(_source, GreyOf); }
+PixelArray TextureUtility::Grayscale(const PixelArray& _source) { return MapArray(_source, GreyOf); }
+
+TexturePtr TextureUtility::Negative(const Texture& _source) {
+    const Color m = AverageOf(_source);
+    return MapTexture(_source, [&](Color p) { return NegativeOf(p, m); });
+}
+PixelArray TextureUtility::Negative(const PixelArray& _source) {
+    const Color m = GetAverageColor(_source);
+    return MapArray(_source, [&](Color p) { return NegativeOf(p, m); });
+}
+
+TexturePtr TextureUtility::Stroke(const Texture& _source, int _thickness, Color _color, BlendMode _blendMode) {
+    const int W = _source.width(), H = _source.height();
+    PixelArray P = ReadPixels(_source);
+    auto px = [&](int x, int y) -> Color& { return P[static_cast<size_t>(y) * W + x]; };
+    // The scan blends in place, column by column, so later tests read what has been blended so far.
+    for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H; ++y)
+            for (int l = 0; l < _thickness; ++l) {
+                if (!(px(x, y).a > 0.01f)) continue;
+                const bool edge = (x + l < W && px(x + l, y).a < 0.01f) || (x - l >= 0 && px(x - l, y).a < 0.01f) ||
+                                  (y + l < H && px(x, y + l).a < 0.01f) || (y - l >= 0 && px(x, y - l).a < 0.01f) ||
+                                  x == l || y == l || x + l + 1 == W || y + l + 1 == H;
+                if (edge) px(x, y) = BlendColors(px(x, y), _color, _blendMode);
+            }
+    auto out = NewTexture(W, H, _source.name);
+    WritePixels(*out, P);
+    return out;
+}
+
+Color TextureUtility::GetAverageColor(const PixelArray& _pixels) {
+    // Summed in double: a float sum of millions of pixels drifts visibly.
+    double r = 0, g = 0, b = 0, a = 0;
+    for (const Color& c : _pixels) {
+        r += c.r;
+        g += c.g;
+        b += c.b;
+        a += c.a;
+    }
+    const double n = static_cast<double>(_pixels.size());
+    return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n), static_cast<float>(a / n)};
+}
+
+Color TextureUtility::BlendColors(Color _color1, Color _color2, BlendMode _blendMode) {
+    switch (_blendMode) {
+        case BlendMode::Normal: return _color2;
+        case BlendMode::Additive: return _color1 + _color2;
+        case BlendMode::Subtraction: return _color1 - _color2;
+        case BlendMode::Multiply: return _color1 * _color2;
+        case BlendMode::Subdivide:
+            return {_color1.r / _color2.r, _color1.g / _color2.g, _color1.b / _color2.b, _color1.a / _color2.a};
+        case BlendMode::MaskAlpha: return {_color1.r, _color1.g, _color1.b, _color2.a};
+    }
+    return _color1;
+}
+
+engine::Vector4 TextureUtility::ColorToHSBA(Color _color) {
+    const float r = _color.r, g = _color.g, b = _color.b;
+    const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+    const float d = mx - mn;
+    float hue;
+    if (mx == r) {
+        if (g >= b)
+            hue = d == 0 ? 0.0f : 60.0f * (g - b) / d;
+        else
+            hue = 60.0f * (g - b) / d + 360.0f;
+    } else if (mx == g) {
+        hue = 60.0f * (b - r) / d + 120.0f;
+    } else {
+        hue = 60.0f * (r - g) / d + 240.0f;
+    }
+    const float sat = mx == 0 ? 0.0f : 1.0f - mn / mx;
+    return {hue / 360.0f, sat, mx, _color.a};
+}
+
+Color TextureUtility::HSBAtoColor(engine::Vector4 hsba) {
+    const float h = hsba.x, s = hsba.y, v = hsba.z, a = hsba.w;
+    if (s <= 0) return {v, v, v, a};
+    const float h6 = h * 360.0f / 60.0f;
+    const float i = std::floor(h6);
+    const float f = h6 - i;
+    const float P = v * (1 - s), Q = v * (1 - s * f), T = v * (1 - s * (1 - f));
+    if (i == 1) return {Q, v, P, a};
+    if (i == 2) return {P, v, T, a};
+    if (i == 3) return {P, Q, v, a};
+    if (i == 4) return {T, P, v, a};
+    if (i == 5) return {v, P, Q, a};
+    return {v, T, P, a};
+}
+
+}  // namespace game
