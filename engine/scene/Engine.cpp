@@ -443,7 +443,9 @@ SequenceId Engine::StartSequence(Component* owner, Sequence s) {
     task->root.handle().promise().task = task.get();
     SequenceTask* t = task.get();
     tasks_.push_back(std::move(task));
+    ++resuming_;
     t->root.handle().resume();  // runs at once up to its first wait
+    --resuming_;
     SequenceId id = t->id;
     if (!resuming_) SweepSequences();
     return id;
@@ -482,7 +484,7 @@ void Engine::SweepSequences() {
 }
 
 void Engine::ResumeSequences() {
-    resuming_ = true;
+    ++resuming_;
     size_t n = tasks_.size();
     for (size_t i = 0; i < n; ++i) {
         SequenceTask* t = tasks_[i].get();
@@ -500,8 +502,8 @@ void Engine::ResumeSequences() {
         auto h = t->resumePoint;
         h.resume();
     }
-    resuming_ = false;
-    SweepSequences();
+    --resuming_;
+    if (!resuming_) SweepSequences();
 }
 
 InvokeId Engine::AddInvoke(Component* owner, float delay, float repeat, std::function<void()> fn) {

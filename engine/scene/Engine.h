@@ -210,7 +210,7 @@ private:
 
     std::vector<std::unique_ptr<SequenceTask>> tasks_;
     int64_t nextTaskId_ = 1;
-    bool resuming_ = false;
+    int resuming_ = 0;  // depth of running sequences; frames are destroyed only at depth 0
     std::vector<InvokeEntry> invokes_;
     int64_t nextInvokeId_ = 1;
 
