@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Debug.h"
+#include "engine/io/app/AppData.h"
+#include "engine/scene/Engine.h"
+#include "packages/ads/AdService.h"
+#include "tests/services/ServiceTestSupport.h"
+
+using namespace packages::ads;
+
+namespace {
+
+struct AdServiceTest : ::testing::Test {
+    engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
+    AdService& ads = AdService::Instance();
+    void SetUp() override { AdService::ResetForTests(); }
+    void TearDown() override {
+        AdService::ResetForTests();
+        engine::AppData::ClearOverride();
+    }
+};
+
+// What a full-screen request reported back, and how often.
+struct Outcome {
+    int closed = 0;
+    int completed = 0;
+    bool watched = false;
+};
+
+void Show(AdService& ads, AdKind kind, Outcome& o) {
+    switch (kind) {
+        case AdKind::AppOpen: ads.ShowAppOpenAd([&o] { ++o.closed; }); break;
+        case AdKind::Interstitial: ads.ShowInterstitial([&o] { ++o.closed; }); break;
+        default:
+            ads.ShowRewardedVideo([&o](bool w) {
+                ++o.completed;
+                o.watched = w;
+            });
+    }
+}
+
+TEST_F(AdServiceTest, NoInventoryMeansNotReadyAndTheFlowStillGetsItsCallback) {
+    for (AdKind kind : {AdKind::AppOpen, AdKind::Interstitial, AdKind::Rewarded}) {
+        SCOPED_TRACE(AdKindName(kind));
+        ads.SetReady(kind, false);
+        const bool ready = kind == AdKind::AppOpen       ? ads.IsAppOpenAdReady()
+                           : kind == AdKind::Interstitial ? ads.IsInterstitialReady()
+                                                          : ads.IsRewardedVideoReady();
+        EXPECT_FALSE(ready);
+        Outcome o;
+        Show(ads, kind, o);
+        EXPECT_FALSE(ads.screen().fullScreen.has_value());
+        EXPECT_EQ(o.closed + o.completed, 0) << "callbacks wait for a frame";
+        engine.Frame(1 / 60.f);
+        EXPECT_EQ(o.closed + o.completed, 1);
+        EXPECT_FALSE(o.watched);
+    }
+}
+
+TEST_F(AdServiceTest, HowAShownAdEndsDecidesWhatItsCallbackReports) {
+    struct Case {
+        AdKind kind;
+        AdOutcome outcome;
+        bool watched;
+    };
+    const Case cases[] = {
+        {AdKind::Rewarded, AdOutcome::Complete, true},   {AdKind::Rewarded, AdOutcome::Skip, false},
+        {AdKind::Rewarded, AdOutcome::Close, false},     {AdKind::Interstitial, AdOutcome::Close, false},
+        {AdKind::Interstitial, AdOutcome::Skip, false},  {AdKind::AppOpen, AdOutcome::Complete, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(AdKindName(c.kind)) + " ended with " + std::to_string(static_cast<int>(c.outcome)));
+        Outcome o;
+        Show(ads, c.kind, o);
+        ASSERT_EQ(ads.screen().fullScreen, c.kind);
+        engine.Frames(3);
+        EXPECT_EQ(o.closed + o.completed, 0) << "a shown ad stays until it is ended";
+        ASSERT_TRUE(ads.End(c.outcome));
+        EXPECT_FALSE(ads.screen().fullScreen.has_value());
+        EXPECT_EQ(o.closed + o.completed, 0) << "the callback runs in the next frame, not inside End";
+        engine.Frame(1 / 60.f);
+        EXPECT_EQ(o.closed + o.completed, 1);
+        EXPECT_EQ(o.watched, c.watched);
+        EXPECT_FALSE(ads.End(AdOutcome::Close)) << "nothing is left to end";
+        engine.Frames(2);
+        EXPECT_EQ(o.closed + o.completed, 1) << "a callback runs once";
+    }
+}
+
+TEST_F(AdServiceTest, ASecondFullScreenAdWhileOneIsShownIsRefusedAndTheFirstStays) {
+    Outcome first, second;
+    Show(ads, AdKind::Interstitial, first);
+    Show(ads, AdKind::Rewarded, second);
+    engine.Frame(1 / 60.f);
+    EXPECT_EQ(second.completed, 1);
+    EXPECT_FALSE(second.watched);
+    EXPECT_EQ(ads.screen().fullScreen, AdKind::Interstitial);
+    EXPECT_EQ(first.closed, 0);
+}
+
+TEST_F(AdServiceTest, HeadlessAutoCloseEndsTheAdAfterItsFrames) {
+    ads.SetAutoClose(AutoClose::Skip, 3);
+    Outcome o;
+    Show(ads, AdKind::Rewarded, o);
+    engine.Frames(2);
+    EXPECT_TRUE(ads.screen().fullScreen.has_value());
+    engine.Frame(1 / 60.f);
+    EXPECT_FALSE(ads.screen().fullScreen.has_value());
+    EXPECT_EQ(o.completed, 0);
+    engine.Frame(1 / 60.f);
+    EXPECT_EQ(o.completed, 1);
+    EXPECT_FALSE(o.watched);
+}
+
+TEST_F(AdServiceTest, AnAdEndedByHandIsNotEndedAgainByAStaleAutoClose) {
+    ads.SetAutoClose(AutoClose::Complete, 2);
+    Outcome a, b;
+    Show(ads, AdKind::Rewarded, a);
+    ads.End(AdOutcome::Skip);
+    ads.SetAutoClose(AutoClose::Complete, 100);
+    Show(ads, AdKind::Rewarded, b);  // the first ad's countdown must not end this one
+    engine.Frames(5);
+    EXPECT_EQ(a.completed, 1);
+    EXPECT_FALSE(a.watched);
+    EXPECT_EQ(b.completed, 0);
+    EXPECT_EQ(ads.screen().fullScreen, AdKind::Rewarded);
+}
+
+TEST_F(AdServiceTest, BannerAndMediumRectangleFollowRequestsAndInventory) {
+    ads.ShowBanner(BannerPosition::Top, BannerType::Short);
+    ads.ShowMediumRectangle(0, 0);
+    AdScreen s = ads.screen();
+    EXPECT_TRUE(s.bannerVisible);
+    EXPECT_TRUE(s.rectangleVisible);
+    EXPECT_EQ(s.rectanglePosition, RectanglePosition::Custom);
+    ads.HideMediumRectangle();
+    EXPECT_FALSE(ads.screen().rectangleVisible);
+    ads.SetReady(AdKind::MediumRectangle, false);
+    ads.ShowMediumRectangle(RectanglePosition::BottomLeft);
+    EXPECT_FALSE(ads.screen().rectangleVisible);
+}
+
+TEST_F(AdServiceTest, SettingsFileInTheDataFolderIsReadAtInitialise) {
+    dvtest::ScratchFolder dir;
+    engine::AppData::SetOverride(dir.path());
+    dvtest::WriteText(dir.path() / "ads.json",
+                      R"({"inventory": {"interstitial": false, "rewarded": true}, "autoClose": "complete"})");
+    ads.Initialize();
+    EXPECT_TRUE(ads.initialized());
+    EXPECT_FALSE(ads.IsInterstitialReady());
+    EXPECT_TRUE(ads.IsRewardedVideoReady());
+    EXPECT_EQ(ads.autoClose(), AutoClose::Complete);
+}
+
+TEST_F(AdServiceTest, ABadSettingsFileIsReportedAndChangesNothing) {
+    dvtest::ScratchFolder dir;
+    const char* files[] = {
+        "{not json",
+        R"([1, 2])",
+        R"({"inventory": {"interstitial": false, "popup": true}})",  // one bad kind spoils the whole file
+        R"({"inventory": {"interstitial": "no"}})",
+        R"({"autoClose": "sometimes", "inventory": {"rewarded": false}})",
+        R"({"autoCloseFrames": 0})",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        AdService::ResetForTests();
+        dvtest::WriteText(dir.path() / "ads.json", text);
+        auto cap = engine::LogCapture::Start();
+        EXPECT_FALSE(ads.LoadSettings(dir.path() / "ads.json"));
+        cap->Stop();
+        EXPECT_EQ(cap->lines().size(), 1u);
+        EXPECT_TRUE(ads.IsInterstitialReady());
+        EXPECT_TRUE(ads.IsRewardedVideoReady());
+        EXPECT_EQ(ads.autoClose(), AutoClose::Off);
+    }
+    EXPECT_FALSE(ads.LoadSettings(dir.path() / "missing.json"));
+}
+
+}  // namespace
