@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Debug.h"
+#include "game/puzzle/imaging/TextureUtility.h"
+#include "tests/imaging/TestSupport.h"
+
+using engine::Color;
+using engine::Color32;
+using engine::Rect;
+using engine::Texture;
+using game::TextureUtility;
+using Align = TextureUtility::Alignment;
+using Blend = TextureUtility::BlendMode;
+using Bool = TextureUtility::BooleanOperation;
+
+namespace {
+
+std::shared_ptr<Texture> FromBytes(int w, int h, std::vector<Color32> px) {
+    auto t = Texture::Create(w, h);
+    EXPECT_TRUE(t->SetPixels32(std::move(px)));
+    return t;
+}
+
+void ExpectColor(Color got, Color want, float eps = 1e-5f) {
+    EXPECT_NEAR(got.r, want.r, eps);
+    EXPECT_NEAR(got.g, want.g, eps);
+    EXPECT_NEAR(got.b, want.b, eps);
+    EXPECT_NEAR(got.a, want.a, eps);
+}
+
+struct TextureUtilityTest : ::testing::Test {
+    std::shared_ptr<engine::LogCapture> log = engine::LogCapture::Start();
+    ~TextureUtilityTest() override { log->Stop(); }
+};
+
+}  // namespace
+
+TEST_F(TextureUtilityTest, ScaleSamplesEachTargetPixelAtItsLowerLeftCorner) {
+    // Red changes along x, green along y: 2 x 2 -> 4 x 4 samples 0, 0.25, 0.5, 0.75 on each axis, which with texel
+    // centres at 0.25 and 0.75 read texel 0, texel 0, the mean, texel 1.
+    auto src = FromBytes(2, 2, {{0, 0, 0, 255}, {200, 0, 0, 255}, {0, 100, 0, 255}, {200, 100, 0, 255}});
+    auto out = TextureUtility::Scale(*src, 4, 4);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->width(), 4);
+    const uint8_t along[4] = {0, 0, 100, 200}, up[4] = {0, 0, 50, 100};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(out->GetPixel32(x, y).r, along[x]) << x << "," << y;
+            EXPECT_EQ(out->GetPixel32(x, y).g, up[y]) << x << "," << y;
+        }
+}
+
+TEST_F(TextureUtilityTest, ScaleRefusesEmptyTargets) {
+    auto src = dvtest::Pattern(3, 3);
+    for (auto [w, h] : {std::pair{0, 10}, {10, 0}, {-1, 5}}) {
+        EXPECT_EQ(TextureUtility::Scale(*src, w, h), nullptr);
+        EXPECT_TRUE(log->Contains("Scale is impossible! Target size should be at least 1x1"));
+        log->Clear();
+    }
+    // Corner sampling: at the same size, pixel 0 is texel 0 but pixel 1 is half texel 0 and half texel 1.
+    auto same = TextureUtility::Scale(*src, 3, 3);
+    EXPECT_EQ(same->GetPixel32(0, 0), src->GetPixel32(0, 0));
+    EXPECT_EQ(same->GetPixel32(1, 0).r, (src->GetPixel32(0, 0).r + src->GetPixel32(1, 0).r) / 2);
+}
+
+TEST_F(TextureUtilityTest, ExpandPlacesTheSourcePerAlignmentOnTransparentRed) {
+    auto src = dvtest::Pattern(10, 10);
+    struct Case {
+        Align align;
+        int bx, by;
+    };
+    for (Case c : {Case{Align::TopLeft, 0, 4}, Case{Align::TopRight, 5, 4}, Case{Align::TopCenter, 2, 4},
+                   Case{Align::BottomLeft, 0, 0}, Case{Align::BottomRight, 5, 0}, Case{Align::BottomCenter, 2, 0}}) {
+        SCOPED_TRACE(int(c.align));
+        auto out = TextureUtility::Expand(*src, 15, 14, c.align);
+        ASSERT_NE(out, nullptr);
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 15; ++x) {
+                bool inside = x >= c.bx && x < c.bx + 10 && y >= c.by && y < c.by + 10;
+                Color32 want = inside ? src->GetPixel32(x - c.bx, y - c.by) : Color32{255, 0, 0, 0};
+                ASSERT_EQ(out->GetPixel32(x, y), want) << x << "," << y;
+            }
+    }
+    // Unknown alignment: only the fill.
+    auto none = TextureUtility::Expand(*src, 12, 12, static_cast<Align>(9));
+    EXPECT_EQ(none->GetPixel32(5, 5), (Color32{255, 0, 0, 0}));
+    // Same size: a copy, and a new texture.
+    auto copy = TextureUtility::Expand(*src, 10, 10, Align::TopCenter);
+    EXPECT_EQ(copy->data(), src->data());
+    EXPECT_NE(copy.get(), src.get());
+    // Smaller: refused.
+    EXPECT_EQ(TextureUtility::Expand(*src, 9, 12, Align::TopLeft), nullptr);
+    EXPECT_TRUE(log->Contains("Expand is impossible! New size should be bigger than _source rect"));
+}
+
+TEST_F(TextureUtilityTest, CropAcceptsRectanglesUpToTheEdgeAndNoFurther) {
+    auto src = dvtest::Pattern(8, 6);
+    auto edge = TextureUtility::Crop(*src, Rect(5, 2, 3, 4));  // x + width = W, y + height = H
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->width(), 3);
+    EXPECT_EQ(edge->GetPixel32(0, 0), src->GetPixel32(5, 2));
+    EXPECT_EQ(edge->GetPixel32(2, 3), src->GetPixel32(7, 5));
+    for (Rect r : {Rect(5, 2, 4, 4), Rect(0, 3, 2, 4), Rect(-1, 0, 2, 2), Rect(0, 0, -2, 2), Rect(0, 0, 2, -1)}) {
+        EXPECT_EQ(TextureUtility::Crop(*src, r), nullptr);
+        EXPECT_EQ(log->Count("Crop is impossible! Crop _rect should be within _source rect"), 1);
+        log->Clear();
+    }
+    auto rounded = TextureUtility::Crop(*src, Rect(0.5f, 0, 1.2f, 1));  // becomes (1, 0, 2, 1)
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_EQ(rounded->width(), 2);
+    EXPECT_EQ(rounded->GetPixel32(0, 0), src->GetPixel32(1, 0));
+}
+
+TEST_F(TextureUtilityTest, AutoCropFindsTheContent) {
+    auto blank = Texture::Create(6, 5, {9, 9, 9, 0});
+    EXPECT_EQ(TextureUtility::AutoCropTransparency(*blank)->width(), 6);
+    EXPECT_EQ(TextureUtility::AutoCropTransparency(*blank)->height(), 5);
+
+    auto full = dvtest::Pattern(6, 5);
+    EXPECT_EQ(TextureUtility::AutoCropTransparency(*full)->data(), full->data());
+
+    auto some = Texture::Create(6, 5, {0, 0, 0, 0});
+    some->SetPixel32(1, 3, {1, 2, 3, 4});
+    some->SetPixel32(4, 1, {5, 6, 7, 1});
+    auto cut = TextureUtility::AutoCropTransparency(*some);
+    ASSERT_EQ(cut->width(), 4);
+    ASSERT_EQ(cut->height(), 3);
+    EXPECT_EQ(cut->GetPixel32(0, 2), (Color32{1, 2, 3, 4}));
+    EXPECT_EQ(cut->GetPixel32(3, 0), (Color32{5, 6, 7, 1}));
+
+    auto framed = Texture::Create(5, 5, {255, 255, 255, 255});
+    framed->SetPixel32(2, 2, {0, 0, 0, 255});
+    auto inner = TextureUtility::AutoCropColor(*framed, Color::white());
+    EXPECT_EQ(inner->width(), 1);
+    EXPECT_EQ(inner->GetPixel32(0, 0), (Color32{0, 0, 0, 255}));
+}
+
+TEST_F(TextureUtilityTest, RotateTurnsCounterClockwiseAboutTheIntegerCentre) {
+    auto src = dvtest::Pattern(7, 5);
+    EXPECT_EQ(TextureUtility::Rotate(*src, 0)->data(), src->data());
+    auto quarter = TextureUtility::Rotate(*src, 90);
+    // Result (j, i) reads source (ceil(i - cy + cx), ceil(-(j - cx) + cy)); centre (3, 2).
+    EXPECT_EQ(quarter->GetPixel32(3, 2), src->GetPixel32(3, 2));
+    EXPECT_EQ(quarter->GetPixel32(3, 4), src->GetPixel32(5, 2));
+    EXPECT_EQ(quarter->GetPixel32(0, 0), (Color32{0, 0, 0, 0}));  // source (1, 5) is outside
+}
+
+TEST_F(TextureUtilityTest, Rotate90SwapsTheSizeAndFourQuarterTurnsComeBack) {
+    game::PixelArray a;
+    for (int i = 0; i < 6; ++i) a.push_back(Color(i / 10.0f, 0, 0, 1));  // 3 x 2
+    auto ccw = TextureUtility::Rotate90(a, 3, 2, false);
+    ASSERT_EQ(ccw.size(), 6u);
+    // 2 wide, 3 tall: source top-left (0, 1) is the new bottom-left, source bottom-left (0, 0) the new bottom-right
+    EXPECT_FLOAT_EQ(ccw[0].r, a[3].r);
+    EXPECT_FLOAT_EQ(ccw[1].r, a[0].r);
+    EXPECT_FLOAT_EQ(ccw[5].r, a[2].r);
+    auto back = TextureUtility::Rotate90(TextureUtility::Rotate90(TextureUtility::Rotate90(ccw, 2, 3, false), 3, 2, false), 2, 3, false);
+    EXPECT_EQ(back, a);
+    auto cw = TextureUtility::Rotate90(ccw, 2, 3, true);
+    EXPECT_EQ(cw, a);  // a clockwise turn undoes a counter-clockwise one
+
+    auto tex = dvtest::Pattern(3, 2);
+    auto t = TextureUtility::Rotate90(*tex, false);
+    ASSERT_EQ(t->width(), 2);
+    ASSERT_EQ(t->height(), 3);
+    auto arr = TextureUtility::Rotate90(tex->GetPixels(), 3, 2, false);
+    EXPECT_EQ(t->GetPixels(), arr);
+    auto tc = TextureUtility::Rotate90(*tex, true);
+    EXPECT_EQ(tc->GetPixels(), TextureUtility::Rotate90(tex->GetPixels(), 3, 2, true));
+}
+
+TEST_F(TextureUtilityTest, FlipsMirrorEveryPixel) {
+    auto src = dvtest::Pattern(5, 4);
+    auto h = TextureUtility::FlipHorizontally(*src), v = TextureUtility::FlipVertically(*src);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(h->GetPixel32(4 - x, y), src->GetPixel32(x, y));
+            EXPECT_EQ(v->GetPixel32(x, 3 - y), src->GetPixel32(x, y));
+        }
+}
+
+TEST_F(TextureUtilityTest, BooleanOperationsOnAWiderCanvas) {
+    auto base = Texture::Create(4, 4, {10, 10, 10, 255});
+    auto add = Texture::Create(4, 4, {200, 0, 0, 255});
+    add->SetPixel32(3, 1, {0, 0, 0, 0});  // a hole at canvas (5, 1)
+    add->SetPixel32(0, 0, {0, 0, 0, 0});  // a hole over the base at canvas (2, 0)
+
+    auto u = TextureUtility::ApplyBooleanOperation(Bool::Union, *base, *add, {2, 0});
+    ASSERT_EQ(u->width(), 6);
+    ASSERT_EQ(u->height(), 4);
+    EXPECT_EQ(u->GetPixel32(0, 0), (Color32{10, 10, 10, 255}));
+    EXPECT_EQ(u->GetPixel32(1, 3), (Color32{10, 10, 10, 255}));
+    EXPECT_EQ(u->GetPixel32(2, 0), (Color32{10, 10, 10, 255}));
+    EXPECT_EQ(u->GetPixel32(3, 2), (Color32{200, 0, 0, 255}));
+    EXPECT_EQ(u->GetPixel32(5, 3), (Color32{200, 0, 0, 255}));
+    EXPECT_EQ(u->GetPixel32(5, 1), (Color32{0, 0, 0, 0}));
+
+    auto in = TextureUtility::ApplyBooleanOperation(Bool::Intersection, *base, *add, {2, 0});
+    EXPECT_EQ(in->GetPixel32(0, 0), (Color32{0, 0, 0, 0}));
+    EXPECT_EQ(in->GetPixel32(3, 3), (Color32{200, 0, 0, 255}));
+    EXPECT_EQ(in->GetPixel32(4, 3), (Color32{0, 0, 0, 0}));
+
+    auto sub = TextureUtility::ApplyBooleanOperation(Bool::Subtraction, *base, *add, {2, 0});
+    EXPECT_EQ(sub->GetPixel32(0, 0), (Color32{10, 10, 10, 255}));
+    EXPECT_EQ(sub->GetPixel32(2, 0), (Color32{10, 10, 10, 255}));
+    EXPECT_EQ(sub->GetPixel32(3, 3), (Color32{200, 0, 0, 0}));
+    EXPECT_EQ(sub->GetPixel32(4, 3), (Color32{200, 0, 0, 255}));
+
+    // A negative offset puts the base to the right of the addition.
+    auto left = TextureUtility::ApplyBooleanOperation(Bool::Union, *base, *add, {-2, 0});
+    ASSERT_EQ(left->width(), 6);
+    EXPECT_EQ(left->GetPixel32(5, 0), (Color32{10, 10, 10, 255}));
+    EXPECT_EQ(left->GetPixel32(1, 2), (Color32{200, 0, 0, 255}));
+}
+
+TEST_F(TextureUtilityTest, ApplyMaskStretchesTheMaskByNearestLowerPixel) {
+    auto src = dvtest::Pattern(8, 8, 255);
+    auto mask = FromBytes(2, 2, {{0, 0, 0, 10}, {0, 0, 0, 20}, {0, 0, 0, 30}, {0, 0, 0, 40}});
+    auto out = TextureUtility::ApplyMask(*src, *mask);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            Color32 s = src->GetPixel32(x, y), o = out->GetPixel32(x, y);
+            EXPECT_EQ(o.a, uint8_t(10 + 10 * (x / 4) + 20 * (y / 4)));
+            EXPECT_EQ((Color32{o.r, o.g, o.b, 0}), (Color32{s.r, s.g, s.b, 0}));
+        }
+    auto pixels = src->GetPixels();
+    Texture result(8, 8);
+    TextureUtility::ApplyMask(pixels, *mask, result);
+    EXPECT_EQ(result.data(), out->data());
+}
+
+TEST_F(TextureUtilityTest, HsbaConversionsOfRoundValues) {
+    struct Case {
+        Color rgba;
+        engine::Vector4 hsba;
+    };
+    for (Case c : {Case{{1, 0, 0, 1}, {0, 1, 1, 1}}, Case{{0, 1, 0, 1}, {1 / 3.0f, 1, 1, 1}},
+                   Case{{0, 0, 1, 1}, {2 / 3.0f, 1, 1, 1}}, Case{{0, 0, 0, 0.25f}, {0, 0, 0, 0.25f}},
+                   Case{{0.5f, 0.5f, 0.5f, 1}, {0, 0, 0.5f, 1}}, Case{{1, 0, 1, 1}, {5 / 6.0f, 1, 1, 1}}}) {
+        auto h = TextureUtility::ColorToHSBA(c.rgba);
+        EXPECT_NEAR(h.x, c.hsba.x, 1e-6f);
+        EXPECT_NEAR(h.y, c.hsba.y, 1e-6f);
+        EXPECT_NEAR(h.z, c.hsba.z, 1e-6f);
+        EXPECT_NEAR(h.w, c.hsba.w, 1e-6f);
+    }
+    struct Back {
+        engine::Vector4 hsba;
+        Color rgba;
+    };
+    for (Back c : {Back{{1, 1, 1, 1}, {1, 0, 0, 1}}, Back{{0.5f, 1, 1, 1}, {0, 1, 1, 1}},
+                   Back{{0.3f, 0, 0.7f, 0.5f}, {0.7f, 0.7f, 0.7f, 0.5f}}, Back{{-0.5f, 1, 1, 1}, {1, 0, 0, 1}},
+                   Back{{1 / 6.0f + 1e-6f, 1, 1, 1}, {1, 1, 0, 1}}})
+        ExpectColor(TextureUtility::HSBAtoColor(c.hsba), c.rgba, 1e-4f);
+}
+
+TEST_F(TextureUtilityTest, ColourOperationsAtTheirNeutralAndExtremeSettings) {
+    auto src = dvtest::Pattern(6, 4, 180);
+    const auto px = src->GetPixels();
+    const Color avg = TextureUtility::GetAverageColor(px);
+
+    EXPECT_EQ(TextureUtility::Contrast(*src, 1)->data(), src->data());
+    for (float k : {0.0f, -5.0f}) {
+        auto flat = TextureUtility::Contrast(px, k);
+        for (size_t i = 0; i < px.size(); ++i) ExpectColor(flat[i], {avg.r, avg.g, avg.b, px[i].a});
+    }
+    EXPECT_EQ(TextureUtility::Colorize(*src, Color::white(), 1)->data(), src->data());
+    for (const Color& c : TextureUtility::Colorize(px, Color::white(), -1)) EXPECT_EQ(c, Color(0, 0, 0, 180 / 255.0f));
+    auto changed = TextureUtility::ChangeHSB(px, 0, 0, 0);
+    for (size_t i = 0; i < px.size(); ++i) ExpectColor(changed[i], px[i]);
+    EXPECT_EQ(TextureUtility::ChangeHSB(*src, 0, 0, 0)->data(), src->data());
+
+    auto one = Texture::Create(3, 3, {40, 80, 120, 200});
+    EXPECT_EQ(TextureUtility::Negative(*one)->data(), one->data());
+    auto neg = TextureUtility::Negative(px);
+    for (size_t i = 0; i < px.size(); ++i) EXPECT_NEAR(neg[i].g, 3 * avg.g - 2 * px[i].g, 1e-5f);
+
+    // Arrays keep what a texture would clamp.
+    auto bright = TextureUtility::Colorize(px, Color(1, 1, 1, 1), 3);
+    EXPECT_NEAR(bright[5].b, 3 * px[5].b, 1e-6f);
+    EXPECT_GT(bright[5].b, 1.0f);
+    EXPECT_EQ(TextureUtility::Colorize(*src, Color(1, 1, 1, 1), 3)->GetPixel32(5, 0).b, 255);
+
+    for (const Color& c : TextureUtility::Grayscale(px)) EXPECT_FLOAT_EQ(c.r, c.b);
+    auto inv = TextureUtility::InvertTransparency(px);
+    EXPECT_FLOAT_EQ(inv[0].a, 1 - px[0].a);
+}
+
+TEST_F(TextureUtilityTest, ColorDiapasonKeepsHuesInsideTheRange) {
+    game::PixelArray px = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0.9f, 0.6f, 0.3f, 0.5f}};
+    auto kept = TextureUtility::ColorDiapason(px, Color(1, 0, 0, 1), Color(0, 1, 0, 1));
+    EXPECT_EQ(kept[0], px[0]);
+    EXPECT_EQ(kept[1], px[1]);
+    ExpectColor(kept[2], {1 / 3.0f, 1 / 3.0f, 1 / 3.0f, 1});
+    EXPECT_EQ(kept[3], px[3]);
+    for (const Color& c : TextureUtility::ColorDiapason(px, Color(0, 1, 0, 1), Color(1, 0, 0, 1))) EXPECT_FLOAT_EQ(c.r, c.g);
+}
+
+TEST_F(TextureUtilityTest, MakeColorTransparentNeedsAnAlmostExactMatch) {
+    game::PixelArray px = {{0.2f, 0.4f, 0.6f, 1}, {0.21f, 0.4f, 0.6f, 1}};
+    auto out = TextureUtility::MakeColorTransparent(px, Color(0.2f, 0.4f, 0.6f, 1));
+    EXPECT_EQ(out[0].a, 0);
+    EXPECT_EQ(out[1], px[1]);
+}
+
+TEST_F(TextureUtilityTest, BlendModes) {
+    const Color a(0.5f, 0.4f, 0.3f, 0.8f), b(0.25f, 0.2f, 0.1f, 0.5f);
+    struct Case {
+        Blend mode;
+        Color want;
+    };
+    for (Case c : {Case{Blend::Normal, b}, Case{Blend::Additive, a + b}, Case{Blend::Subtraction, a - b},
+                   Case{Blend::Multiply, a * b}, Case{Blend::Subdivide, {2, 2, 3, 1.6f}},
+                   Case{Blend::MaskAlpha, {0.5f, 0.4f, 0.3f, 0.5f}}, Case{static_cast<Blend>(7), a}})
+        ExpectColor(TextureUtility::BlendColors(a, b, c.mode), c.want);
+    // Division by zero is stored clamped (or as 0 when not a number), never as garbage.
+    auto t = Texture::Create(1, 1, {128, 0, 0, 255});
+    auto s = TextureUtility::Stroke(*t, 1, Color(0, 0, 0, 1), Blend::Subdivide);
+    EXPECT_EQ(s->GetPixel32(0, 0), (Color32{255, 0, 0, 255}));
+}
+
+TEST_F(TextureUtilityTest, StrokeOfThicknessOneBlendsTheOuterRingOnce) {
+    auto src = Texture::Create(5, 4, {60, 60, 60, 255});
+    auto out = TextureUtility::Stroke(*src, 1, Color(20 / 255.0f, 0, 0, 0), Blend::Additive);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            bool ring = x == 0 || y == 0 || x == 4 || y == 3;
+            EXPECT_EQ(out->GetPixel32(x, y).r, ring ? 80 : 60) << x << "," << y;
+        }
+}
+
+TEST_F(TextureUtilityTest, StrokeOfThicknessThreeCountsEachDistanceThatSeesOutside) {
+    auto src = Texture::Create(15, 15, {0, 0, 0, 0});
+    for (int y = 5; y < 10; ++y)
+        for (int x = 5; x < 10; ++x) src->SetPixel32(x, y, {60, 60, 60, 255});
+    auto out = TextureUtility::Stroke(*src, 3, Color(20 / 255.0f, 0, 0, 0), Blend::Additive);
+    // Middle row: edge pixels twice, their inner neighbours once, the centre not at all.
+    const uint8_t want[5] = {100, 80, 60, 80, 100};
+    for (int x = 5; x < 10; ++x) EXPECT_EQ(out->GetPixel32(x, 7).r, want[x - 5]) << x;
+    EXPECT_EQ(out->GetPixel32(2, 7), (Color32{0, 0, 0, 0}));
+}
+
+TEST_F(TextureUtilityTest, SourcesAreNeverChanged) {
+    auto src = dvtest::Pattern(9, 7, 128);
+    const auto before = src->data();
+    const auto version = src->version();
+    auto mask = dvtest::Pattern(3, 3, 40);
+    std::vector<std::shared_ptr<Texture>> results = {
+        TextureUtility::Clear(*src, Color::red()), TextureUtility::FlipHorizontally(*src),
+        TextureUtility::FlipVertically(*src), TextureUtility::Expand(*src, 12, 9, Align::BottomCenter),
+        TextureUtility::Crop(*src, Rect(1, 1, 3, 3)), TextureUtility::AutoCropTransparency(*src),
+        TextureUtility::AutoCropColor(*src, Color::black()), TextureUtility::ApplyMask(*src, *mask),
+        TextureUtility::ApplyBooleanOperation(Bool::Subtraction, *src, *mask, {1, 1}),
+        TextureUtility::Rotate(*src, 37), TextureUtility::Rotate90(*src, true), TextureUtility::Scale(*src, 20, 3),
+        TextureUtility::InvertTransparency(*src), TextureUtility::MakeColorTransparent(*src, Color::black()),
+        TextureUtility::ChangeHSB(*src, 0.1f, 0.1f, 0.1f), TextureUtility::Contrast(*src, 2),
+        TextureUtility::ColorDiapason(*src, Color::red(), Color::blue()), TextureUtility::Colorize(*src, Color::red(), 1),
+        TextureUtility::Grayscale(*src), TextureUtility::Negative(*src),
+        TextureUtility::Stroke(*src, 2, Color::red(), Blend::Normal)};
+    for (auto& r : results) {
+        ASSERT_NE(r, nullptr);
+        EXPECT_NE(r.get(), src.get());
+    }
+    EXPECT_EQ(src->data(), before);
+    EXPECT_EQ(src->version(), version);
+}
