@@ -1,0 +1,100 @@
+// The real game, driven the way a bot drives it: requests on its standard input, answers on its standard output.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/automation/ChildProcess.h"
+
+#ifdef DOVRELLE_EXE
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> GameArgs(const dvtest::DataFolder& dir) {
+    return {DOVRELLE_EXE, "--headless", "--automation", "--data-dir", dir.path().string()};
+}
+
+json Parse(const std::string& line) {
+    json j = json::parse(line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << line;
+    return j;
+}
+
+TEST(ScriptedRunTest, APreferenceSetBeforeQuitIsThereAfterARestart) {
+    dvtest::DataFolder dir;
+    {
+        dvtest::ChildProcess game(GameArgs(dir));
+        ASSERT_TRUE(game.started());
+        game.WriteLine(R"({"cmd": "scene", "id": "s"})");
+        game.WriteLine(R"({"cmd": "prefs", "op": "set", "key": "TotalCoins", "type": "int", "value": 1250, "id": 1})");
+        game.WriteLine(R"({"cmd": "prefs", "op": "set" "key": "broken"})");  // malformed: a comma is missing
+        game.WriteLine(R"({"cmd": "prefs", "op": "set", "key": "PlayerName", "type": "string", "value": "Ada", "id": 2})");
+        game.WriteLine(R"({"cmd": "quit", "id": 3})");
+        game.WriteLine(R"({"cmd": "time", "id": "after quit"})");  // never served: the game has gone
+        game.CloseInput();
+        const auto lines = game.ReadAll();
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(Parse(lines[0]), json({{"id", "s"}, {"ok", true}, {"name", "Start"}, {"buildIndex", 0}}));
+        EXPECT_EQ(Parse(lines[1]), json({{"id", 1}, {"ok", true}}));
+        EXPECT_EQ(Parse(lines[2])["ok"], false);
+        EXPECT_EQ(Parse(lines[2])["error"], "not valid JSON");
+        EXPECT_EQ(Parse(lines[3]), json({{"id", 2}, {"ok", true}}));
+        EXPECT_EQ(Parse(lines[4]), json({{"id", 3}, {"ok", true}}));
+        EXPECT_EQ(game.Wait(), 0);
+    }
+    {
+        dvtest::ChildProcess game(GameArgs(dir));
+        game.WriteLine(R"({"cmd": "prefs", "op": "get", "key": "TotalCoins", "type": "int"})");
+        game.WriteLine(R"({"cmd": "prefs", "op": "list"})");
+        game.WriteLine(R"({"cmd": "quit"})");
+        game.CloseInput();
+        const auto lines = game.ReadAll();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(Parse(lines[0]), json({{"ok", true}, {"present", true}, {"type", "int"}, {"value", 1250}}));
+        EXPECT_EQ(Parse(lines[1])["entries"],
+                  json({{"PlayerName", {{"type", "string"}, {"value", "Ada"}}},
+                        {"TotalCoins", {{"type", "int"}, {"value", 1250}}}}));
+        EXPECT_EQ(game.Wait(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.sqlite"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "dovrelle.log"));
+}
+
+TEST(ScriptedRunTest, ATerminationSignalWhileWaitingForARequestTakesTheQuitPath) {
+    dvtest::DataFolder dir;
+    {
+        dvtest::ChildProcess game(GameArgs(dir));
+        game.WriteLine(R"({"cmd": "prefs", "op": "set", "key": "Level", "type": "int", "value": 7})");
+        ASSERT_EQ(Parse(game.ReadLine().value_or("{}"))["ok"], true);
+        // Standard input stays open: the game sits waiting for the next request when the signal comes.
+        kill(game.pid(), SIGTERM);
+        EXPECT_EQ(game.Wait(), 0);
+    }
+    dvtest::ChildProcess game(GameArgs(dir));
+    game.WriteLine(R"({"cmd": "prefs", "op": "get", "key": "Level"})");
+    game.CloseInput();
+    EXPECT_EQ(Parse(game.ReadLine().value_or("{}"))["value"], 7);
+    EXPECT_EQ(game.Wait(), 0) << "the end of input is a quit too";
+}
+
+TEST(ScriptedRunTest, TheHeadlessDemoPrintsTheSceneFlowAndEnds) {
+    dvtest::DataFolder dir;
+    dvtest::ChildProcess game({DOVRELLE_EXE, "--headless", "--demo", "--data-dir", dir.path().string()});
+    game.CloseInput();
+    const auto lines = game.ReadAll();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().rfind("scene: Start (build index 0)", 0), 0u) << lines.front();
+    EXPECT_EQ(lines.back().rfind("demo: done", 0), 0u) << lines.back();
+    EXPECT_EQ(game.Wait(), 0);
+}
+
+TEST(ScriptedRunTest, AnUnknownOptionIsRefusedWithUsage) {
+    dvtest::ChildProcess game({DOVRELLE_EXE, "--frobnicate"});
+    game.CloseInput();
+    EXPECT_EQ(game.Wait(), 2);
+}
+
+}  // namespace
+
+#endif
