@@ -1,0 +1,125 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/graphics/LineRenderer.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace game {
+
+// The result of one path query over the navigation mesh.
+struct NavPathResult {
+    std::vector<engine::Vector3> corners;
+};
+
+// Draws the walkable path from the player to the current objective (the one active minimap marker) as a line,
+// redrawn ten times a second, and turns the player toward it on request.
+class NavmeshPathDraw : public engine::Component {
+    DV_COMPONENT(NavmeshPathDraw)
+public:
+    engine::Ref<engine::Transform> destination;
+    bool recalculatePath = true;
+    float recalculationTime = 0.1f;
+    int groundLayers = 0;  // layer mask of the floors the path's ends snap to
+    NavPathResult path;
+    engine::Ref<engine::LineRenderer> lr;
+    float time = 0;
+    std::vector<engine::Vector3> corners;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void findDestinationFunc();
+    void Draw();
+    void lookFunction();
+    void Stop();
+    bool stopped() const { return stopped_; }
+
+    static void Reflect(engine::Reflector<NavmeshPathDraw>& r) {
+        r.field("destination", &NavmeshPathDraw::destination)
+            .field("recalculatePath", &NavmeshPathDraw::recalculatePath)
+            .field("recalculationTime", &NavmeshPathDraw::recalculationTime)
+            .field("groundLayers", &NavmeshPathDraw::groundLayers)
+            .field("lr", &NavmeshPathDraw::lr)
+            .field("time", &NavmeshPathDraw::time)
+            .field("corners", &NavmeshPathDraw::corners)
+            .method("findDestinationFunc", &NavmeshPathDraw::findDestinationFunc)
+            .method("Draw", &NavmeshPathDraw::Draw)
+            .method("lookFunction", &NavmeshPathDraw::lookFunction)
+            .method("Stop", &NavmeshPathDraw::Stop);
+    }
+
+private:
+    engine::Vector3 SnapToGround(engine::Vector3 p) const;
+    bool stopped_ = false;
+};
+
+// A straight line between two objects, refreshed every updateInterval seconds.
+class PathDrawer : public engine::Component {
+    DV_COMPONENT(PathDrawer)
+public:
+    engine::Ref<engine::GameObject> startObject, endObject;
+    float updateInterval = 0.1f;
+    float lineWidth = 0.1f;
+    std::shared_ptr<engine::Material> lineMaterial;
+    engine::Ref<engine::LineRenderer> lineRenderer;
+    float timeSinceLastUpdate = 0;
+
+    void Start() override;
+    void Update() override;
+
+    static void Reflect(engine::Reflector<PathDrawer>& r) {
+        r.field("startObject", &PathDrawer::startObject)
+            .field("endObject", &PathDrawer::endObject)
+            .field("updateInterval", &PathDrawer::updateInterval)
+            .field("lineWidth", &PathDrawer::lineWidth)
+            .field("lineRenderer", &PathDrawer::lineRenderer)
+            .field("timeSinceLastUpdate", &PathDrawer::timeSinceLastUpdate);
+    }
+
+private:
+    void SetPoints();
+};
+
+// An arrow that always looks at its target.
+class ArrowNavigation : public engine::Component {
+    DV_COMPONENT(ArrowNavigation)
+public:
+    engine::Ref<engine::GameObject> Target;
+    void Update() override;
+    static void Reflect(engine::Reflector<ArrowNavigation>& r) { r.field("Target", &ArrowNavigation::Target); }
+};
+
+// Spins its object about its own vertical axis, `speed` degrees per second.
+class moveObstacle : public engine::Component {
+    DV_COMPONENT(moveObstacle)
+public:
+    float speed = 5;
+    void Update() override;
+    static void Reflect(engine::Reflector<moveObstacle>& r) { r.field("speed", &moveObstacle::speed); }
+};
+
+// A waypoint mark for walking characters; the radius only sizes its mark in the editor views.
+class npcWaypointScript : public engine::Component {
+    DV_COMPONENT(npcWaypointScript)
+public:
+    float gizmoRadius = 0.3f;
+    static void Reflect(engine::Reflector<npcWaypointScript>& r) {
+        r.field("gizmoRadius", &npcWaypointScript::gizmoRadius);
+    }
+};
+
+// Keyboard test keys for the path drawer: S stops, A draws, X picks the destination again.
+class DrawAndStopInputs : public engine::Component {
+    DV_COMPONENT(DrawAndStopInputs)
+public:
+    engine::Ref<NavmeshPathDraw> navmeshDraw;
+    void Update() override;
+    static void Reflect(engine::Reflector<DrawAndStopInputs>& r) {
+        r.field("navmeshDraw", &DrawAndStopInputs::navmeshDraw);
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,129 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace game {
+
+// One step of a level's chain: stepping in offers the hand button; pressing it plays a short cutscene, and when
+// that is over the objective advances, the win is checked and the next step of the chain appears.
+class TriggerScene : public engine::Component {
+    DV_COMPONENT(TriggerScene)
+public:
+    using ObjectRef = engine::Ref<engine::GameObject>;
+    ObjectRef cineCamera;
+    std::vector<ObjectRef> SceneObject;
+    ObjectRef playerPos;
+    ObjectRef IKObjectRight, IKObjectLeft;
+    std::vector<ObjectRef> handObject;
+    ObjectRef nextObject;
+    float disableTime = 0;
+    std::string animationParameter;
+    bool rightHandBool = false, leftHandBool = false;
+    bool sceneObjectAvailable = false;
+    bool handObjectBool = false;
+    bool handObjectSetFalse = false;
+    bool canikbeFalse = false;
+    bool animPlay = false;
+    bool disableIK = false;
+    bool SceneObjectEarlyDisable = false;
+    bool functionCall = false;
+    bool canbeKinematic = false;
+    float callFunctionTime = 0;
+    engine::Event<> callFunction;
+
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+    // The enter and leave rules, by the object that came or went.
+    void Entered(engine::GameObject& other);
+    void Exited(engine::GameObject& other);
+
+    void triggerFunc();
+    void sceneEventCall();
+    void disableScene();
+    void triggerFuncForCar();
+    void resetPos();
+    void youWinFunc();
+
+    bool carStepDone() const { return car_; }
+
+    static void Reflect(engine::Reflector<TriggerScene>& r) {
+        r.field("cineCamera", &TriggerScene::cineCamera)
+            .field("SceneObject", &TriggerScene::SceneObject)
+            .field("playerPos", &TriggerScene::playerPos)
+            .field("IKObjectRight", &TriggerScene::IKObjectRight)
+            .field("IKObjectLeft", &TriggerScene::IKObjectLeft)
+            .field("handObject", &TriggerScene::handObject)
+            .field("nextObject", &TriggerScene::nextObject)
+            .field("disableTime", &TriggerScene::disableTime)
+            .field("animationParameter", &TriggerScene::animationParameter)
+            .field("rightHandBool", &TriggerScene::rightHandBool)
+            .field("leftHandBool", &TriggerScene::leftHandBool)
+            .field("sceneObjectAvailable", &TriggerScene::sceneObjectAvailable)
+            .field("handObjectBool", &TriggerScene::handObjectBool)
+            .field("handObjectSetFalse", &TriggerScene::handObjectSetFalse)
+            .field("canikbeFalse", &TriggerScene::canikbeFalse)
+            .field("animPlay", &TriggerScene::animPlay)
+            .field("disableIK", &TriggerScene::disableIK)
+            .field("SceneObjectEarlyDisable", &TriggerScene::SceneObjectEarlyDisable)
+            .field("functionCall", &TriggerScene::functionCall)
+            .field("canbeKinematic", &TriggerScene::canbeKinematic)
+            .field("callFunctionTime", &TriggerScene::callFunctionTime)
+            .method("triggerFunc", &TriggerScene::triggerFunc)
+            .method("sceneEventCall", &TriggerScene::sceneEventCall)
+            .method("disableScene", &TriggerScene::disableScene)
+            .method("triggerFuncForCar", &TriggerScene::triggerFuncForCar)
+            .method("resetPos", &TriggerScene::resetPos)
+            .method("youWinFunc", &TriggerScene::youWinFunc);
+    }
+
+private:
+    bool car_ = false;
+    int levelTextCount_ = 0;  // kept for scene setups that name it
+};
+
+// Raises UE every time the player walks into its volume.
+class CheckPointScript : public engine::Component {
+    DV_COMPONENT(CheckPointScript)
+public:
+    engine::Event<> UE;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void Entered(engine::GameObject& other);
+};
+
+// Puts the player on its mark whenever it is shown.
+class PlayerPosScript : public engine::Component {
+    DV_COMPONENT(PlayerPosScript)
+public:
+    engine::Ref<engine::GameObject> playerPos;
+    void OnEnable() override { SetPosAndRot(); }
+    void SetPosAndRot();
+    static void Reflect(engine::Reflector<PlayerPosScript>& r) {
+        r.field("playerPos", &PlayerPosScript::playerPos).method("SetPosAndRot", &PlayerPosScript::SetPosAndRot);
+    }
+};
+
+// Starts a prepared cutscene: the director object plays its timeline when it is shown.
+class TimelineTesting : public engine::Component {
+    DV_COMPONENT(TimelineTesting)
+public:
+    std::string TAS;                      // name of the timeline; no behaviour
+    engine::Ref<engine::GameObject> PD;   // the director
+    void timelinePlay();
+    void debugMessage();
+    static void Reflect(engine::Reflector<TimelineTesting>& r) {
+        r.field("TAS", &TimelineTesting::TAS)
+            .field("PD", &TimelineTesting::PD)
+            .method("timelinePlay", &TimelineTesting::timelinePlay)
+            .method("debugMessage", &TimelineTesting::debugMessage);
+    }
+};
+
+}  // namespace game
