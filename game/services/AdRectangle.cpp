@@ -1,0 +1,24 @@
+#include "game/services/AdRectangle.h"
+
+#include "packages/ads/AdService.h"
+
+namespace game {
+
+using packages::ads::AdService;
+using packages::ads::RectanglePosition;
+
+void AdRectangle::LoadAd() {
+    if (adRectangleBool) AdService::Instance().ShowMediumRectangle(RectanglePosition::BottomRight);
+}
+
+void AdRectangle::LoadAdLeft() {
+    if (adRectangleBool) AdService::Instance().ShowMediumRectangle(RectanglePosition::BottomLeft);
+}
+
+void AdRectangle::LoadAdDown() {
+    if (adRectangleBool) AdService::Instance().ShowMediumRectangle(RectanglePosition::Bottom);
+}
+
+void AdRectangle::DestroyBannerView() { AdService::Instance().HideMediumRectangle(); }
+
+}  // namespace game
