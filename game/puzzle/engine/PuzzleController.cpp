@@ -1,0 +1,537 @@
+#include "game/puzzle/engine/PuzzleController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/io/app/AppServices.h"
+#include "engine/scene/Engine.h"
+
+namespace game {
+
+using engine::Bounds;
+using engine::Debug;
+using engine::GameObject;
+using engine::Input;
+using engine::Quaternion;
+using engine::Time;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+PuzzleController::PuzzleController() = default;
+
+void PuzzleController::Reflect(engine::Reflector<PuzzleController>& r) {
+    r.field("enablePositionSaving", &PuzzleController::enablePositionSaving)
+        .field("enablePiecesGroups", &PuzzleController::enablePiecesGroups)
+        .field("assembleInAnyPlace", &PuzzleController::assembleInAnyPlace)
+        .field("randomizeRotation", &PuzzleController::randomizeRotation)
+        .field("changeOnlyRotation", &PuzzleController::changeOnlyRotation)
+        .field("fullyIn3D", &PuzzleController::fullyIn3D)
+        .field("anchoring", &PuzzleController::anchoring)
+        .field("decomposeToLeft", &PuzzleController::decomposeToLeft)
+        .field("decomposeToRight", &PuzzleController::decomposeToRight)
+        .field("decomposeToTop", &PuzzleController::decomposeToTop)
+        .field("decomposeToBottom", &PuzzleController::decomposeToBottom)
+        .field("horizontalAreasSize", &PuzzleController::horizontalAreasSize)
+        .field("autoHorizontalAreaOffset", &PuzzleController::autoHorizontalAreaOffset)
+        .field("horizontalAreaOffset", &PuzzleController::horizontalAreaOffset)
+        .field("verticalAreasSize", &PuzzleController::verticalAreasSize)
+        .field("autoVerticalAreaOffset", &PuzzleController::autoVerticalAreaOffset)
+        .field("verticalAreaOffset", &PuzzleController::verticalAreaOffset)
+        .field("movementTime", &PuzzleController::movementTime)
+        .field("rotationSpeed", &PuzzleController::rotationSpeed)
+        .field("gradualRotation", &PuzzleController::gradualRotation)
+        .field("dragOffsetZ", &PuzzleController::dragOffsetZ)
+        .field("dragTiltSpeed", &PuzzleController::dragTiltSpeed)
+        .field("mobileDragOffsetY", &PuzzleController::mobileDragOffsetY)
+        .field("centerDraggedPiece", &PuzzleController::centerDraggedPiece)
+        .field("alternativeDragging", &PuzzleController::alternativeDragging)
+        .field("allowedDistance", &PuzzleController::allowedDistance)
+        .field("allowedRotation", &PuzzleController::allowedRotation)
+        .field("groupingDistance", &PuzzleController::groupingDistance)
+        .field("invertedRules", &PuzzleController::invertedRules)
+        .field("swapPuzzleMode", &PuzzleController::swapPuzzleMode)
+        .field("state", &PuzzleController::state)
+        .field("movedPieces", &PuzzleController::movedPieces)
+        .field("ungroupedPieces", &PuzzleController::ungroupedPieces)
+        .field("pieceCenterOffset", &PuzzleController::pieceCenterOffset)
+        .field("oldPointerPosition", &PuzzleController::oldPointerPosition)
+        .field("currentPiece", &PuzzleController::currentPiece)
+        .field("swapPiece", &PuzzleController::swapPiece)
+        .field("currentObject", &PuzzleController::currentObject)
+        .field("timeToRotate", &PuzzleController::timeToRotate)
+        .field("grabTime", &PuzzleController::grabTime)
+        .method("ProcessPuzzle", &PuzzleController::ProcessPuzzle)
+        .method("MovePiece", &PuzzleController::MovePiece)
+        .method("MovePieceWithDelay", &PuzzleController::MovePieceWithDelay)
+        .method("ReturnPiece", &PuzzleController::ReturnPiece)
+        .method("ReturnCurrentPiece", &PuzzleController::ReturnCurrentPiece)
+        .method("ReturnAll", &PuzzleController::ReturnAll)
+        .method("UpdateUngroupedPiecesList", &PuzzleController::UpdateUngroupedPiecesList)
+        .method("CreateUngroupedPiecesList", &PuzzleController::CreateUngroupedPiecesList)
+        .method("TryToClampAllGroups", &PuzzleController::TryToClampAllGroups)
+        .method("Prepare", &PuzzleController::Prepare)
+        .method("CalculateBounds", &PuzzleController::CalculateBounds)
+        .method("DecomposePuzzle", &PuzzleController::DecomposePuzzleAll)
+        .method("ShufflePuzzle", &PuzzleController::ShufflePuzzle)
+        .method("ChangeHorizontalAreasSize", &PuzzleController::ChangeHorizontalAreasSize)
+        .method("NonrandomPuzzle", &PuzzleController::NonrandomPuzzle)
+        .method("SetPiecesActive", &PuzzleController::SetPiecesActive)
+        .method("SetAnchor", &PuzzleController::SetAnchor)
+        .method("SaveProgress", &PuzzleController::SaveProgress)
+        .method("LoadProgress", &PuzzleController::LoadProgress)
+        .method("ResetProgress", &PuzzleController::ResetProgress);
+}
+
+// ---------------------------------------------------------------- lists
+
+bool PuzzleController::IsMoved(int id) const {
+    return std::find(movedPieces.begin(), movedPieces.end(), id) != movedPieces.end();
+}
+
+void PuzzleController::RemoveMoved(int id) {
+    auto it = std::find(movedPieces.begin(), movedPieces.end(), id);
+    if (it != movedPieces.end()) movedPieces.erase(it);
+}
+
+void PuzzleController::RemoveUngrouped(int id) {
+    auto it = std::find(ungroupedPieces.begin(), ungroupedPieces.end(), id);
+    if (it != ungroupedPieces.end()) ungroupedPieces.erase(it);
+}
+
+void PuzzleController::UpdateUngroupedPiecesList() {
+    const Transform* me = &root();
+    for (size_t i = 0; i < ungroupedPieces.size();) {
+        int id = ungroupedPieces[i];
+        Transform* t = id >= 0 && id < static_cast<int>(pieces.size()) ? pieces[id]->transform.get() : nullptr;
+        if (!t || t->parent() != me)
+            ungroupedPieces.erase(ungroupedPieces.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+}
+
+void PuzzleController::CreateUngroupedPiecesList() {
+    ungroupedPieces.clear();
+    const Transform* me = &root();
+    for (int id : movedPieces) {
+        if (id < 0 || id >= static_cast<int>(pieces.size())) continue;
+        Transform* t = pieces[id]->transform.get();
+        if (t && t->parent() == me) ungroupedPieces.push_back(id);
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+bool PuzzleController::IsAssembled() const {
+    if (assembleInAnyPlace && enablePiecesGroups && ungroupedPieces.empty()) {
+        auto groups = gameObject().GetComponentsInChildren<PuzzlePieceGroup>(false);
+        if (groups.size() == 1) return true;
+    }
+    return movedPieces.empty();
+}
+
+bool PuzzleController::IsPieceInPlace(int _id, float _allowedDistance, float _allowedRotation) const {
+    if (_id < 0 || _id >= static_cast<int>(pieces.size())) return false;
+    return IsPieceInPlace(*pieces[_id], _allowedDistance, _allowedRotation);
+}
+
+bool PuzzleController::IsPieceInPlace(const PuzzlePiece& _piece, float _allowedDistance, float _allowedRotation) const {
+    Transform* t = _piece.transform.get();
+    if (!t) return false;
+    Vector3 home = root().TransformPoint(_piece.startPosition);
+    Vector3 p = t->position();
+    if (fullyIn3D) {
+        if (!((p - home).sqrMagnitude() < _allowedDistance * _allowedDistance)) return false;
+    } else {
+        float dx = p.x - home.x, dy = p.y - home.y;
+        if (!(std::sqrt(dx * dx + dy * dy) < _allowedDistance)) return false;
+    }
+    if (!randomizeRotation) return true;
+    // Quaternion components, not angles: for small turns about z this accepts up to about twice the tolerance.
+    return std::fabs(t->localRotation().z - _piece.startRotation.z) * 57.29578f < _allowedRotation;
+}
+
+int PuzzleController::GetPointedPieceId(Vector3 _pointerPosition, bool _onlyMoved) const {
+    auto hit = [&](int id) {
+        if (id < 0 || id >= static_cast<int>(pieces.size())) return false;
+        Bounds b = pieces[id]->bounds();
+        return b.Contains({_pointerPosition.x, _pointerPosition.y, b.center.z});
+    };
+    if (_onlyMoved) {
+        for (auto it = movedPieces.rbegin(); it != movedPieces.rend(); ++it)
+            if (hit(*it)) return *it;
+    } else {
+        for (int id = static_cast<int>(pieces.size()) - 1; id >= 0; --id)
+            if (hit(id)) return id;
+    }
+    return -1;
+}
+
+int PuzzleController::GetPieceId(const PuzzlePiecePtr& _piece) const {
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i] == _piece) return static_cast<int>(i);
+    return -1;
+}
+
+int PuzzleController::IdOf(const PuzzlePiece* piece) const {
+    auto it = idOf_.find(piece);
+    if (it != idOf_.end() && it->second < static_cast<int>(pieces.size()) && pieces[it->second].get() == piece)
+        return it->second;
+    idOf_.clear();
+    for (size_t i = 0; i < pieces.size(); ++i) idOf_[pieces[i].get()] = static_cast<int>(i);
+    it = idOf_.find(piece);
+    return it == idOf_.end() ? -1 : it->second;
+}
+
+PuzzlePiecePtr PuzzleController::GetCurrentPiece() const {
+    if (currentPiece < 0 || currentPiece >= static_cast<int>(pieces.size())) return nullptr;
+    return pieces[currentPiece];
+}
+
+// ---------------------------------------------------------------- moving pieces
+
+void PuzzleController::Bookkeep(int id, Vector3 target) {
+    const auto& piece = pieces[id];
+    if ((target - piece->startPosition).sqrMagnitude() < 1e-10f) {
+        Debug::Log("Assemble 1");
+        piece->Assemble();
+        RemoveMoved(id);
+        RemoveUngrouped(id);
+    } else if (!IsMoved(id)) {
+        movedPieces.push_back(id);
+    }
+}
+
+void PuzzleController::MovePiece(int _id, Vector3 _targetPosition, bool _useLocalSpace, float _movementTime) {
+    if (_id < 0 || _id >= static_cast<int>(pieces.size())) {
+        Debug::LogWarning("<color=red>WARNING</color>: No suitable piece for returning (all in place or grouped)",
+                          &gameObject());
+        return;
+    }
+    const auto& piece = pieces[_id];
+    if (_movementTime != 0) {
+        if (_movementTime < 0) _movementTime = movementTime;
+        StartSequence(piece->Move(_targetPosition, _useLocalSpace, _movementTime));
+    } else if (Transform* t = piece->transform.get()) {
+        piece->targetPosition = _targetPosition;
+        if (_useLocalSpace)
+            t->SetLocalPosition(_targetPosition);
+        else
+            t->SetPosition(_targetPosition);
+    }
+    Bookkeep(_id, _targetPosition);
+    Debug::Log("Assemble 2");
+    engine::AppServices::Vibrate();
+}
+
+void PuzzleController::MovePieceWithDelay(int _id, Vector3 _targetPosition, bool _useLocalSpace, float _movementTime,
+                                          float _delay) {
+    StartSequence(MoveWithDelay(_id, _targetPosition, _useLocalSpace, _movementTime, _delay));
+}
+
+engine::Sequence PuzzleController::MoveWithDelay(int _id, Vector3 _targetPosition, bool _useLocalSpace,
+                                                 float _movementTime, float _delay) {
+    Debug::Log("Enter");
+    // No range check here in the design; a stray id must still never index past the array.
+    if (_id < 0 || _id >= static_cast<int>(pieces.size())) co_return;
+    PuzzlePiecePtr piece = pieces[_id];
+    Bookkeep(_id, _targetPosition);
+    Debug::Log("Assemble 2");
+    if (_movementTime == 0) {
+        if (Transform* t = piece->transform.get()) {
+            if (_useLocalSpace)
+                t->SetLocalPosition(_targetPosition);
+            else
+                t->SetPosition(_targetPosition);
+        }
+        co_return;
+    }
+    if (_movementTime < 0) _movementTime = movementTime;
+    co_await engine::seconds(_delay);
+    StartSequence(piece->Move(_targetPosition, _useLocalSpace, _movementTime));
+}
+
+void PuzzleController::ReturnPiece(int _id, float _movementTime) {
+    if (_id >= static_cast<int>(pieces.size())) return;
+    if (_id < 0) {
+        const auto& from = enablePiecesGroups ? ungroupedPieces : movedPieces;
+        if (from.empty()) return;
+        _id = from[engine::Random::Range(0, static_cast<int>(from.size()))];
+        if (_id < 0 || _id >= static_cast<int>(pieces.size())) return;
+    }
+    const auto& piece = pieces[_id];
+    if (randomizeRotation)
+        if (Transform* t = piece->transform.get()) t->SetLocalRotation(piece->startRotation);
+    MovePiece(_id, piece->startPosition, true, _movementTime);
+}
+
+void PuzzleController::ReturnCurrentPiece(float _movementTime) {
+    auto piece = GetCurrentPiece();
+    if (!piece) return;
+    MovePiece(currentPiece, piece->startPosition, true, _movementTime);
+    Debug::Log("Fit");
+    if (randomizeRotation)
+        if (Transform* t = piece->transform.get()) t->SetLocalRotation(piece->startRotation);
+}
+
+void PuzzleController::ReturnAll(float _movementTime) {
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i)
+        MovePiece(i, pieces[i]->startPosition, true, _movementTime);
+}
+
+// ---------------------------------------------------------------- the frame
+
+PuzzleState PuzzleController::ProcessPuzzle(Vector3 _pointerPosition, bool _dragInput, float _rotationDirection) {
+    if (IsAssembled()) return PuzzleState::PuzzleAssembled;
+
+    Vector3 P = _pointerPosition;
+    float R = _rotationDirection;
+    bool d = _dragInput || R != 0;
+    state = PuzzleState::None;
+    float now = Time::time();
+
+    if (d && currentPiece < 0) {
+        // A new pick-up needs 0.1 s since the last pick-up or swap, so one press never grabs twice.
+        if (now < grabTime + 0.1f) return PuzzleState::None;
+        currentPiece = GetPointedPieceId({P.x, P.y, 0}, true);
+        if (currentPiece >= 0) {
+            const auto& piece = pieces[currentPiece];
+            GameObject* pieceObject = piece->gameObject();
+            if (enablePiecesGroups) {
+                GameObject* moving = PuzzlePieceGroup::GetGroupObjectIfPossible(pieceObject);
+                currentObject = moving;
+                currentObjectTransform = &moving->transform();
+                currentGroup = moving->GetComponent<PuzzlePieceGroup>();
+            } else {
+                currentObject = pieceObject;
+                currentObjectTransform = &pieceObject->transform();
+            }
+            Vector2 offset;
+            if (currentGroup) {
+                offset = {0, 0};  // the group's pivot, the middle of its members, goes under the pointer
+            } else if (centerDraggedPiece) {
+                offset = piece->GetPieceCenterOffset();
+            } else {
+                Vector3 p = pieceObject->transform().position();
+                offset = {P.x - p.x, P.y - p.y};
+            }
+            pieceCenterOffset = {offset.x, offset.y, 0};
+            if (!changeOnlyRotation && !swapPuzzleMode) {
+                Vector3 p = currentObjectTransform->position();
+                currentObjectTransform->SetPosition({P.x - offset.x, P.y - offset.y, p.z - dragOffsetZ});
+            }
+            state = PuzzleState::DragPiece;
+            grabTime = now;
+        }
+    } else if (swapPuzzleMode && Input::GetMouseButtonDown(0) && swapPiece < 0) {
+        swapPiece = GetPointedPieceId(P, true);
+        if (swapPiece >= 0 && currentPiece >= 0 && swapPiece != currentPiece) {
+            Transform* a = pieces[currentPiece]->transform.get();
+            Transform* b = pieces[swapPiece]->transform.get();
+            if (a && b) {
+                Vector3 posA = a->localPosition(), posB = b->localPosition();
+                int held = currentPiece, other = swapPiece;
+                MovePiece(held, posB, true, movementTime * 0.5f);
+                MovePiece(other, posA, true, movementTime * 0.5f);
+            }
+            currentObject = nullptr;
+            currentPiece = -1;
+            swapPiece = -1;
+            grabTime = now;
+            return PuzzleState::DropPiece;
+        }
+        swapPiece = -1;
+    }
+
+    GameObject* dragged = currentObject.get();
+    if (!dragged || currentPiece < 0) {
+        currentObject = nullptr;
+        currentPiece = -1;
+        return PuzzleState::None;
+    }
+    Transform* moving = &dragged->transform();
+    currentObjectTransform = moving;
+    const PuzzlePiecePtr held = pieces[currentPiece];
+
+    if (alternativeDragging) d = now > grabTime + 0.1f ? !d : true;
+
+    // Follow the pointer
+    if (Input::touchCount() > 0) {
+        P.y += held->bounds().extents.y * 2.0f * mobileDragOffsetY;  // keep the piece above the finger
+    } else if (changeOnlyRotation) {
+        R = 1;
+    }
+    if (!changeOnlyRotation && !swapPuzzleMode) {
+        Vector3 p = moving->position();
+        moving->SetPosition({P.x - pieceCenterOffset.x, P.y - pieceCenterOffset.y, p.z});
+    }
+
+    // Turn and tilt
+    if (R != 0 && randomizeRotation && (!gradualRotation || now > timeToRotate)) {
+        float angle = gradualRotation ? rotationSpeed : R * rotationSpeed * Time::deltaTime();
+        moving->RotateAround(held->bounds().center, Vector3::forward(), angle);
+        timeToRotate = now + 0.25f;
+        if (!currentGroup) {
+            Vector2 o = held->GetPieceCenterOffset();
+            pieceCenterOffset = {o.x, o.y, 0};
+        }
+        state = PuzzleState::RotatePiece;
+    }
+    if (dragTiltSpeed > 0) {
+        Quaternion q = moving->localRotation();
+        float t = engine::Mathf::Clamp01(Time::deltaTime());
+        q.x = q.x + ((oldPointerPosition.y - P.y) * dragTiltSpeed - q.x) * t;
+        q.y = q.y + ((oldPointerPosition.x - P.x) * dragTiltSpeed - q.y) * t;
+        moving->SetLocalRotation(q);
+        oldPointerPosition = {P.x, P.y};
+    }
+
+    // Drop
+    if (!d) {
+        Quaternion q = moving->localRotation();
+        q.x = 0;
+        q.y = 0;
+        moving->SetLocalRotation(q);
+        if (!changeOnlyRotation && !swapPuzzleMode) {
+            Vector3 p = moving->position();
+            moving->SetPosition({p.x, p.y, p.z + dragOffsetZ});
+        }
+        PuzzlePieceGroup* group = currentGroup.get();
+        if (enablePiecesGroups && !swapPuzzleMode) {
+            // Collect the loose pieces the dropped piece or group lies on. Boxes are read once for this frame;
+            // the union of the group's boxes rules most of the table out before the member-by-member test.
+            overlappedPieces.clear();
+            if (group) {
+                std::vector<Bounds> memberBounds;
+                memberBounds.reserve(group->puzzlePieces.size());
+                Bounds all;
+                bool first = true;
+                for (auto& m : group->puzzlePieces) {
+                    memberBounds.push_back(m->bounds());
+                    if (first) {
+                        all = memberBounds.back();
+                        first = false;
+                    } else {
+                        all.Encapsulate(memberBounds.back());
+                    }
+                }
+                const Transform* groupTransform = &dragged->transform();
+                for (int id : movedPieces) {
+                    if (id == currentPiece || id < 0 || id >= static_cast<int>(pieces.size())) continue;
+                    const auto& other = pieces[id];
+                    Transform* ot = other->transform.get();
+                    if (!ot || ot->parent() == groupTransform) continue;
+                    Bounds b = other->bounds();
+                    if (!all.Intersects(b)) continue;
+                    for (const Bounds& mb : memberBounds)
+                        if (mb.Intersects(b)) overlappedPieces.push_back(other);
+                }
+            } else {
+                Bounds hb = held->bounds();
+                for (int id : movedPieces) {
+                    if (id == currentPiece || id < 0 || id >= static_cast<int>(pieces.size())) continue;
+                    if (pieces[id]->bounds().Intersects(hb)) overlappedPieces.push_back(pieces[id]);
+                }
+            }
+            bool merged = false;
+            for (size_t i = 0; i < overlappedPieces.size(); ++i)
+                merged = PuzzlePieceGroup::MergeGroupsOrPieces(held, overlappedPieces[i], *this) || merged;
+            overlappedPieces.clear();
+            if (merged) {
+                UpdateUngroupedPiecesList();
+                state = PuzzleState::DropPiece;
+            }
+            if (group) {
+                bool firstInPlace = !group->puzzlePieces.empty() &&
+                                    IsPieceInPlace(*group->puzzlePieces.front(), allowedDistance, allowedRotation);
+                if (firstInPlace || invertedRules) {
+                    auto members = group->puzzlePieces;
+                    for (auto& m : members) {
+                        if (Transform* mt = m->transform.get()) mt->SetParent(&root(), true);
+                        int id = IdOf(m.get());
+                        if (invertedRules)
+                            RemoveMoved(id);
+                        else
+                            ReturnPiece(id, movementTime);
+                    }
+                    group->puzzlePieces.clear();
+                    engine::Engine::current().Destroy(&group->gameObject());
+                    currentGroup = nullptr;
+                    state = PuzzleState::ReturnPiece;
+                } else {
+                    state = PuzzleState::DropPiece;
+                }
+            }
+        }
+        if (!group && !swapPuzzleMode) {
+            if (IsPieceInPlace(*held, allowedDistance, allowedRotation) || invertedRules) {
+                if (invertedRules)
+                    RemoveMoved(currentPiece);
+                else
+                    ReturnPiece(currentPiece, movementTime);
+                state = PuzzleState::ReturnPiece;
+            } else {
+                state = PuzzleState::DropPiece;
+            }
+        }
+        if (!swapPuzzleMode) {
+            currentObject = nullptr;
+            currentObjectTransform = nullptr;
+            currentGroup = nullptr;
+            currentPiece = -1;
+        }
+    }
+    return state;
+}
+
+// ---------------------------------------------------------------- regrouping
+
+void PuzzleController::TryToClampAllGroups() {
+    if (!enablePiecesGroups) return;
+    overlappedPieces.clear();
+    const Transform* me = &root();
+    // Boxes are cached: only a merge moves pieces, and every piece a merge moves ends up in A's group, so after a
+    // merge the boxes of A's group are read again and the rest stay right.
+    std::vector<Bounds> box(pieces.size());
+    for (int id : movedPieces)
+        if (id >= 0 && id < static_cast<int>(pieces.size())) box[id] = pieces[id]->bounds();
+    for (size_t i = 0; i < movedPieces.size(); ++i) {
+        int a = movedPieces[i];
+        if (a < 0 || a >= static_cast<int>(pieces.size())) continue;
+        const auto& pa = pieces[a];
+        Transform* ta = pa->transform.get();
+        if (!ta) continue;
+        currentObjectTransform = ta;
+        Transform* aParent = ta->parent();
+        for (int b : movedPieces) {
+            if (b == a || b < 0 || b >= static_cast<int>(pieces.size())) continue;
+            Transform* tb = pieces[b]->transform.get();
+            if (!tb) continue;
+            if (!(aParent == me || aParent != tb->parent())) continue;
+            if (box[a].Intersects(box[b])) overlappedPieces.push_back(pieces[b]);
+        }
+        bool merged = false;
+        for (auto& other : overlappedPieces) merged = PuzzlePieceGroup::MergeGroupsOrPieces(pa, other, *this) || merged;
+        overlappedPieces.clear();
+        if (merged) {
+            Transform* parent = ta->parent();
+            auto* g = parent ? parent->gameObject().GetComponent<PuzzlePieceGroup>() : nullptr;
+            if (g) {
+                for (auto& m : g->puzzlePieces) {
+                    int id = IdOf(m.get());
+                    if (id >= 0) box[id] = m->bounds();
+                }
+            } else {
+                box[a] = pa->bounds();
+            }
+        }
+    }
+    currentObjectTransform = nullptr;
+    CreateUngroupedPiecesList();
+}
+
+}  // namespace game

@@ -1,0 +1,103 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Color.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/SpriteRenderer.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/puzzle/engine/PuzzleController.h"
+#include "game/puzzle/game/CameraController.h"
+
+namespace game {
+
+// Runs one puzzle as a game: restores its progress, feeds the pointer to the puzzle every frame, plays the
+// grab/drop/place sounds, counts the time limit down and the play time up, announces the win or the loss, and
+// carries the puzzle screen's button handlers (hint, pause, restart, leave, music and sound).
+class GameController : public engine::Component {
+    DV_COMPONENT(GameController)
+public:
+    engine::Ref<engine::Camera> gameCamera;
+    engine::Ref<PuzzleController> puzzle;
+    bool findByTag = false;
+    ScreenAnchor fitToScreenAnchor = ScreenAnchor::None;
+    bool alignWithCamera = false;
+    engine::Ref<engine::SpriteRenderer> background;
+    float backgroundTransparency = 0.1f;
+    engine::Ref<engine::GameObject> pauseUI, winUI, loseUI;
+    engine::Ref<engine::Text> hintCounterUI, timerCounterUI, piecesLeftUI, elapsedTimeUI;
+    engine::Ref<engine::Toggle> musicToggleUI, soundToggleUI;
+    engine::Ref<engine::AudioSource> musicPlayer;
+    std::shared_ptr<engine::AudioClip> musicMain, musicWin, musicLose;
+    engine::Ref<engine::AudioSource> soundPlayer;
+    std::shared_ptr<engine::AudioClip> soundGrab, soundDrop, soundAssemble;
+    float timer = 0;
+    int hintLimit = -1;
+    bool invertRules = false;
+    engine::Ref<CameraController> cameraScript;
+    float timerTime = 20;
+    float remainingTime = 0;
+    float elapsedTime = 0;
+    bool gameFinished = false;
+    int remainingHints = 0;
+    engine::Color backgroundColor{};
+    static engine::Vector3 oldPointerPosition;
+    bool particleBool = false;
+    static bool puzzleModeExitBool;
+
+    void OnEnable() override;
+    void Update() override;
+    void OnApplicationQuit() override;
+
+    void youWinfunc();
+    std::string GetElapsedTime();
+    std::string SecondsToTimeString(float _seconds);
+    static engine::Vector3 GetPointerPosition(engine::Camera* _camera);
+    float GetRotationDirection();
+    void SwitchPuzzle(PuzzleController* _puzzle, engine::SpriteRenderer* _background);
+    bool StartPuzzle(PuzzleController* _puzzle);
+    void ShowBackground();
+    void PrepareBackground(engine::SpriteRenderer* _background);
+    void AlignCameraWithBackground(float _sizeTuner);
+    void AdjustBackground();
+    void ShowHint();
+    void updateHintText();
+    void ProcessTimer();
+    void Pause();
+    void PauseMiniFunc();
+    void ResetPuzzle();
+    void RestartPuzzle();
+    void Restart();
+    void LoadLevel(int _levelId);
+    void QuitApplication();
+    void LoadAudioActivity();
+    void SetMusicActive(bool _enabled);
+    void SetSoundActive(bool _enabled);
+    void PlayMusic(const std::shared_ptr<engine::AudioClip>& _music, bool _loop);
+    void PlayMusic(const std::shared_ptr<engine::AudioClip>& _music);
+    void PlaySound(const std::shared_ptr<engine::AudioClip>& _sound);
+    void Save();
+    void Load();
+
+    // The countdown text "m:ss" for a number of seconds left (minutes not capped at 59).
+    static std::string CountdownText(float secondsLeft);
+    // The play-time text "h:m:ss".
+    static std::string PlayTimeText(float seconds);
+
+    static void Reflect(engine::Reflector<GameController>& r);
+
+private:
+    std::string saveKey() const;
+    void RecomputeElapsedTime();
+    void ClearSavedPieces();
+    void ShowHintCounter();
+    void SetBackgroundAlpha(float a);
+    std::string GetElapsedTimeValue() { return GetElapsedTime(); }
+    void StartPuzzleOwn() { StartPuzzle(puzzle.get()); }
+};
+
+}  // namespace game
