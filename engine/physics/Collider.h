@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -53,7 +54,8 @@ public:
     bool ShapeDirty(Vector3 scale) const { return scale != madeScale_ || ShapeKey() != madeKey_; }
 
 protected:
-    virtual std::vector<float> ShapeKey() const = 0;
+    using Key = std::array<float, 3>;
+    virtual Key ShapeKey() const = 0;
 
 private:
     friend class PhysicsWorld;
@@ -64,7 +66,7 @@ private:
     bool inCompound_ = false;
     int compoundIndex_ = -1;
     Vector3 madeScale_{1, 1, 1};
-    std::vector<float> madeKey_;
+    Key madeKey_{};
     Vector3 lastPos_{};
     Quaternion lastRot_{};
     bool placed_ = false;
@@ -81,7 +83,7 @@ public:
     void AppendWorldTriangles(std::vector<float>& verts, std::vector<int>& tris) const override;
 
 protected:
-    std::vector<float> ShapeKey() const override { return {size.x, size.y, size.z}; }
+    Key ShapeKey() const override { return {size.x, size.y, size.z}; }
 };
 
 class SphereCollider : public Collider {
@@ -95,7 +97,7 @@ public:
     void AppendWorldTriangles(std::vector<float>& verts, std::vector<int>& tris) const override;
 
 protected:
-    std::vector<float> ShapeKey() const override { return {radius}; }
+    Key ShapeKey() const override { return {radius, 0, 0}; }
 };
 
 // Capsule along one local axis: direction 0 = x, 1 = y (default), 2 = z; height includes both caps.
@@ -112,7 +114,7 @@ public:
     void AppendWorldTriangles(std::vector<float>& verts, std::vector<int>& tris) const override;
 
 protected:
-    std::vector<float> ShapeKey() const override { return {radius, height, static_cast<float>(direction)}; }
+    Key ShapeKey() const override { return {radius, height, static_cast<float>(direction)}; }
 };
 
 // A static triangle mesh in the object's local space. On a non-kinematic body it still stays static (logged).
@@ -131,14 +133,15 @@ public:
     void AppendWorldTriangles(std::vector<float>& verts, std::vector<int>& tris) const override;
 
 protected:
-    std::vector<float> ShapeKey() const override { return {static_cast<float>(revision_)}; }
+    Key ShapeKey() const override { return {static_cast<float>(revision_), 0, 0}; }
 
 private:
     std::vector<Vector3> vertices_;
     std::vector<int> indices_;
     int revision_ = 0;
     mutable std::vector<float> bulletVerts_;  // kept alive for the shape that reads them
-    mutable std::unique_ptr<btTriangleIndexVertexArray> meshInterface_;
+    mutable std::vector<int> bulletIndices_;
+    mutable std::shared_ptr<btTriangleIndexVertexArray> meshInterface_;
 };
 
 }  // namespace engine

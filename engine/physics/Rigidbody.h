@@ -73,6 +73,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class Collider;
     PhysicsWorld* world_ = nullptr;
     btRigidBody* body_ = nullptr;
     btCompoundShape* compound_ = nullptr;
