@@ -18,6 +18,17 @@ public:
     Vector2 mainTextureScale{1, 1};
     std::map<std::string, float> floats;
     std::map<std::string, Color> colors;
+    // Extra texture slots by shader name ("_DetailAlbedoMap", ...); "_MainTex" is mainTexture.
+    std::map<std::string, std::shared_ptr<Texture>> textures;
+    void SetTexture(const std::string& slot, std::shared_ptr<Texture> t) {
+        if (slot == "_MainTex") mainTexture = std::move(t);
+        else textures[slot] = std::move(t);
+    }
+    std::shared_ptr<Texture> GetTexture(const std::string& slot) const {
+        if (slot == "_MainTex") return mainTexture;
+        auto it = textures.find(slot);
+        return it == textures.end() ? nullptr : it->second;
+    }
 
     static std::shared_ptr<Material> Create(const std::string& name, Color c = Color::white()) {
         auto m = std::make_shared<Material>();
