@@ -1,0 +1,28 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/Vector2.h"
+#include "engine/graphics/Texture.h"
+#include "game/puzzle/generation/PuzzleElement.h"
+
+namespace game {
+
+// The pixel work of cutting a picture into a grid of pieces, apart from any scene object: side kinds, masks and
+// piece textures. Grid rows count from the top of the picture; index = row * cols + column.
+class PieceCutter {
+public:
+    // Fills `_grid` with `_cols` x `_rows` elements and cuts every piece's texture from `_image`. Each inner edge is
+    // drawn once (tab or blank, even odds) by the piece above or to the left; the other piece takes the opposite.
+    // Returns the element size ratio: picture pixels per mask pixel, (width / cols / base, height / rows / base).
+    static engine::Vector2 GeneratePuzzlePieces(int _cols, int _rows, const engine::Texture& _subElement,
+                                                int _elementBaseSize, const engine::Texture& _image,
+                                                engine::RandomGenerator& _random, std::vector<PuzzleElement>& _grid);
+
+    // Cuts one piece: the block of the picture under the piece's cell and its margins, with the mask applied to its
+    // alpha. The block size is the mask size times the ratio, cut toward zero.
+    static TexturePtr ExtractFromImage(const engine::Texture& _image, const PuzzleElement& _puzzlElement, int _x,
+                                       int _y, int _elementBaseSize, engine::Vector2 _elementSizeRatio);
+};
+
+}  // namespace game
