@@ -139,6 +139,28 @@ std::optional<TouchPhase> PhaseFromName(const std::string& n) {
     return std::nullopt;
 }
 
+// Copying and writing JSON recurses, so a request nested thousands deep could overflow the stack when its id is
+// echoed. No request needs more than a few levels.
+constexpr int kMaxNesting = 64;
+bool NestedTooDeeply(const std::string& line) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::string Dump(const Json& j) {
     // Object names and log lines come from content: a broken byte must not turn the answer into an exception.
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -161,6 +183,11 @@ void AutomationDriver::AddCommand(const std::string& name, Command command) { co
 
 std::string AutomationDriver::Handle(const std::string& line) {
     Json answer = Json::object();
+    if (NestedTooDeeply(line)) {
+        answer["ok"] = false;
+        answer["error"] = "nested more than " + std::to_string(kMaxNesting) + " levels deep";
+        return Dump(answer);
+    }
     Json request = Json::parse(line, nullptr, false);
     if (request.is_discarded()) {
         answer["ok"] = false;
@@ -186,6 +213,12 @@ std::string AutomationDriver::Handle(const std::string& line) {
         if (answer.contains("id")) err["id"] = answer["id"];
         err["ok"] = false;
         err["error"] = e.what();
+        answer = std::move(err);
+    } catch (...) {
+        Json err = Json::object();
+        if (answer.contains("id")) err["id"] = answer["id"];
+        err["ok"] = false;
+        err["error"] = "the command failed";
         answer = std::move(err);
     }
     // The game itself may have taken the quit path during a command (a quit button clicked, a step).

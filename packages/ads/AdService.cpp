@@ -127,7 +127,11 @@ void AdService::HideBanner() {
     Changed();
 }
 
-void AdService::ShowMediumRectangle(RectanglePosition position) {
+void AdService::ShowMediumRectangle(RectanglePosition position) { PlaceMediumRectangle(position, 0, 0); }
+
+void AdService::ShowMediumRectangle(int x, int y) { PlaceMediumRectangle(RectanglePosition::Custom, x, y); }
+
+void AdService::PlaceMediumRectangle(RectanglePosition position, int x, int y) {
     WarnIfNotInitialized("medium rectangle requested");
     {
         std::lock_guard lock(mutex_);
@@ -137,18 +141,10 @@ void AdService::ShowMediumRectangle(RectanglePosition position) {
         }
         screen_.rectangleVisible = true;
         screen_.rectanglePosition = position;
-        if (position != RectanglePosition::Custom) screen_.rectangleX = screen_.rectangleY = 0;
-    }
-    Changed();
-}
-
-void AdService::ShowMediumRectangle(int x, int y) {
-    ShowMediumRectangle(RectanglePosition::Custom);
-    std::lock_guard lock(mutex_);
-    if (screen_.rectangleVisible && screen_.rectanglePosition == RectanglePosition::Custom) {
         screen_.rectangleX = x;
         screen_.rectangleY = y;
     }
+    Changed();
 }
 
 void AdService::HideMediumRectangle() {

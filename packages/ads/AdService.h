@@ -106,6 +106,7 @@ private:
         uint64_t serial = 0;
     };
     void ShowFullScreen(AdKind kind, std::function<void()> onClosed, std::function<void(bool)> onCompleted);
+    void PlaceMediumRectangle(RectanglePosition position, int x, int y);
     void ScheduleAutoClose(uint64_t serial, int framesLeft);
     void WarnIfNotInitialized(const char* request) const;
     static void RunOnMainThread(std::function<void()> fn);

@@ -157,6 +157,15 @@ TEST_F(DriverTest, EveryBadRequestIsAnsweredWithAnErrorAndTheNextOneIsServed) {
     EXPECT_FALSE(engine.prefs().Has("k")) << "a refused request writes nothing";
 }
 
+TEST_F(DriverTest, DeepNestingIsRefusedButBracketsInsideTextsAreJustText) {
+    const std::string deep = std::string(R"({"cmd": "time", "id": )") + std::string(100000, '[') +
+                             std::string(100000, ']') + "}";
+    EXPECT_EQ(json::parse(driver.Handle(deep))["ok"], false);
+    EXPECT_EQ(json::parse(driver.Handle(std::string(1000000, '{')))["ok"], false);
+    const std::string name = std::string(200, '[') + "\\\"" + std::string(200, '{');
+    EXPECT_EQ(AskOk({{"cmd", "find"}, {"name", name}})["paths"], json::array());
+}
+
 TEST_F(DriverTest, APartlyWrongRequestChangesNothing) {
     Ask({{"cmd", "ads"}, {"interstitial", false}, {"action", "explode"}});
     EXPECT_TRUE(packages::ads::AdService::Instance().IsInterstitialReady());

@@ -127,8 +127,13 @@ TEST_F(AdServiceTest, AnAdEndedByHandIsNotEndedAgainByAStaleAutoClose) {
 }
 
 TEST_F(AdServiceTest, BannerAndMediumRectangleFollowRequestsAndInventory) {
+    std::vector<AdScreen> seen;  // what a front end drawing the ads would see at each change
+    ads.onScreenChanged.AddListener([&] { seen.push_back(ads.screen()); });
     ads.ShowBanner(BannerPosition::Top, BannerType::Short);
-    ads.ShowMediumRectangle(0, 0);
+    ads.ShowMediumRectangle(40, 12);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].rectangleX, 40);
+    EXPECT_EQ(seen[1].rectangleY, 12);
     AdScreen s = ads.screen();
     EXPECT_TRUE(s.bannerVisible);
     EXPECT_TRUE(s.rectangleVisible);
