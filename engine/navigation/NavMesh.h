@@ -70,7 +70,7 @@ public:
         return instance().FindPath(start, end, areaMask, path);
     }
     // Nearest point of the mesh within maxDistance of `source`.
-    static bool SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance, int areaMask = AllAreas) {
+    static bool SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance, int /*areaMask*/ = AllAreas) {
         return instance().Sample(source, maxDistance, hit);
     }
 
