@@ -269,7 +269,8 @@ AdScreen AdService::screen() const {
     return screen_;
 }
 
-std::filesystem::path AdService::DefaultSettingsFile() { return engine::AppData::Folder() / kSettingsFileName; }
+// Only read, so the folder is not created for it.
+std::filesystem::path AdService::DefaultSettingsFile() { return engine::AppData::Resolve() / kSettingsFileName; }
 
 bool AdService::LoadSettings(const std::filesystem::path& file) {
     std::error_code ec;

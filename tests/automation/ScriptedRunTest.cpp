@@ -89,10 +89,31 @@ TEST(ScriptedRunTest, TheHeadlessDemoPrintsTheSceneFlowAndEnds) {
     EXPECT_EQ(game.Wait(), 0);
 }
 
-TEST(ScriptedRunTest, AnUnknownOptionIsRefusedWithUsage) {
-    dvtest::ChildProcess game({DOVRELLE_EXE, "--frobnicate"});
-    game.CloseInput();
-    EXPECT_EQ(game.Wait(), 2);
+TEST(ScriptedRunTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, 2},
+        {{"--headless", "--data-dir"}, 2},
+        {{"--data-dir="}, 2},
+        {{"--automation", "--demo"}, 2},
+        {{"--help"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{DOVRELLE_EXE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(argv.back());
+        dvtest::ChildProcess game(argv);
+        game.CloseInput();
+        const auto out = game.ReadAll();
+        EXPECT_EQ(game.Wait(), c.exitCode);
+        if (c.exitCode == 0) {
+            ASSERT_FALSE(out.empty());
+            EXPECT_EQ(out[0].rfind("usage: dovrelle", 0), 0u);
+        }
+    }
 }
 
 }  // namespace
