@@ -1,0 +1,199 @@
+#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/Random.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/SpriteRenderer.h"
+#include "engine/io/web/WebRequest.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Transform.h"
+#include "game/puzzle/engine/PuzzleClock.h"
+#include "game/puzzle/generation/PieceCutter.h"
+#include "game/puzzle/imaging/TextureUtility.h"
+
+namespace game {
+
+using engine::Debug;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+// A step of the generation that cannot go on; reported like any other failure of the guarded steps.
+struct GenerationFailure : std::exception {
+    std::string what_;
+    explicit GenerationFailure(std::string w) : what_(std::move(w)) {}
+    const char* what() const noexcept override { return what_.c_str(); }
+};
+}  // namespace
+
+std::string PuzzleGenerator_Runtime::PuzzleName(const std::string& _pictureName, int _cols, int _rows) {
+    return "Puzzle_" + _pictureName + "_" + std::to_string(_cols) + "x" + std::to_string(_rows);
+}
+
+void PuzzleGenerator_Runtime::ClampSettings() {
+    const int w = subElement ? subElement->width() : 0;
+    if (elementBaseSize < 2 * w)
+        elementBaseSize = 2 * w;
+    else if (elementBaseSize > 4 * w)
+        elementBaseSize = 4 * w;
+    pixelsPerUnit = std::clamp(pixelsPerUnit, 10, 1024);
+    cols = std::clamp(cols, 2, 35);
+    rows = std::clamp(rows, 2, 35);
+}
+
+PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _image) {
+    if (_image && imageScale != 1.0f) {
+        const int tw = engine::Mathf::RoundToInt(static_cast<float>(_image->width()) * imageScale);
+        const int th = engine::Mathf::RoundToInt(static_cast<float>(_image->height()) * imageScale);
+        _image = TextureUtility::Scale(*_image, tw, th);
+    }
+    image = _image;
+    puzzle = nullptr;
+    // Seeded from the clock's milliseconds, so two generations rarely cut alike.
+    engine::Engine::current().random().InitState(static_cast<uint32_t>(PuzzleClock::WallClockMilliseconds()));
+    ClampSettings();
+    puzzleGrid.assign(static_cast<size_t>(cols) * rows, PuzzleElement{});
+
+    PuzzleController* controller = nullptr;
+    try {
+        if (!image || image->width() <= 0 || image->height() <= 0)
+            throw GenerationFailure("there is no picture to cut");
+        if (!subElement || subElement->width() <= 0 || subElement->height() <= 0)
+            throw GenerationFailure("there is no tab image (subElement)");
+        if (subElement->height() > elementBaseSize)
+            throw GenerationFailure("the tab image is taller than a piece");
+        GeneratePuzzlePieces(cols, rows, subElement, elementBaseSize, image);
+        engine::GameObject* root = CreateSceneObjects();
+        controller = root->AddComponent<PuzzleController>();
+        puzzle = controller;
+        controller->pieceMaterial_assembled = assembledMaterial;
+        controller->anchoring = anchoring;
+        controller->Prepare();
+    } catch (const std::exception& e) {
+        Debug::LogWarning(std::string("<color=red>SOMETHING WENT WRONG!</color> \n") + e.what(), &gameObject());
+    }
+    if (!controller) return nullptr;
+
+    // After Prepare, so that these overwrite the offsets it derives from the first piece.
+    controller->allowedDistance = allowedDistance;
+    controller->allowedRotation = allowedRotation;
+    controller->randomizeRotation = randomizeRotation;
+    controller->decomposeToLeft = decomposeToLeft;
+    controller->decomposeToRight = decomposeToRight;
+    controller->decomposeToTop = decomposeToTop;
+    controller->decomposeToBottom = decomposeToBottom;
+    controller->horizontalAreasSize = horizontalAreasSize;
+    controller->autoHorizontalAreaOffset = autoHorizontalAreaOffset;
+    controller->horizontalAreaOffset = horizontalAreaOffset;
+    controller->verticalAreasSize = verticalAreasSize;
+    controller->autoVerticalAreaOffset = autoVerticalAreaOffset;
+    controller->verticalAreaOffset = verticalAreaOffset;
+
+    engine::PlayerPrefs::SetInt(controller->puzzleName() + "_X", cols);
+    engine::PlayerPrefs::SetInt(controller->puzzleName() + "_Y", rows);
+    return controller;
+}
+
+void PuzzleGenerator_Runtime::CreateFromExternalImage(const std::string& imagePath) {
+    puzzle = nullptr;
+    image = std::make_shared<engine::Texture>(1, 1);
+    path = imagePath;
+    StartSequence(LoadTextureFromWeb());
+}
+
+engine::Sequence PuzzleGenerator_Runtime::LoadTextureFromWeb() {
+    // The request lives in this sequence: stopping the sequence (or destroying the generator) cancels it.
+    auto request = engine::WebRequest::GetTexture(path);
+    co_await engine::until([request] { return request->isDone(); });
+    if (!request->succeeded()) {
+        TextureUtility::LogLoadFailure(path, request->error());
+        co_return;
+    }
+    image = request->texture();
+    CreatePuzzleFromImage(image);
+}
+
+engine::Vector2 PuzzleGenerator_Runtime::GeneratePuzzlePieces(int _cols, int _rows, const TexturePtr& _subElement,
+                                                              int _elementBaseSize, const TexturePtr& _image) {
+    if (!_subElement || !_image) throw GenerationFailure("a picture or the tab image is missing");
+    return PieceCutter::GeneratePuzzlePieces(_cols, _rows, *_subElement, _elementBaseSize, *_image,
+                                             engine::Engine::current().random(), puzzleGrid);
+}
+
+TexturePtr PuzzleGenerator_Runtime::ExtractFromImage(const TexturePtr& _image, const PuzzleElement& _puzzlElement,
+                                                     int _x, int _y, int _elementBaseSize,
+                                                     engine::Vector2 _elementSizeRatio) {
+    if (!_image) return nullptr;
+    return PieceCutter::ExtractFromImage(*_image, _puzzlElement, _x, _y, _elementBaseSize, _elementSizeRatio);
+}
+
+engine::GameObject* PuzzleGenerator_Runtime::CreateSceneObjects() {
+    const float ppu = static_cast<float>(pixelsPerUnit);
+    cellW_ = (static_cast<float>(image->width()) / static_cast<float>(cols)) / ppu;
+    cellH_ = (static_cast<float>(image->height()) / static_cast<float>(rows)) / ppu;
+    const Vector2 offset = anchoring == PuzzleAnchor::Center
+                               ? Vector2(cellW_ * static_cast<float>(cols) * 0.5f, cellH_ * static_cast<float>(rows) * 0.5f)
+                               : Vector2(0, 0);
+
+    engine::GameObject* root = engine::GameObject::Create(PuzzleName(image->name, cols, rows));
+    root->transform().SetPosition(Vector3(0, 0, 0));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const PuzzleElement& e = puzzleGrid[static_cast<size_t>(r) * cols + c];
+            engine::GameObject* piece =
+                engine::GameObject::Create("piece_" + std::to_string(c) + "x" + std::to_string(r), &root->transform());
+            piece->transform().SetPosition(
+                Vector3(cellW_ * static_cast<float>(c) - offset.x, offset.y - cellH_ * static_cast<float>(r), 0));
+            auto* display = piece->AddComponent<engine::SpriteRenderer>();
+            display->sprite = engine::Sprite::Create(
+                e.texture,
+                engine::Rect(0, 0, static_cast<float>(e.texture->width()), static_cast<float>(e.texture->height())),
+                e.pivot, ppu);
+            if (useShadows) {
+                engine::GameObject* shadow = engine::Engine::current().Instantiate(*piece, &piece->transform());
+                shadow->transform().SetLocalPosition(shadowOffset);
+                shadow->name = piece->name + "_Shadow";
+                if (auto* sr = shadow->GetComponent<engine::SpriteRenderer>()) {
+                    sr->color = shadowColor;
+                    sr->sortingOrder = -1;
+                }
+            }
+            // After the shadow copy, so shadows keep the default material.
+            if (material) display->material = material;
+        }
+    return root;
+}
+
+void PuzzleGenerator_Runtime::Reflect(engine::Reflector<PuzzleGenerator_Runtime>& r) {
+    r.field("cols", &PuzzleGenerator_Runtime::cols)
+        .field("rows", &PuzzleGenerator_Runtime::rows)
+        .field("anchoring", &PuzzleGenerator_Runtime::anchoring)
+        .field("imageScale", &PuzzleGenerator_Runtime::imageScale)
+        .field("elementBaseSize", &PuzzleGenerator_Runtime::elementBaseSize)
+        .field("pixelsPerUnit", &PuzzleGenerator_Runtime::pixelsPerUnit)
+        .field("useShadows", &PuzzleGenerator_Runtime::useShadows)
+        .field("shadowOffset", &PuzzleGenerator_Runtime::shadowOffset)
+        .field("shadowColor", &PuzzleGenerator_Runtime::shadowColor)
+        .field("allowedDistance", &PuzzleGenerator_Runtime::allowedDistance)
+        .field("allowedRotation", &PuzzleGenerator_Runtime::allowedRotation)
+        .field("randomizeRotation", &PuzzleGenerator_Runtime::randomizeRotation)
+        .field("decomposeToLeft", &PuzzleGenerator_Runtime::decomposeToLeft)
+        .field("decomposeToRight", &PuzzleGenerator_Runtime::decomposeToRight)
+        .field("decomposeToTop", &PuzzleGenerator_Runtime::decomposeToTop)
+        .field("decomposeToBottom", &PuzzleGenerator_Runtime::decomposeToBottom)
+        .field("horizontalAreasSize", &PuzzleGenerator_Runtime::horizontalAreasSize)
+        .field("autoHorizontalAreaOffset", &PuzzleGenerator_Runtime::autoHorizontalAreaOffset)
+        .field("horizontalAreaOffset", &PuzzleGenerator_Runtime::horizontalAreaOffset)
+        .field("verticalAreasSize", &PuzzleGenerator_Runtime::verticalAreasSize)
+        .field("autoVerticalAreaOffset", &PuzzleGenerator_Runtime::autoVerticalAreaOffset)
+        .field("verticalAreaOffset", &PuzzleGenerator_Runtime::verticalAreaOffset)
+        .field("path", &PuzzleGenerator_Runtime::path)
+        .method("CreateFromExternalImage", &PuzzleGenerator_Runtime::CreateFromExternalImage);
+}
+
+}  // namespace game

@@ -1,0 +1,80 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/Texture.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
+#include "game/puzzle/engine/PuzzleController.h"
+#include "game/puzzle/generation/PuzzleElement.h"
+
+namespace game {
+
+// Cuts a picture into a playable jigsaw at run time: a grid of pieces with matching tabs and blanks, one masked
+// texture and sprite per piece, the puzzle's scene objects and their PuzzleController with the settings below.
+class PuzzleGenerator_Runtime : public engine::Component {
+    DV_COMPONENT(PuzzleGenerator_Runtime)
+public:
+    // The tab image: its alpha is the outline of one tab standing on the bottom row and pointing up.
+    TexturePtr subElement;
+    std::shared_ptr<engine::Material> material;
+    std::shared_ptr<engine::Material> assembledMaterial;
+    int cols = 2;
+    int rows = 2;
+    PuzzleAnchor anchoring = PuzzleAnchor::TopLeft;
+    float imageScale = 1;
+    int elementBaseSize = 200;
+    int pixelsPerUnit = 100;
+    bool useShadows = false;
+    engine::Vector3 shadowOffset{0.1f, -0.1f, 1};
+    engine::Color shadowColor{0, 0, 0, 0.5f};
+    float allowedDistance = 0.75f;
+    float allowedRotation = 10;
+    bool randomizeRotation = false;
+    bool decomposeToLeft = true;
+    bool decomposeToRight = true;
+    bool decomposeToTop = false;
+    bool decomposeToBottom = false;
+    engine::Vector3 horizontalAreasSize{5, 5, 5};
+    bool autoHorizontalAreaOffset = true;
+    engine::Vector3 horizontalAreaOffset{1, 0, 1};
+    engine::Vector3 verticalAreasSize{5, 5, 5};
+    bool autoVerticalAreaOffset = true;
+    engine::Vector3 verticalAreaOffset{0, 1, 1};
+    std::string path;
+    // The picture of the current puzzle, after scaling.
+    TexturePtr image;
+    std::vector<PuzzleElement> puzzleGrid;
+    // The last generated puzzle; none while a load is pending or after a generation failed.
+    engine::Ref<PuzzleController> puzzle;
+
+    // The whole generation from a picture in memory, within this frame. None when it failed (logged).
+    PuzzleController* CreatePuzzleFromImage(TexturePtr _image);
+    // Loads the picture from "http(s)://..." or "file://..." and then generates; `puzzle` stays none until then.
+    void CreateFromExternalImage(const std::string& imagePath);
+    engine::Sequence LoadTextureFromWeb();
+    engine::GameObject* CreateSceneObjects();
+    engine::Vector2 GeneratePuzzlePieces(int _cols, int _rows, const TexturePtr& _subElement, int _elementBaseSize,
+                                         const TexturePtr& _image);
+    TexturePtr ExtractFromImage(const TexturePtr& _image, const PuzzleElement& _puzzlElement, int _x, int _y,
+                                int _elementBaseSize, engine::Vector2 _elementSizeRatio);
+    TexturePtr GetSourceImage() const { return image; }
+
+    // "Puzzle_" + picture name + "_" + cols + "x" + rows: the root's name and the stem of the puzzle's saved keys.
+    static std::string PuzzleName(const std::string& _pictureName, int _cols, int _rows);
+
+    static void Reflect(engine::Reflector<PuzzleGenerator_Runtime>& r);
+
+private:
+    void ClampSettings();
+    // Cell sizes in world units of the last cut.
+    float cellW_ = 0, cellH_ = 0;
+};
+
+}  // namespace game
