@@ -1,5 +1,6 @@
 #include "game/story/StoryServices.h"
 
+#include "game/services/AdShowingScript.h"
 #include "packages/ads/AdService.h"
 #include "packages/analytics/AnalyticsService.h"
 
@@ -15,7 +16,9 @@ void ShowRewardedVideo(std::function<void(bool)> onCompleted) {
     AdService::Instance().ShowRewardedVideo(std::move(onCompleted));
 }
 
-void ClearAdShowing() {}
+void ClearAdShowing() {
+    if (auto* flag = AdShowingScript::Instance()) flag->adShowing = false;
+}
 
 void LogEvent(const std::string& name) { AnalyticsService::Instance().LogEvent(name); }
 void LogEvent(const std::string& name, const std::string& parameter, int64_t value) {
