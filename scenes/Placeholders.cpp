@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/scene/Engine.h"
 
 namespace scenes {
@@ -5,9 +7,9 @@ namespace scenes {
 // Empty scenes under the real names and build indices, so the app, the driver and the demo can load them
 // before the real builders exist.
 void RegisterPlaceholders(engine::Engine& engine) {
-    const char* const names[] = {"Start", "SplashScreen", "MainMenu", "Loading", "MainScene", "JigsawPuzzle"};
-    int index = 0;
-    for (const char* name : names) engine.RegisterScene(name, index++, [] {});
+    // The start scene (0), "SplashScreen" (1) and "Loading" (3) have their real builders.
+    const std::pair<const char*, int> scenes[] = {{"MainMenu", 2}, {"MainScene", 4}, {"JigsawPuzzle", 5}};
+    for (const auto& [name, index] : scenes) engine.RegisterScene(name, index, [] {});
 }
 
 }  // namespace scenes

@@ -1,12 +1,18 @@
 #include "scenes/Scenes.h"
 
 #include "engine/scene/Engine.h"
+#include "scenes/FlowScenes.h"
 
 namespace scenes {
 
 // Defined in Placeholders.cpp until the real builders replace it.
 void RegisterPlaceholders(engine::Engine& engine);
 
-void RegisterAll(engine::Engine& engine) { RegisterPlaceholders(engine); }
+void RegisterAll(engine::Engine& engine) {
+    RegisterPlaceholders(engine);
+    RegisterStartScene(engine);
+    RegisterSplashScene(engine);
+    RegisterLoadingScene(engine);
+}
 
 }  // namespace scenes

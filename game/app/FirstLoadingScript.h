@@ -1,0 +1,49 @@
+#pragma once
+#include "engine/scene/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/services/AdsInitialize.h"
+
+namespace game {
+
+// The splash's loading bar. Once the scene's start sequence calls callShowOpenAd the bar runs, and 5 s later
+// the ad glue takes the game on to the menu.
+class FirstLoadingScript : public engine::Component {
+    DV_COMPONENT(FirstLoadingScript)
+public:
+    engine::Ref<engine::Image> loadingBarImage;
+    bool loadSceneBool = false;
+    engine::Ref<AdsInitialize> adInit;
+    float loadingSpeed = 0.2f;
+    int loadingSliderValueInt = 0;
+    engine::Ref<engine::Text> loadingText;
+    engine::Ref<engine::Image> loadingSliderImage;
+    float loadingTextNumber = 0.0f;
+    float loadingTextSpeed = 20.0f;
+    float time = 0.0f;
+    bool loadingStart = false;
+
+    static constexpr float kWaitSeconds = 5.0f;
+
+    void Update() override;
+    void callShowOpenAd();
+    void showOpenAd();
+
+    static void Reflect(engine::Reflector<FirstLoadingScript>& r) {
+        r.field("loadingBarImage", &FirstLoadingScript::loadingBarImage)
+            .field("loadSceneBool", &FirstLoadingScript::loadSceneBool)
+            .field("adInit", &FirstLoadingScript::adInit)
+            .field("loadingSpeed", &FirstLoadingScript::loadingSpeed)
+            .field("loadingSliderValueInt", &FirstLoadingScript::loadingSliderValueInt)
+            .field("loadingText", &FirstLoadingScript::loadingText)
+            .field("loadingSliderImage", &FirstLoadingScript::loadingSliderImage)
+            .field("loadingTextNumber", &FirstLoadingScript::loadingTextNumber)
+            .field("loadingTextSpeed", &FirstLoadingScript::loadingTextSpeed)
+            .field("time", &FirstLoadingScript::time)
+            .field("loadingStart", &FirstLoadingScript::loadingStart)
+            .method("callShowOpenAd", &FirstLoadingScript::callShowOpenAd)
+            .method("showOpenAd", &FirstLoadingScript::showOpenAd);
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#include "game/app/FirstScreenScript.h"
+
+#include "engine/core/Debug.h"
+#include "engine/scene/Engine.h"
+#include "packages/ads/AdService.h"
+
+namespace game {
+
+void FirstScreenScript::Start() {
+    // Before any screen of the game can ask for an ad.
+    packages::ads::AdService::Instance().Initialize();
+}
+
+void FirstScreenScript::Update() {
+    if (!gameLogo) {
+        if (!warnedMissingLogo_) engine::Debug::LogWarning("Start screen has no logo to fill.", this);
+        warnedMissingLogo_ = true;
+        return;
+    }
+    gameLogo->SetFillAmount(gameLogo->fillAmount() + speedLogo * engine::Time::deltaTime());
+    if (gameLogo->fillAmount() == 1.0f && !imageComplete) {
+        imageComplete = true;
+        if (gameClickUp) gameClickUp->SetActive(true);
+        if (gameClickDown) gameClickDown->SetActive(true);
+    }
+}
+
+void FirstScreenScript::SceneLoadWithTime(float time) {
+    Invoke(time, [this] { sceneLoad(); });
+}
+
+void FirstScreenScript::sceneLoad() { engine::SceneManager::LoadScene("SplashScreen"); }
+
+}  // namespace game

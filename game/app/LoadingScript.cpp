@@ -1,0 +1,42 @@
+#include "game/app/LoadingScript.h"
+
+#include "engine/core/Debug.h"
+#include "engine/io/app/AppServices.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/Engine.h"
+#include "game/app/LoadingBar.h"
+
+namespace game {
+
+void LoadingScript::Start() {
+    Mode = engine::PlayerPrefs::GetString("Mode");
+    Invoke(kWaitSeconds, [this] { loadLevel(); });
+}
+
+void LoadingScript::Update() {
+    AdvanceLoadingBar(engine::Time::deltaTime(), time, loadingSliderImage.get(), loadingSpeed, loadingText.get(),
+                      loadingTextNumber, loadingTextSpeed);
+}
+
+void LoadingScript::loadLevel() {
+    if (adRectangle) adRectangle->DestroyBannerView();
+    else engine::Debug::LogWarning("Loading screen has no rectangle ad to hide.", this);
+    if (Mode == "Story") {
+        engine::SceneManager::LoadScene("MainScene");
+    } else if (Mode == "Puzzle") {
+        engine::SceneManager::LoadScene("JigsawPuzzle");
+    } else {
+        // The menus always choose a mode before a level can be picked; anything else keeps this screen.
+        engine::Debug::LogWarning("Loading screen: no level scene for mode \"" + Mode + "\"; staying here.", this);
+    }
+}
+
+void LoadingScript::openPromotedGamePage() {
+    if (promotedGamePageUrl.empty()) {
+        engine::Debug::LogWarning("Loading screen has no store page to open.", this);
+        return;
+    }
+    engine::AppServices::OpenURL(promotedGamePageUrl);
+}
+
+}  // namespace game

@@ -1,0 +1,96 @@
+// The start scene (build index 0): the logo fills, the continue prompt appears, and the game moves on to the
+// splash by itself a little later or at once when the player taps.
+#include "engine/core/Debug.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/app/FirstScreenScript.h"
+#include "game/services/AdsInitialize.h"
+#include "game/services/AnalyticsSetup.h"
+#include "game/services/AndroidNotificationManager.h"
+#include "game/services/IoSNotificationManager.h"
+#include "game/services/NotificationController.h"
+#include "game/services/OnEnableScript.h"
+#include "scenes/FlowScenes.h"
+
+namespace scenes {
+
+namespace {
+
+constexpr float kLogoFillSpeed = 0.5f;      // two seconds to a full logo
+constexpr float kAutoContinueAfter = 1.5f;  // nobody tapped: go on anyway (headless runs, patient players)
+constexpr float kTapContinueAfter = 0.2f;   // long enough to see the tap land
+
+void BuildStartScene() {
+    EnsureRunObjects();
+
+    auto* canvas = UiCanvas("Canvas");
+    auto& root = canvas->transform();
+    UiImage("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->color = {0.98f, 0.89f, 0.76f, 1};
+    auto* leftAnimSet = UiElement("LeftAnimSet", root, {0, 0}, {0.3f, 1}, {0, 0}, {0, 0});
+    UiImage("Family", leftAnimSet->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->raycastTarget = false;
+
+    auto* logo = UiImage("GameLogo", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 80}, {560, 240});
+    logo->imageType = engine::ImageType::Filled;
+    logo->fillMethod = engine::FillMethod::Horizontal;
+    logo->SetFillAmount(0);
+    logo->raycastTarget = false;
+
+    // The whole screen is the continue control once the prompt shows.
+    auto* clickUp = UiElement("TapToContinue", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    clickUp->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
+    auto* button = clickUp->AddComponent<engine::Button>();
+    UiText("Label", clickUp->transform(), "Tap to continue", 40, {0.5f, 0}, {0.5f, 0}, {120, 120}, {600, 80});
+    auto* autoContinue = clickUp->AddComponent<game::OnEnableScript>();
+    clickUp->SetActive(false);
+
+    auto* clickDown = UiImage("TapHand", root, {0.5f, 0}, {0.5f, 0}, {420, 120}, {80, 80});
+    clickDown->raycastTarget = false;
+    clickDown->gameObject().SetActive(false);
+
+    auto* screenGo = engine::GameObject::Create("FirstScreen");
+    auto* screen = screenGo->AddComponent<game::FirstScreenScript>();
+    screen->leftAnimSet = leftAnimSet;
+    screen->gameLogo = logo;
+    screen->speedLogo = kLogoFillSpeed;
+    screen->gameClickUp = clickUp;
+    screen->gameClickDown = &clickDown->gameObject();
+
+    engine::Ref<game::FirstScreenScript> screenRef(screen);
+    button->onClick.AddListener([screenRef] {
+        if (screenRef) screenRef->SceneLoadWithTime(kTapContinueAfter);
+    });
+    autoContinue->onEnableUE.AddListener([screenRef] {
+        if (screenRef) screenRef->SceneLoadWithTime(kAutoContinueAfter);
+    });
+}
+
+}  // namespace
+
+game::AdsInitialize* EnsureRunObjects() {
+    auto& engine = engine::Engine::current();
+    game::AdsInitialize* ads = engine.FindObjectOfType<game::AdsInitialize>(true);
+    if (!ads) ads = engine::GameObject::Create("AdsManager")->AddComponent<game::AdsInitialize>();
+
+    if (!engine.FindObjectOfType<game::NotificationController>(true)) {
+        auto* go = engine::GameObject::Create("NotificationManager");
+        auto* controller = go->AddComponent<game::NotificationController>();
+        controller->androidNotifications = go->AddComponent<game::AndroidNotificationManager>();
+        controller->iosNotifications = go->AddComponent<game::IoSNotificationManager>();
+    }
+
+    // The dependency check runs once a run, so its object stays with the others.
+    if (!engine.FindObjectOfType<game::AnalyticsSetup>(true)) {
+        auto* go = engine::GameObject::Create("AnalyticsManager");
+        go->AddComponent<game::AnalyticsSetup>();
+        engine.DontDestroyOnLoad(go);
+    }
+    return ads;
+}
+
+void RegisterStartScene(engine::Engine& engine) {
+    engine.RegisterScene(kStartSceneName, kStartSceneIndex, BuildStartScene);
+}
+
+}  // namespace scenes
