@@ -69,6 +69,9 @@ public:
     void ShowMediumRectangle(int x, int y);
     void HideMediumRectangle();
 
+    // A full-screen ad asked for when none is ready, or while another is on screen, is not shown, and its callback
+    // still comes on the next frame as if it had closed at once (a rewarded video: not watched), so no flow of the
+    // game ever waits for an ad that will not come.
     bool IsAppOpenAdReady() const;
     void ShowAppOpenAd(std::function<void()> onClosed);
     bool IsInterstitialReady() const;
