@@ -260,7 +260,7 @@ void PuzzleController::ReturnPiece(int _id, float _movementTime) {
     if (_id < 0) {
         const auto& from = enablePiecesGroups ? ungroupedPieces : movedPieces;
         if (from.empty()) return;
-        _id = from[engine::Random::Range(0, static_cast<int>(from.size()))];
+        _id = from[engine::Engine::current().random().Range(0, static_cast<int>(from.size()))];
         if (_id < 0 || _id >= static_cast<int>(pieces.size())) return;
     }
     const auto& piece = pieces[_id];

@@ -14,7 +14,6 @@ namespace game {
 using engine::Bounds;
 using engine::Debug;
 using engine::GameObject;
-using engine::Random;
 using engine::Transform;
 using engine::Vector3;
 
@@ -51,13 +50,16 @@ void PuzzleController::CalculateBounds() {
 }
 
 namespace {
+// The running engine's generator (the static facade reads the same one).
+engine::RandomGenerator& Random() { return engine::Engine::current().random(); }
+
 // Uniform between a and b, whichever is larger.
-float Between(float a, float b) { return Random::Range(std::min(a, b), std::max(a, b)); }
+float Between(float a, float b) { return Random().Range(std::min(a, b), std::max(a, b)); }
 }  // namespace
 
 void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vector<int>* _filterList) {
     if (!IsAssembled() && !_allowForUnassembled) return;
-    Random::InitState(PuzzleClock::WallClockMilliseconds());
+    Random().InitState(static_cast<uint32_t>(PuzzleClock::WallClockMilliseconds()));
 
     std::vector<int> sides;
     if (decomposeToLeft) sides.push_back(0);
@@ -79,12 +81,12 @@ void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vec
         for (int id = 0; id < count; ++id) {
             if (!passes(id)) continue;
             movedPieces.push_back(id);
-            if (randomizeRotation) turn(id, rotationSpeed * Random::rotation().z);
+            if (randomizeRotation) turn(id, rotationSpeed * Random().rotation().z);
         }
     } else if (swapPuzzleMode) {
         for (int a = 0; a < count; ++a) {
             if (!passes(a)) continue;
-            int b = Random::Range(0, count);
+            int b = Random().Range(0, count);
             movedPieces.push_back(a);
             movedPieces.push_back(b);
             Transform* ta = pieces[a]->transform.get();
@@ -95,8 +97,8 @@ void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vec
                 tb->SetLocalPosition(pa);
             }
             if (randomizeRotation) {
-                turn(a, rotationSpeed * Random::rotation().z);
-                turn(b, rotationSpeed * Random::rotation().z);
+                turn(a, rotationSpeed * Random().rotation().z);
+                turn(b, rotationSpeed * Random().rotation().z);
             }
         }
     } else if (!sides.empty()) {
@@ -111,10 +113,10 @@ void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vec
         for (int id = 0; id < count; ++id) {
             if (!passes(id)) continue;
             const auto& piece = pieces[id];
-            int k = Random::Range(0, static_cast<int>(sides.size()));
+            int k = Random().Range(0, static_cast<int>(sides.size()));
             if (fullyIn3D) {
                 float S = k < 2 ? H.z : V.z, O = k < 2 ? HO.z : VO.z;
-                z = Random::Range(O + c.z - S / 2, O + c.z + S / 2);
+                z = Random().Range(O + c.z - S / 2, O + c.z + S / 2);
             } else {
                 z = -0.001f * static_cast<float>(id + 1);  // higher ids nearer the viewer, as picking expects
             }
@@ -143,9 +145,9 @@ void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vec
                 float n;
                 if (gradualRotation) {
                     int step = static_cast<int>(rotationSpeed);
-                    n = step == 0 ? 0.0f : static_cast<float>(Random::Range(0, 360 / step));
+                    n = step == 0 ? 0.0f : static_cast<float>(Random().Range(0, 360 / step));
                 } else {
-                    n = Random::rotation().z;
+                    n = Random().rotation().z;
                 }
                 turn(id, rotationSpeed * n);
             }

@@ -11,7 +11,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
-#include "game/puzzle/game/PuzzleServices.h"
+#include "packages/ads/AdService.h"
 
 namespace game {
 
@@ -398,7 +398,7 @@ void GameController::updateHintText() {
 }
 
 void GameController::Pause() {
-    if (PuzzleServices::ads().IsInterstitialReady() && Time::timeScale() > 0) {
+    if (packages::ads::AdService::Instance().IsInterstitialReady() && Time::timeScale() > 0) {
         if (auto* m = Manager("the pause ad")) m->showAdPause();
         return;
     }

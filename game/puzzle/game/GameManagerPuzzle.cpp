@@ -6,7 +6,9 @@
 #include "engine/io/app/AppServices.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
-#include "game/puzzle/game/PuzzleServices.h"
+#include "game/services/AdShowingScript.h"
+#include "packages/ads/AdService.h"
+#include "packages/analytics/AnalyticsService.h"
 
 namespace game {
 
@@ -16,7 +18,14 @@ using engine::PlayerPrefs;
 engine::Ref<GameManagerPuzzle> GameManagerPuzzle::_instance;
 bool GameManagerPuzzle::nextPuzzleNew = false;
 
+using packages::ads::AdService;
+
 namespace {
+// Every ad close and completion handler ends by clearing the scene's ad-on-screen flag.
+void ClearAdShowing() {
+    if (auto* s = AdShowingScript::Instance()) s->adShowing = false;
+}
+
 constexpr int kLastLevel = 19;
 constexpr int kWinReward = 500;
 constexpr int kHintsForAd = 2;
@@ -100,18 +109,18 @@ GameController* GameManagerPuzzle::CurrentController() const {
 
 void GameManagerPuzzle::youWinFunc() {
     showAD();
-    PuzzleServices::analytics().LogEvent("level_Completed_Puzzle:" + std::to_string(currentLevel));
+    packages::analytics::AnalyticsService::Instance().LogEvent("level_Completed_Puzzle:" + std::to_string(currentLevel));
     int progress = PlayerPrefs::GetInt("LevelCompletedPuzzle");
     if (currentLevel == progress && currentLevel < kLastLevel) PlayerPrefs::SetInt("LevelCompletedPuzzle", progress + 1);
 }
 
 void GameManagerPuzzle::showAD() {
-    if (PuzzleServices::ads().IsInterstitialReady())
+    if (AdService::Instance().IsInterstitialReady())
         if (auto* p = adLoadingPanel.get()) p->SetActive(true);
 }
 
 void GameManagerPuzzle::showAdPause() {
-    if (PuzzleServices::ads().IsInterstitialReady())
+    if (AdService::Instance().IsInterstitialReady())
         if (auto* p = adLoadingPanelPause.get()) p->SetActive(true);
 }
 
@@ -162,18 +171,18 @@ void GameManagerPuzzle::rewardPanelHintFunc() {
 }
 
 void GameManagerPuzzle::gameHintRewardFunc() {
-    auto& ads = PuzzleServices::ads();
+    auto& ads = AdService::Instance();
     // The callbacks come on a later frame; the scene may be gone by then.
     engine::Ref<GameManagerPuzzle> self(this);
     if (ads.IsRewardedVideoReady()) {
         ads.ShowRewardedVideo([self](bool watched) {
             if (self) self->CompleteMethodForHints(watched);
-            else PuzzleServices::ads().ClearAdShowing();
+            else ClearAdShowing();
         });
     } else if (ads.IsInterstitialReady()) {
         ads.ShowInterstitial([self] {
             if (self) self->CompleteMethodForHintsInt();
-            else PuzzleServices::ads().ClearAdShowing();
+            else ClearAdShowing();
         });
     }
 }
@@ -191,12 +200,12 @@ void GameManagerPuzzle::CompleteMethodForHints(bool completed) {
         GrantHints();
     else
         Debug::Log("No reward");
-    PuzzleServices::ads().ClearAdShowing();
+    ClearAdShowing();
 }
 
 void GameManagerPuzzle::CompleteMethodForHintsInt() {
     GrantHints();
-    PuzzleServices::ads().ClearAdShowing();
+    ClearAdShowing();
 }
 
 void GameManagerPuzzle::startParticle() {
@@ -204,7 +213,13 @@ void GameManagerPuzzle::startParticle() {
         if (auto* ps = p.get()) ps->Play();
 }
 
-void GameManagerPuzzle::destroyBannerView() { PuzzleServices::ads().HideMediumRectangle(); }
+void GameManagerPuzzle::destroyBannerView() {
+    // Without the scene's rectangle component the rectangle is still hidden: one left up by the menu must go.
+    if (auto* r = adRectangle.get())
+        r->DestroyBannerView();
+    else
+        AdService::Instance().HideMediumRectangle();
+}
 
 void GameManagerPuzzle::handPointerOnFunc() {
     if (auto* h = handPointer.get()) h->SetActive(true);

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/puzzle/game/GameController.h"
+#include "game/services/AdRectangle.h"
 
 namespace game {
 
@@ -31,8 +32,7 @@ public:
     // chosen in level selection after a visit to the menu is the one played.
     static bool nextPuzzleNew;
     std::vector<engine::Ref<engine::ParticleSystem>> startingParticles;
-    // The object with the medium-rectangle ad component; the rectangle itself is hidden through the ad seam.
-    engine::Ref<engine::GameObject> adRectangle;
+    engine::Ref<AdRectangle> adRectangle;
     int levelCompletedInt = 0;
     std::vector<engine::Ref<GameController>> gameControllerScripts;
     engine::Ref<engine::Button> hintButton;
