@@ -27,11 +27,8 @@ void MainMenuManager::SetAllLabels(int value) {
 
 void MainMenuManager::Start() {
     Show(privacyButton, true, "privacyButton");
-    if (adRectangle) {
-        if (auto* op = adRectangle->type().Method("DestroyBannerView")) op->invoke(*adRectangle, engine::Json::array());
-    } else {
-        svc::HideRectangle();
-    }
+    if (adRectangle) adRectangle->DestroyBannerView();
+    else engine::Debug::LogWarning("MainMenuManager: adRectangle is not set in the scene.");
     SetAllLabels(PlayerPrefs::GetInt("Cash"));
     engine::AppServices::RequestOrientation(engine::Orientation::Landscape);
     svc::ShowTopBanner();

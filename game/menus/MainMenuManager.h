@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
+#include "game/services/AdRectangle.h"
 
 namespace game {
 
@@ -33,8 +34,7 @@ public:
     std::vector<engine::Ref<engine::Text>> cashText;
     int oldValue = 0;
     engine::Ref<engine::AudioSource> cashCollectSound;
-    // The medium-rectangle component of the scene (anything with a DestroyBannerView operation).
-    engine::Ref<engine::Component> adRectangle;
+    engine::Ref<AdRectangle> adRectangle;
     ObjectRef privacyButton;
     ObjectRef modeSelection;
 

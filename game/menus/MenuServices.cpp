@@ -1,5 +1,8 @@
 #include "game/menus/MenuServices.h"
 
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/services/AdShowingScript.h"
+#include "game/story/GameManager.h"
 #include "packages/ads/AdService.h"
 #include "packages/analytics/AnalyticsService.h"
 
@@ -17,16 +20,16 @@ void ShowTopBanner() { ads::AdService::Instance().ShowBanner(ads::BannerPosition
 void ShowRectangleAt(int x, int y) { ads::AdService::Instance().ShowMediumRectangle(x, y); }
 void HideRectangle() { ads::AdService::Instance().HideMediumRectangle(); }
 
-namespace {
-bool gStoryNext = false;  // stands in for the level scenes' flags until they are linked in
+void ClearAdShowing() {
+    if (auto* flag = AdShowingScript::Instance()) flag->adShowing = false;
 }
-
-void ClearAdShowing() {}
 
 void LogEvent(const std::string& name) { packages::analytics::AnalyticsService::Instance().LogEvent(name); }
 
-bool ReturnedThroughNextLevel() { return gStoryNext; }
-void ClearNextLevelFlags() { gStoryNext = false; }
-void SetStoryNextFlagForTests(bool on) { gStoryNext = on; }
+bool ReturnedThroughNextLevel() { return GameManager::next; }
+void ClearNextLevelFlags() {
+    GameManager::next = false;
+    GameManagerPuzzle::ClearNextPuzzle();
+}
 
 }  // namespace game::menu_services

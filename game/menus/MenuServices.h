@@ -21,7 +21,5 @@ void LogEvent(const std::string& name);
 // that a level picked in the grid is the one that plays after a next-level or next-puzzle run.
 bool ReturnedThroughNextLevel();
 void ClearNextLevelFlags();
-// Stands in for the story level's next button until the level scenes are linked in. Tests only.
-void SetStoryNextFlagForTests(bool on);
 
 }  // namespace game::menu_services

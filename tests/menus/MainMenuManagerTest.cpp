@@ -1,6 +1,9 @@
 #include "game/menus/MainMenuManager.h"
 
-#include "game/menus/MenuServices.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/services/AdRectangle.h"
+#include "game/services/AdShowingScript.h"
+#include "game/story/GameManager.h"
 #include "tests/menus/MenuTestSupport.h"
 
 namespace menustest {
@@ -34,6 +37,8 @@ protected:
             auto* label = Obj("cash" + std::to_string(i))->AddComponent<engine::Text>();
             m->cashText.push_back(label);
         }
+        m->adRectangle = Obj("adRectangle")->AddComponent<game::AdRectangle>();
+        adFlag = Obj("adShowing")->AddComponent<game::AdShowingScript>();
         m->cashCollectSound = Obj("coinSound")->AddComponent<engine::AudioSource>();
         m->cashCollectSound->clip = engine::AudioClip::Create("coins");
         return m;
@@ -45,9 +50,11 @@ protected:
     std::string Label(int i) const { return m->cashText[i]->text; }
 
     MainMenuManager* m = nullptr;
+    game::AdShowingScript* adFlag = nullptr;
 };
 
 TEST_F(MainMenuTest, FirstStartHasSoundOnAndNoCoins) {
+    AdService::Instance().ShowMediumRectangle(packages::ads::RectanglePosition::Bottom);  // left up by another screen
     Started();
     EXPECT_TRUE(m->soundOnTick->activeSelf());
     EXPECT_FALSE(m->soundOffTick->activeSelf());
@@ -137,8 +144,10 @@ TEST_F(MainMenuTest, RewardOfferPrefersTheVideoAndFallsBackToAnInterstitial) {
         auto cap = engine::LogCapture::Start();
         m->watchRewardedVideo();
         m->showRewardAd();
+        adFlag->adShowing = true;
         EndAd(c.outcome);
         cap->Stop();
+        EXPECT_FALSE(adFlag->adShowing);
         EXPECT_EQ(PlayerPrefs::GetInt("Cash"), c.cashAfter);
         EXPECT_EQ(m->rewardPanel->activeSelf(), c.rewardPanelUp);
         EXPECT_EQ(cap->Contains("No reward"), c.noRewardLogged);
@@ -217,14 +226,25 @@ TEST_F(MainMenuTest, SoundButtonsSetTicksStoreAndPause) {
 }
 
 TEST_F(MainMenuTest, ReturnFromANextLevelRunOpensOnLevelSelectionOnce) {
-    game::menu_services::SetStoryNextFlagForTests(true);
+    game::GameManager::next = true;
+    game::GameManagerPuzzle::nextPuzzleNew = true;
     Started();
     EXPECT_FALSE(m->mainMenu->activeSelf());
     EXPECT_TRUE(m->levelSelectionPanel->activeSelf());
-    EXPECT_FALSE(game::menu_services::ReturnedThroughNextLevel());
+    EXPECT_FALSE(game::GameManager::next);
+    // The puzzle flag goes too, so the level picked in the grid is the one the puzzle scene plays.
+    EXPECT_FALSE(game::GameManagerPuzzle::nextPuzzleNew);
     Started();  // the following visit
     EXPECT_TRUE(m->mainMenu->activeSelf());
     EXPECT_FALSE(m->levelSelectionPanel->activeSelf());
+}
+
+TEST_F(MainMenuTest, ReturnFromANextPuzzleRunOpensOnTheMainPanelAndForgetsTheNextPuzzle) {
+    game::GameManagerPuzzle::nextPuzzleNew = true;
+    Started();
+    EXPECT_TRUE(m->mainMenu->activeSelf());
+    EXPECT_FALSE(m->levelSelectionPanel->activeSelf());
+    EXPECT_FALSE(game::GameManagerPuzzle::nextPuzzleNew);
 }
 
 TEST_F(MainMenuTest, PlayButtonLogsItsEventWithTheTrailingBlank) {
