@@ -1,0 +1,93 @@
+#pragma once
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Debug.h"
+#include "engine/io/app/AppData.h"
+#include "engine/io/app/AppServices.h"
+#include "engine/scene/Engine.h"
+#include "game/app/LoadingScript.h"
+#include "game/services/AdShowingScript.h"
+#include "game/services/AndroidNotificationManager.h"
+#include "packages/ads/AdService.h"
+#include "packages/analytics/AnalyticsService.h"
+#include "packages/notifications/NotificationService.h"
+#include "scenes/SceneData.h"
+
+namespace dvtest {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end of the test.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dv-app-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void WriteText(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// A fresh game per test: in-memory store, every service and static back to a first launch, files in a scratch
+// folder, the log captured.
+struct GameFixture : ::testing::Test {
+    ScratchFolder dir;
+    std::unique_ptr<engine::Engine> engine;
+    std::shared_ptr<engine::LogCapture> log;
+
+    void SetUp() override {
+        engine::Debug::SetStderrEnabled(false);
+        engine::AppData::SetOverride(dir.path());
+        engine::AppServices::ResetForTests();
+        packages::ads::AdService::ResetForTests();
+        packages::analytics::AnalyticsService::ResetForTests();
+        packages::analytics::AnalyticsService::Instance().SetFile(dir.path() / "analytics.jsonl");
+        packages::notifications::NotificationService::ResetForTests();
+        packages::notifications::NotificationService::Instance().SetFile(dir.path() / "notifications.json");
+        game::AdShowingScript::ResetStaticsForTests();
+        game::AndroidNotificationManager::ResetStaticsForTests();
+        game::LoadingScript::ResetStaticsForTests();
+        scenes::SetDataFolder(std::nullopt);
+        engine = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 1234, true});
+        log = engine::LogCapture::Start();
+    }
+    void TearDown() override {
+        log->Stop();
+        engine.reset();
+        scenes::SetDataFolder(std::nullopt);
+        packages::ads::AdService::ResetForTests();
+        packages::notifications::NotificationService::ResetForTests();
+        packages::analytics::AnalyticsService::ResetForTests();
+        engine::AppData::ClearOverride();
+        engine::Debug::SetStderrEnabled(true);
+    }
+
+    void NoAdInventory() {
+        using packages::ads::AdKind;
+        auto& ads = packages::ads::AdService::Instance();
+        for (AdKind k : {AdKind::Banner, AdKind::MediumRectangle, AdKind::AppOpen, AdKind::Interstitial,
+                         AdKind::Rewarded})
+            ads.SetReady(k, false);
+    }
+    void Run(float seconds) { engine->RunFor(seconds, kFrame); }
+    std::string Scene() const { return engine->activeScene().name; }
+};
+
+}  // namespace dvtest
