@@ -1,0 +1,409 @@
+// "MainScene": the story levels. Every level lives in the scene at once as a hidden root; the level manager shows
+// the one being played. Objective texts, time limits and the chains of cutscene steps come from
+// scenes/data/story_levels.json; the house itself is a plain floor for now.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Debug.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/LineRenderer.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/services/AdShowingScript.h"
+#include "game/services/OnEnableScript.h"
+#include "game/story/GameManager.h"
+#include "game/story/Motion.h"
+#include "game/story/NavmeshPathDraw.h"
+#include "game/story/Props.h"
+#include "game/story/Timer.h"
+#include "game/story/TriggerScene.h"
+#include "scenes/FlowScenes.h"
+#include "scenes/SceneData.h"
+
+namespace scenes {
+
+inline constexpr const char* kStoryLevelsFile = "story_levels.json";
+inline constexpr int kMainSceneIndex = 4;
+
+namespace {
+
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+using Json = nlohmann::json;
+
+struct StepData {
+    std::string name;
+    Vector3 position{};
+    float yaw = 0;
+    Vector3 size{1.5f, 2.0f, 1.5f};
+    float disableTime = 0;
+    std::string animationParameter;
+};
+
+struct LevelData {
+    int timeMinutes = 0;
+    std::vector<std::string> objectives;
+    std::vector<StepData> steps;
+};
+
+// Reads and checks the whole file before anything is built, so a bad file never leaves a half-built scene.
+class LevelReader {
+public:
+    std::string error;
+
+    std::optional<std::vector<LevelData>> Read(const Json& root) {
+        if (!root.is_object() || !root.contains("levels")) return Fail("the top level", "an object with \"levels\"");
+        const Json& levels = root["levels"];
+        if (!levels.is_array() || levels.size() != static_cast<size_t>(game::GameManager::kLevelCount))
+            return Fail("levels", "a list of exactly 20 levels");
+        std::vector<LevelData> out;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            LevelData level;
+            if (!ReadLevel(levels[i], "levels[" + std::to_string(i) + "]", level)) return std::nullopt;
+            out.push_back(std::move(level));
+        }
+        return out;
+    }
+
+private:
+    std::nullopt_t Fail(const std::string& place, const std::string& expected) {
+        error = DataFileLabel(kStoryLevelsFile) + ": " + place + ": expected " + expected;
+        return std::nullopt;
+    }
+
+    bool ReadVector(const Json& j, const std::string& place, Vector3& out) {
+        if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
+            Fail(place, "three numbers [x, y, z]");
+            return false;
+        }
+        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+        return true;
+    }
+
+    bool ReadLevel(const Json& j, const std::string& place, LevelData& level) {
+        if (!j.is_object()) return Fail(place, "an object"), false;
+        const Json* minutes = j.contains("timeMinutes") ? &j["timeMinutes"] : nullptr;
+        if (!minutes || !minutes->is_number_integer() || minutes->get<long long>() < 0 ||
+            minutes->get<long long>() > 600)
+            return Fail(place + ".timeMinutes", "a whole number of minutes from 0 to 600"), false;
+        level.timeMinutes = minutes->get<int>();
+
+        const Json* objectives = j.contains("objectives") ? &j["objectives"] : nullptr;
+        if (!objectives || !objectives->is_array() || objectives->empty())
+            return Fail(place + ".objectives", "a list of at least one objective text"), false;
+        for (size_t k = 0; k < objectives->size(); ++k) {
+            const Json& t = (*objectives)[k];
+            if (!t.is_string() || t.get<std::string>().empty())
+                return Fail(place + ".objectives[" + std::to_string(k) + "]", "a non-empty text"), false;
+            level.objectives.push_back(t.get<std::string>());
+        }
+
+        const Json* steps = j.contains("triggers") ? &j["triggers"] : nullptr;
+        // The level is won when the last step's cutscene ends on the last objective: one step per objective.
+        if (!steps || !steps->is_array() || steps->size() != objectives->size())
+            return Fail(place + ".triggers",
+                        "a list of " + std::to_string(objectives->size()) + " steps, one per objective"),
+                   false;
+        for (size_t k = 0; k < steps->size(); ++k) {
+            StepData step;
+            if (!ReadStep((*steps)[k], place + ".triggers[" + std::to_string(k) + "]", step)) return false;
+            level.steps.push_back(std::move(step));
+        }
+        return true;
+    }
+
+    bool ReadStep(const Json& j, const std::string& place, StepData& step) {
+        if (!j.is_object()) return Fail(place, "an object"), false;
+        if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
+            return Fail(place + ".name", "a non-empty name"), false;
+        step.name = j["name"].get<std::string>();
+        if (!j.contains("position")) return Fail(place + ".position", "three numbers [x, y, z]"), false;
+        if (!ReadVector(j["position"], place + ".position", step.position)) return false;
+        if (j.contains("size")) {
+            if (!ReadVector(j["size"], place + ".size", step.size)) return false;
+            if (step.size.x <= 0 || step.size.y <= 0 || step.size.z <= 0)
+                return Fail(place + ".size", "three sizes above 0"), false;
+        }
+        if (j.contains("yaw")) {
+            if (!j["yaw"].is_number()) return Fail(place + ".yaw", "an angle in degrees"), false;
+            step.yaw = j["yaw"].get<float>();
+        }
+        if (!j.contains("disableTime") || !j["disableTime"].is_number() || j["disableTime"].get<double>() < 0)
+            return Fail(place + ".disableTime", "a number of seconds, 0 or more"), false;
+        step.disableTime = j["disableTime"].get<float>();
+        if (j.contains("animationParameter")) {
+            if (!j["animationParameter"].is_string())
+                return Fail(place + ".animationParameter", "the name of an animation flag"), false;
+            step.animationParameter = j["animationParameter"].get<std::string>();
+        }
+        return true;
+    }
+};
+
+engine::Button* UiButton(const std::string& name, engine::Transform& parent, const std::string& label, Vector2 anchor,
+                         Vector2 position, Vector2 size, std::function<void()> onClick) {
+    auto* image = UiImage(name, parent, anchor, anchor, position, size);
+    auto* button = image->gameObject().AddComponent<engine::Button>();
+    UiText(name + "Label", image->transform(), label, 28, {0, 0}, {1, 1}, {0, 0}, {0, 0})->raycastTarget = false;
+    button->onClick.AddListener(std::move(onClick));
+    return button;
+}
+
+GameObject* Panel(const std::string& name, engine::Transform& canvas, const std::string& title) {
+    auto* panel = UiImage(name, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 420});
+    panel->color = {0, 0, 0, 0.75f};
+    UiText(name + "Title", panel->transform(), title, 44, {0.5f, 1}, {0.5f, 1}, {0, -60}, {600, 80});
+    panel->gameObject().SetActive(false);
+    return &panel->gameObject();
+}
+
+// An ad-loading panel: showing it runs `show` (which puts the interstitial up) and hides the panel shortly after.
+GameObject* AdLoadingPanel(const std::string& name, engine::Transform& canvas, std::function<void()> show) {
+    auto* panel = UiImage(name, canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    panel->color = {0, 0, 0, 0.6f};
+    UiText(name + "Text", panel->transform(), "Loading ad...", 36, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 80});
+    auto* onEnable = panel->gameObject().AddComponent<game::OnEnableScript>();
+    onEnable->disableWaitTime = 0.5f;
+    engine::Ref<game::OnEnableScript> self(onEnable);
+    onEnable->onEnableUE.AddListener([self, show] {
+        if (show) show();
+        if (auto* s = self.get()) s->callDisableFunc();
+    });
+    panel->gameObject().SetActive(false);
+    return &panel->gameObject();
+}
+
+void BuildMainScene() {
+    std::string error;
+    auto json = ReadDataFile(kStoryLevelsFile, error);
+    std::optional<std::vector<LevelData>> levels;
+    if (json) {
+        LevelReader reader;
+        levels = reader.Read(*json);
+        error = reader.error;
+    }
+    if (!levels) {
+        engine::Debug::LogError("The story levels cannot be built: " + error);
+        return;
+    }
+
+    const int groundLayer = engine::LayerMask::NameToLayer("Ground");
+    const int playerLayer = engine::LayerMask::NameToLayer("Player");
+
+    // --- the house: a floor for now ---
+    auto* floor = GameObject::Create("Floor");
+    floor->layer = groundLayer;
+    floor->transform().SetPosition({0, -0.1f, 0});
+    floor->AddComponent<engine::MeshRenderer>()->mesh = engine::MeshRenderer::Primitive(engine::PrimitiveType::Cube);
+    floor->transform().SetLocalScale({24, 0.2f, 24});
+    floor->AddComponent<engine::BoxCollider>();
+
+    // --- the player ---
+    auto* player = GameObject::Create("Player");
+    player->tag = "Player";
+    player->layer = playerLayer;
+    auto* body = player->AddComponent<engine::Rigidbody>();
+    body->constraints = engine::RigidbodyConstraints::FreezeRotation;
+    auto* capsule = player->AddComponent<engine::CapsuleCollider>();
+    capsule->center = {0, 0.9f, 0};
+    capsule->radius = 0.3f;
+    capsule->height = 1.8f;
+    player->AddComponent<game::InverseKinematics>();
+    auto* items = GameObject::Create("PlayerItems", &player->transform());
+    auto* playerScript = player->AddComponent<game::PlayerScript>();
+
+    auto* cameraObj = GameObject::Create("PlayerCamera");
+    cameraObj->AddComponent<engine::Camera>();
+    cameraObj->transform().SetPosition({0, 2.2f, -3.5f});
+    playerScript->Cam = cameraObj;
+    playerScript->detectLayer = engine::LayerMask::GetMask("Default");
+
+    // --- the interface ---
+    auto* canvasObj = UiCanvas("StoryCanvas");
+    auto& canvas = canvasObj->transform();
+    GameObject::Create("AdShowing")->AddComponent<game::AdShowingScript>();
+
+    auto* gmObj = GameObject::Create("GameManager");
+    auto* gm = gmObj->AddComponent<game::GameManager>();
+    engine::Ref<game::GameManager> gmRef(gm);
+    auto call = [gmRef](void (game::GameManager::*op)()) {
+        return [gmRef, op] {
+            if (auto* g = gmRef.get()) (g->*op)();
+        };
+    };
+
+    auto* timerText = UiText("TimerText", canvas, "00:00", 40, {0.5f, 1}, {0.5f, 1}, {0, -40}, {240, 60});
+    auto* timer = timerText->gameObject().AddComponent<game::Timer>();
+    timer->startAtRuntime = false;  // the level manager starts it
+    timer->onTimerEnd.AddListener(call(&game::GameManager::youLoseFunc));
+
+    auto* cashText = UiText("CashText", canvas, "0", 36, {1, 1}, {1, 1}, {-120, -40}, {200, 60});
+    auto* taskText = UiElement("TaskText", canvas, {0, 1}, {0, 1}, {260, -60}, {480, 80});
+    auto* controls = UiElement("PlayerControls", canvas, {0, 0}, {0, 0}, {160, 160}, {260, 260});
+    UiImage("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    auto* miniMap = UiImage("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -200}, {220, 220});
+
+    auto* hand = UiButton("HandIcon", canvas, "Hand", {1, 0}, {-140, 160}, {160, 160}, {});
+    hand->gameObject().SetActive(false);
+    auto* door = UiButton("DoorIcon", canvas, "Door", {1, 0}, {-320, 160}, {160, 160}, [playerScript = engine::Ref<game::PlayerScript>(playerScript)] {
+        if (auto* p = playerScript.get()) p->handFunction();
+    });
+    door->gameObject().SetActive(false);
+    playerScript->doorIcon = &door->gameObject();
+
+    UiButton("PauseButton", canvas, "Pause", {0, 1}, {80, -140}, {120, 80}, call(&game::GameManager::pauseFunc));
+    auto* rewardButton = UiButton("AdRewardButton", canvas, "+500", {1, 1}, {-120, -110}, {160, 70},
+                                  call(&game::GameManager::watchRewardedVideo));
+
+    auto* win = Panel("YouWinPanel", canvas, "Level complete!");
+    UiButton("NextButton", win->transform(), "Next", {0.5f, 0}, {160, 80}, {200, 80}, call(&game::GameManager::nextLevelFunc));
+    UiButton("RestartButton", win->transform(), "Again", {0.5f, 0}, {-160, 80}, {200, 80}, call(&game::GameManager::restartFunc));
+    UiButton("MenuButton", win->transform(), "Menu", {0.5f, 0}, {0, 80}, {100, 80}, call(&game::GameManager::mainMenuFunc));
+
+    auto* lose = Panel("YouLosePanel", canvas, "Time is up");
+    UiButton("RestartButton", lose->transform(), "Again", {0.5f, 0}, {-120, 80}, {200, 80}, call(&game::GameManager::restartFunc));
+    UiButton("MenuButton", lose->transform(), "Menu", {0.5f, 0}, {120, 80}, {200, 80}, call(&game::GameManager::mainMenuFunc));
+
+    auto* pause = Panel("PausePanel", canvas, "Paused");
+    UiButton("ResumeButton", pause->transform(), "Resume", {0.5f, 0.5f}, {0, 40}, {240, 70}, call(&game::GameManager::resumeFunc));
+    UiButton("RestartButton", pause->transform(), "Restart", {0.5f, 0}, {-160, 70}, {200, 70}, call(&game::GameManager::restartFunc));
+    UiButton("MenuButton", pause->transform(), "Menu", {0.5f, 0}, {160, 70}, {200, 70}, call(&game::GameManager::mainMenuFunc));
+    auto* soundOn = UiButton("SoundOnButton", pause->transform(), "Sound on", {0.5f, 0.5f}, {-120, -60}, {200, 60},
+                             call(&game::GameManager::audioOnFunc));
+    auto* soundOff = UiButton("SoundOffButton", pause->transform(), "Sound off", {0.5f, 0.5f}, {120, -60}, {200, 60},
+                              call(&game::GameManager::audioOffFunc));
+    auto* soundOnTick = UiImage("SoundOnTick", soundOn->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
+    auto* soundOffTick = UiImage("SoundOffTick", soundOff->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
+
+    auto* objective = Panel("ObjectivePanel", canvas, "Your tasks");
+    engine::Ref<game::Timer> timerRef(timer);
+    engine::Ref<GameObject> objectiveRef(objective);
+    // Level 0 starts its countdown once the player has read the tasks.
+    UiButton("StartButton", objective->transform(), "Start", {0.5f, 0}, {0, 80}, {240, 80}, [objectiveRef, timerRef] {
+        if (auto* o = objectiveRef.get()) o->SetActive(false);
+        if (auto* t = timerRef.get()) t->StartTimer();
+    });
+
+    auto* notAvailable = Panel("AdNotAvailable", canvas, "No video right now");
+    engine::Ref<GameObject> notAvailableRef(notAvailable);
+    UiButton("OkButton", notAvailable->transform(), "OK", {0.5f, 0}, {0, 80}, {200, 80}, [notAvailableRef] {
+        if (auto* o = notAvailableRef.get()) o->SetActive(false);
+    });
+
+    auto* rewardPanel = Panel("RewardPanel", canvas, "Show the way?");
+    engine::Ref<GameObject> rewardPanelRef(rewardPanel);
+    UiButton("WatchButton", rewardPanel->transform(), "Watch", {0.5f, 0}, {-120, 80}, {200, 80},
+             call(&game::GameManager::watchRewardedVideoForNavigation));
+    UiButton("CloseButton", rewardPanel->transform(), "Close", {0.5f, 0}, {120, 80}, {200, 80}, [rewardPanelRef] {
+        if (auto* o = rewardPanelRef.get()) o->SetActive(false);
+    });
+    UiButton("ShowPathButton", canvas, "Path", {0, 1}, {80, -240}, {120, 80}, [rewardPanelRef] {
+        if (auto* o = rewardPanelRef.get()) o->SetActive(true);
+    });
+
+    // --- the path to the next step ---
+    auto* pathObj = GameObject::Create("NavigationPath", &player->transform());
+    auto* line = pathObj->AddComponent<engine::LineRenderer>();
+    line->startWidth = line->endWidth = 0.15f;
+    auto* pathDraw = pathObj->AddComponent<game::NavmeshPathDraw>();
+    pathDraw->groundLayers = engine::LayerMask::GetMask("Ground");
+
+    // --- the levels ---
+    auto* levelsRoot = GameObject::Create("Levels");
+    auto* textsRoot = UiElement("LevelTexts", taskText->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    for (size_t L = 0; L < levels->size(); ++L) {
+        const LevelData& data = (*levels)[L];
+        const std::string n = std::to_string(L + 1);
+        auto* root = GameObject::Create("Level" + n, &levelsRoot->transform());
+        root->SetActive(false);
+        auto* textParent = UiElement("Level" + n + "Texts", textsRoot->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        textParent->SetActive(false);
+        gm->levels.push_back(root);
+        gm->textLevelParent.push_back(textParent);
+        gm->timeLevels.push_back(data.timeMinutes);
+        auto* texts = gm->LevelTexts(static_cast<int>(L));
+        for (size_t k = 0; k < data.objectives.size(); ++k) {
+            auto* t = UiText("Objective" + std::to_string(k + 1), textParent->transform(), data.objectives[k], 30,
+                             {0, 0}, {1, 1}, {0, 0}, {0, 0});
+            t->alignment = engine::TextAnchor::MiddleLeft;
+            t->gameObject().SetActive(k == 0);
+            texts->push_back(&t->gameObject());
+        }
+        game::TriggerScene* previous = nullptr;
+        for (size_t k = 0; k < data.steps.size(); ++k) {
+            const StepData& step = data.steps[k];
+            auto* go = GameObject::Create(step.name, &root->transform());
+            go->transform().SetPosition(step.position);
+            go->transform().SetRotation(engine::Quaternion::Euler(0, step.yaw, 0));
+            auto* volume = go->AddComponent<engine::BoxCollider>();
+            volume->isTrigger = true;
+            volume->size = step.size;
+            volume->center = {0, step.size.y * 0.5f, 0};
+            auto* mark = GameObject::Create(step.name + "Mark", &go->transform());
+            auto* t = go->AddComponent<game::TriggerScene>();
+            t->playerPos = mark;
+            t->disableTime = step.disableTime;
+            t->animationParameter = step.animationParameter;
+            t->animPlay = !step.animationParameter.empty();
+            if (previous) {
+                previous->nextObject = go;
+                go->SetActive(false);  // each step appears when the one before is done
+            }
+            previous = t;
+        }
+    }
+
+    // --- the manager's wiring ---
+    gm->timerScript = timer;
+    gm->Player = player;
+    gm->handIcon = &hand->gameObject();
+    gm->playerControls = controls;
+    gm->miniMap = &miniMap->gameObject();
+    gm->TaskText = taskText;
+    gm->youWinPanel = win;
+    gm->youLosePanel = lose;
+    gm->ObjectivePanel = objective;
+    gm->pausePanel = pause;
+    gm->playerItems = items;
+    gm->adLoadingPanel = AdLoadingPanel("AdLoadingPanel", canvas, call(&game::GameManager::adshow));
+    gm->adLoadingPanelForPause = AdLoadingPanel("AdLoadingPanelForPause", canvas, call(&game::GameManager::adShowForPause));
+    gm->adLoadingPanelForNavigation =
+        AdLoadingPanel("AdLoadingPanelForNavigation", canvas, call(&game::GameManager::adShowForNavigation));
+    gm->adLoadingPanelForReward = AdLoadingPanel("AdLoadingPanelForReward", canvas, call(&game::GameManager::adShowForReward));
+    gm->baby1 = GameObject::Create("Baby1", &levelsRoot->transform());
+    gm->baby2 = GameObject::Create("Baby2", &levelsRoot->transform());
+    auto sound = [gmObj](const std::string& name, bool loop) {
+        auto* s = GameObject::Create(name, &gmObj->transform())->AddComponent<engine::AudioSource>();
+        s->clip = engine::AudioClip::Create(name, loop ? 60.0f : 1.0f);
+        s->loop = loop;
+        return s;
+    };
+    gm->TaskCompleteSound = sound("TaskCompleteSound", false);
+    gm->youWinSound = sound("YouWinSound", false);
+    gm->youLoseSound = sound("YouLoseSound", false);
+    gm->bgSound = sound("BackgroundMusic", true);
+    gm->bgSound->playOnAwake = true;
+    gm->cashCollectSound = sound("CashCollectSound", false);
+    gm->rewardPanel = rewardPanel;
+    gm->cashText = cashText;
+    gm->navigationPath = pathObj;
+    gm->adRewardButton = &rewardButton->gameObject();
+    gm->adNotAvailable = notAvailable;
+    gm->navPathDraw = pathDraw;
+    gm->soundOnTick = &soundOnTick->gameObject();
+    gm->soundOffTick = &soundOffTick->gameObject();
+}
+
+}  // namespace
+
+void RegisterMainScene(engine::Engine& engine) { engine.RegisterScene("MainScene", kMainSceneIndex, BuildMainScene); }
+
+}  // namespace scenes

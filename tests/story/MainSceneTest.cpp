@@ -1,0 +1,146 @@
+#include "StoryFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/physics/Physics.h"
+#include "game/story/TriggerScene.h"
+#include "scenes/SceneData.h"
+
+namespace scenes {
+void RegisterMainScene(engine::Engine& engine);
+}
+
+using namespace story_test;
+using engine::PlayerPrefs;
+using game::GameManager;
+
+namespace {
+
+bool LogHas(const engine::LogCapture& cap, const std::string& part) {
+    for (const auto& l : cap.lines())
+        if (l.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+struct MainSceneTest : StoryTest {
+    MainSceneTest() {
+        NoAds();
+        scenes::RegisterMainScene(engine);
+    }
+    ~MainSceneTest() override { scenes::SetDataFolder(std::nullopt); }
+
+    nlohmann::json ShippedLevels() {
+        std::ifstream in(scenes::DataFolder() / "story_levels.json");
+        return nlohmann::json::parse(in);
+    }
+    // A data folder holding `text` as the levels file.
+    void UseLevelsText(const std::string& text) {
+        folder = std::filesystem::temp_directory_path() / ("dv_story_levels_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "story_levels.json") << text;
+        scenes::SetDataFolder(folder);
+    }
+    std::filesystem::path folder;
+};
+
+}  // namespace
+
+TEST_F(MainSceneTest, BuildsTwentyLevelsFromTheDataFile) {
+    const auto data = ShippedLevels();
+    PlayerPrefs::SetInt("Level", 6);
+    ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+    engine.Frame(1.0f / 60);
+    auto* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_EQ(gm->levels.size(), 20u);
+    ASSERT_EQ(gm->timeLevels.size(), 20u);
+    for (int L = 0; L < 20; ++L) {
+        EXPECT_EQ(gm->timeLevels[static_cast<size_t>(L)], data["levels"][L]["timeMinutes"].get<int>());
+        EXPECT_EQ(gm->LevelTexts(L)->size(), data["levels"][L]["objectives"].size());
+        EXPECT_EQ(gm->levels[static_cast<size_t>(L)]->activeSelf(), L == 6);
+    }
+    EXPECT_EQ(gm->timerScript->minutes, data["levels"][6]["timeMinutes"].get<int>());
+    EXPECT_TRUE(gm->timerScript->timerRunning);
+    // the countdown's end is the loss
+    gm->timerScript->timeRemaining = 0;
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(gm->youLosePanel->activeSelf());
+}
+
+TEST_F(MainSceneTest, LevelZeroWaitsForTheObjectivePanelBeforeCounting) {
+    ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+    engine.Frame(1.0f / 60);
+    auto* gm = GameManager::Instance();
+    ASSERT_TRUE(gm->ObjectivePanel->activeSelf());
+    EXPECT_FALSE(gm->timerScript->timerRunning);
+    auto* start = GameObject::Find("StoryCanvas/ObjectivePanel/StartButton");
+    ASSERT_NE(start, nullptr);
+    start->GetComponent<engine::Button>()->Click();
+    EXPECT_FALSE(gm->ObjectivePanel->activeSelf());
+    EXPECT_TRUE(gm->timerScript->timerRunning);
+}
+
+TEST_F(MainSceneTest, WalkingIntoEachStepOfTheChainWinsTheLevel) {
+    PlayerPrefs::SetInt("Level", 1);
+    ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+    engine.Frame(1.0f / 60);
+    auto* gm = GameManager::Instance();
+    auto* player = gm->Player.get();
+    auto* hand = gm->handIcon->GetComponent<engine::Button>();
+    const int steps = gm->maximumTextCount;
+    ASSERT_EQ(steps, 3);
+    for (int k = 0; k < steps; ++k) {
+        SCOPED_TRACE(k);
+        auto* step = gm->levels[1]->transform().GetChild(k);
+        ASSERT_TRUE(step->gameObject().activeSelf());
+        player->transform().SetPosition(step->position() + engine::Vector3{0, 0.05f, 0});
+        engine.RunFor(0.1f);  // the physics world reports the volume entered
+        ASSERT_TRUE(gm->handIcon->activeSelf());
+        hand->Click();
+        engine.RunFor(2.2f);
+        EXPECT_EQ(gm->textCount, k + 1);
+    }
+    EXPECT_TRUE(gm->youWinPanel->activeSelf());
+    EXPECT_EQ(PlayerPrefs::GetInt("Cash"), 500);
+}
+
+TEST_F(MainSceneTest, MalformedFileIsNamedWithPlaceAndExpectationAndNothingIsBuilt) {
+    auto data = ShippedLevels();
+    struct Case {
+        std::function<void(nlohmann::json&)> spoil;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {[](nlohmann::json& d) { d["levels"][2]["triggers"][1]["disableTime"] = "soon"; },
+         "scenes/data/story_levels.json: levels[2].triggers[1].disableTime: expected a number of seconds, 0 or more"},
+        {[](nlohmann::json& d) { d["levels"].erase(19); },
+         "scenes/data/story_levels.json: levels: expected a list of exactly 20 levels"},
+        {[](nlohmann::json& d) { d["levels"][4]["timeMinutes"] = -1; },
+         "scenes/data/story_levels.json: levels[4].timeMinutes: expected a whole number of minutes from 0 to 600"},
+        {[](nlohmann::json& d) { d["levels"][0]["triggers"][0]["position"] = {1, 2}; },
+         "scenes/data/story_levels.json: levels[0].triggers[0].position: expected three numbers [x, y, z]"},
+        {[](nlohmann::json& d) { d["levels"][7]["objectives"].push_back("One more"); },
+         "scenes/data/story_levels.json: levels[7].triggers: expected a list of"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto spoiled = data;
+        c.spoil(spoiled);
+        UseLevelsText(spoiled.dump());
+        auto cap = engine::LogCapture::Start();
+        ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+        cap->Stop();
+        EXPECT_TRUE(LogHas(*cap, c.message));
+        EXPECT_EQ(GameManager::Instance(), nullptr);
+        for (auto* r : engine.rootObjects()) ADD_FAILURE() << "left in the scene: " << r->name;
+    }
+    UseLevelsText("{\"levels\": [1, 2,");
+    auto cap = engine::LogCapture::Start();
+    engine.LoadSceneNow("MainScene");
+    cap->Stop();
+    EXPECT_TRUE(LogHas(*cap, "The story levels cannot be built: scenes/data/story_levels.json: line 1, column"));
+    EXPECT_TRUE(engine.rootObjects().empty());
+    std::filesystem::remove_all(folder);
+}
