@@ -1,0 +1,179 @@
+#include <fstream>
+
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/menus/LevelManager.h"
+#include "game/menus/MainMenuManager.h"
+#include "game/menus/PlayerCustomizationScript.h"
+#include "scenes/MainMenuScene.h"
+#include "scenes/SceneData.h"
+#include "scenes/Scenes.h"
+#include "game/story/GameManager.h"
+#include "tests/menus/MenuTestSupport.h"
+
+namespace menustest {
+namespace {
+
+class MainMenuSceneTest : public MenuTest {
+protected:
+    MainMenuSceneTest() {
+        scenes::RegisterAll(engine);
+        SetReady(false, false);  // every ad-loading panel goes on at once
+    }
+    ~MainMenuSceneTest() override { scenes::SetDataFolder(std::nullopt); }
+
+    void Load() {
+        ASSERT_TRUE(engine.LoadSceneNow("MainMenu"));
+        engine.Frames(2, kFrame);
+    }
+    void Click(const std::string& path) {
+        GameObject* go = GameObject::Find(path);
+        ASSERT_NE(go, nullptr) << path;
+        ASSERT_TRUE(go->activeInHierarchy()) << path;
+        auto* b = go->GetComponent<engine::Button>();
+        ASSERT_NE(b, nullptr) << path;
+        b->Click();
+        engine.Frames(3, kFrame);
+    }
+    bool Up(const std::string& path) {
+        GameObject* go = GameObject::Find(path);
+        return go && go->activeInHierarchy();
+    }
+    // A data folder holding a copy of the real files, with shop.json replaced.
+    void DataWithShop(const std::string& shopText) {
+        scenes::SetDataFolder(std::nullopt);
+        const auto real = scenes::DataFolder();
+        for (const char* f : {"links.json", "shop.json"}) std::filesystem::copy_file(real / f, dir_ / f);
+        std::ofstream(dir_ / "shop.json", std::ios::trunc) << shopText;
+        scenes::SetDataFolder(dir_);
+    }
+};
+
+TEST_F(MainMenuSceneTest, EveryFieldIsSetAndTheShopComesFromItsDataFile) {
+    PlayerPrefs::SetInt("Cash", 250);
+    auto cap = engine::LogCapture::Start();
+    Load();
+    cap->Stop();
+    for (const auto& line : cap->lines()) EXPECT_EQ(line.text.find("is not set"), std::string::npos) << line.text;
+    auto* menu = engine.FindObjectOfType<game::MainMenuManager>();
+    ASSERT_NE(menu, nullptr);
+    for (auto& label : menu->cashText) EXPECT_EQ(label->text, "250");
+    EXPECT_GE(menu->cashText.size(), 2u);
+    auto* shop = engine.FindObjectOfType<game::PlayerCustomizationScript>(true);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->playerClothesTexture.size(), 5u);
+    EXPECT_EQ(shop->playerHairTexture.size(), 5u);
+    EXPECT_EQ(shop->hats.size(), 2u);
+    EXPECT_EQ(shop->shirtPrices[0], 0);
+    EXPECT_EQ(shop->hairPrices[0], 0);
+    for (int p : shop->hatPrices) EXPECT_GT(p, 0);
+    auto* levels = engine.FindObjectOfType<game::LevelManager>(true);
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(levels->gameLocks.size(), 20u);
+    EXPECT_EQ(levels->gameLocksPuzzle.size(), 20u);
+    // The preview character wears the shop's materials, and is hidden until the dress-up panel opens.
+    EXPECT_FALSE(Up("Character"));
+    bool clothed = false, haired = false;
+    for (auto* r : engine.FindObjectsOfType<engine::MeshRenderer>(true)) {
+        clothed = clothed || r->material() == shop->playerMat;
+        haired = haired || r->material() == shop->playerMatHair;
+    }
+    EXPECT_TRUE(clothed);
+    EXPECT_TRUE(haired);
+    Click("Canvas/MainMenu/PlayButton");
+    EXPECT_EQ(shop->playerMat->mainTexture, shop->playerClothesTexture[0]);
+    EXPECT_EQ(shop->playerMat->GetTexture("_DetailAlbedoMap"), shop->playerClothesTexture[0]);
+}
+
+TEST_F(MainMenuSceneTest, FromPlayThroughTheShopAndTheModeChoiceToALevel) {
+    Load();
+    Click("Canvas/MainMenu/PlayButton");
+    EXPECT_TRUE(Up("Canvas/CharacterCustomizePanel"));
+    EXPECT_TRUE(Up("Character"));
+    Click("Canvas/CharacterCustomizePanel/ShirtItems/Shirt2");
+    EXPECT_TRUE(Up("Canvas/CharacterCustomizePanel/BuyButton"));
+    Click("Canvas/CharacterCustomizePanel/PlayButton");
+    EXPECT_TRUE(Up("Canvas/ModeSelection"));
+    EXPECT_FALSE(Up("Canvas/CharacterCustomizePanel"));
+    Click("Canvas/ModeSelection/PuzzleButton");
+    EXPECT_TRUE(Up("Canvas/LevelSelection/PuzzleLevels"));
+    EXPECT_FALSE(Up("Canvas/LevelSelection/StoryLevels"));
+    EXPECT_FALSE(Up("Canvas/LevelSelection/PuzzleLevels/Level1/Lock"));
+    EXPECT_TRUE(Up("Canvas/LevelSelection/PuzzleLevels/Level2/Lock"));
+    Click("Canvas/LevelSelection/PuzzleLevels/Level1");
+    EXPECT_EQ(PlayerPrefs::GetString("Mode"), "Puzzle");
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelPuzzle"), 0);
+    EXPECT_EQ(engine.activeScene().name, "Loading");
+    EXPECT_FALSE(PlayerPrefs::HasKey("ShirtSelected"));
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Play Button Clicked Menu ", "Character Screen Play Button Clicked",
+                                                      "PuzzleModeSelected"}));
+}
+
+TEST_F(MainMenuSceneTest, ALockedLevelOpensByVideoForThisVisit) {
+    PlayerPrefs::SetString("Mode", "Story");
+    SetReady(true, false);
+    AdService::Instance().SetAutoClose(packages::ads::AutoClose::Complete, 1);
+    game::GameManager::next = true;  // back from a next-level run: straight to the grid
+    Load();
+    EXPECT_TRUE(Up("Canvas/LevelSelection/StoryLevels"));
+    Click("Canvas/LevelSelection/StoryLevels/Level13/Lock");
+    Click("Canvas/LevelSelection/LockPanelReward/WatchButton");
+    engine.Frames(10, kFrame);
+    EXPECT_FALSE(Up("Canvas/LevelSelection/StoryLevels/Level13/Lock"));
+    EXPECT_FALSE(Up("Canvas/LevelSelection/LockPanelReward"));
+    Load();
+    EXPECT_FALSE(Up("Canvas/LevelSelection"));
+    auto* levels = engine.FindObjectOfType<game::LevelManager>(true);
+    EXPECT_TRUE(levels->gameLocks[12]->activeSelf());
+}
+
+TEST_F(MainMenuSceneTest, AMalformedShopFileNamesThePlaceAndBuildsNothingOfTheMenu) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"not JSON", "{\"shirts\": [", ""},
+        {"four shirts", R"({"shirts": [{"name":"a","price":0,"color":[0,0,0]},{"name":"b","price":1,"color":[0,0,0]},
+            {"name":"c","price":1,"color":[0,0,0]},{"name":"d","price":1,"color":[0,0,0]}]})",
+         "scenes/data/shop.json: at shirts: expected a list of exactly 5 items"},
+        {"negative price", "", "scenes/data/shop.json: at hair[3].price: expected a whole number of coins from 0 to 1000000000"},
+        {"dear first shirt", "", "scenes/data/shop.json: at shirts[0].price: expected 0, the first item is free"},
+        {"colour out of range", "", "scenes/data/shop.json: at hats[1].color[2]: expected a number from 0 to 1"},
+    };
+    auto good = nlohmann::json::parse(std::ifstream(scenes::DataFolder() / "shop.json"));
+    {
+        auto j = good;
+        j["hair"][3]["price"] = -5;
+        cases[2].text = j.dump();
+        j = good;
+        j["shirts"][0]["price"] = 10;
+        cases[3].text = j.dump();
+        j = good;
+        j["hats"][1]["color"][2] = 1.5;
+        cases[4].text = j.dump();
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        DataWithShop(c.text);
+        auto cap = engine::LogCapture::Start();
+        Load();
+        cap->Stop();
+        EXPECT_EQ(engine.FindObjectOfType<game::MainMenuManager>(true), nullptr);
+        EXPECT_EQ(engine.FindObjectOfType<game::PlayerCustomizationScript>(true), nullptr);
+        bool named = false;
+        for (const auto& line : cap->lines())
+            if (line.text.rfind("MainMenu scene: scenes/data/shop.json: ", 0) == 0) {
+                named = true;
+                if (!c.message.empty()) EXPECT_EQ(line.text, "MainMenu scene: " + c.message);
+            }
+        EXPECT_TRUE(named);
+        EXPECT_NE(GameObject::Find("Canvas/Error"), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace menustest
