@@ -15,7 +15,7 @@ class CarDriver;
 
 // Getting in and out of the car. The player may enter only while `canEnter` holds (unset: never) and stands
 // within `entryDistance` of the car. Entering hides the player object, switches on the car's driver and raises
-// `onEnter`; leaving puts the player beside the driver's door, shows it and raises `onExit`.
+// `onEnter`; leaving puts the player beside the driver's door, shows it and raises `onExit`. The F key toggles.
 class VehicleEntry : public engine::Component {
     DV_COMPONENT(VehicleEntry)
 public:
@@ -33,10 +33,9 @@ public:
     void Exit();
     static void Reflect(engine::Reflector<VehicleEntry>& r);
 
-    void Awake() override;
+    void Update() override;
 
 private:
-    bool EnterOp() { return TryEnter(); }
     bool inside_ = false;
 };
 
@@ -74,8 +73,8 @@ private:
     void Release();
     engine::Ref<engine::Rigidbody> body_;
     void* bodyUsed_ = nullptr;
-    std::unique_ptr<btVehicleRaycaster> raycaster_;
-    std::unique_ptr<btRaycastVehicle> vehicle_;
+    std::shared_ptr<btVehicleRaycaster> raycaster_;
+    std::shared_ptr<btRaycastVehicle> vehicle_;
 };
 
 }  // namespace packages::vehicle
