@@ -86,6 +86,12 @@ struct GameFixture : ::testing::Test {
                          AdKind::Rewarded})
             ads.SetReady(k, false);
     }
+    // A captured line that contains `part` (Contains wants the whole line).
+    std::string LogLineWith(const std::string& part) const {
+        for (const auto& l : log->lines())
+            if (l.text.find(part) != std::string::npos) return l.text;
+        return {};
+    }
     void Run(float seconds) { engine->RunFor(seconds, kFrame); }
     std::string Scene() const { return engine->activeScene().name; }
 };
