@@ -8,6 +8,7 @@
 
 #include "apps/AppOptions.h"
 #include "engine/automation/AutomationDriver.h"
+#include "packages/automation/ServiceCommands.h"
 #include "engine/core/Debug.h"
 #include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
@@ -70,6 +71,7 @@ int RunDemo(engine::Engine& engine) {
 
 int RunAutomation(engine::Engine& engine) {
     engine::AutomationDriver driver(engine);
+    packages::AddServiceCommands(driver);
     const auto& scenes = engine.scenes();
     if (!scenes.empty()) engine.LoadSceneNow(scenes.front().name);
     return driver.RunFd(STDIN_FILENO, std::cout, [] {

@@ -11,58 +11,17 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
-#include "packages/ads/AdService.h"
-#include "packages/analytics/AnalyticsService.h"
+#include "engine/automation/AutomationArgs.h"
 
 namespace engine {
 
 using Json = nlohmann::json;
+using namespace automation;
 
 namespace {
 
 std::mutex gHookMutex;
 AutomationDriver::ScreenshotHook gScreenshotHook;
-
-// --- reading arguments: every check names the argument and what it should have been ---
-
-const Json& Arg(const Json& req, const char* key) {
-    auto it = req.find(key);
-    if (it == req.end()) throw AutomationError(std::string("missing \"") + key + "\"");
-    return *it;
-}
-
-bool Has(const Json& req, const char* key) { return req.contains(key) && !req[key].is_null(); }
-
-std::string StringArg(const Json& req, const char* key) {
-    const Json& v = Arg(req, key);
-    if (!v.is_string()) throw AutomationError(std::string("\"") + key + "\" must be a text");
-    return v.get<std::string>();
-}
-
-bool BoolArg(const Json& req, const char* key) {
-    const Json& v = Arg(req, key);
-    if (!v.is_boolean()) throw AutomationError(std::string("\"") + key + "\" must be true or false");
-    return v.get<bool>();
-}
-
-double NumberArg(const Json& req, const char* key) {
-    const Json& v = Arg(req, key);
-    if (!v.is_number() || !std::isfinite(v.get<double>()))
-        throw AutomationError(std::string("\"") + key + "\" must be a number");
-    return v.get<double>();
-}
-
-int64_t IntArg(const Json& req, const char* key, int64_t lo, int64_t hi) {
-    const Json& v = Arg(req, key);
-    const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
-    if (!v.is_number_integer()) throw AutomationError(std::string("\"") + key + "\" must be a whole number from " + range);
-    // Large unsigned values do not fit int64; they are out of range in any case.
-    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
-        throw AutomationError(std::string("\"") + key + "\" must be from " + range);
-    const int64_t n = v.get<int64_t>();
-    if (n < lo || n > hi) throw AutomationError(std::string("\"") + key + "\" must be from " + range);
-    return n;
-}
 
 Json Vec(Vector3 v) { return Json::array({v.x, v.y, v.z}); }
 
@@ -479,44 +438,6 @@ void AutomationDriver::AddBuiltInCommands() {
         Json lines = Json::array();
         for (const LogLine& l : log_->TakeNew()) lines.push_back({{"level", LogLevelName(l.level)}, {"text", l.text}});
         ans["lines"] = std::move(lines);
-    });
-
-    AddCommand("analytics", [](const Json&, Json& ans) {
-        Json events = Json::array();
-        for (const auto& ev : packages::analytics::AnalyticsService::Instance().events()) {
-            Json params = Json::object();
-            for (const auto& p : ev.params) params[p.name] = p.value;
-            events.push_back({{"name", ev.name}, {"params", std::move(params)}});
-        }
-        ans["events"] = std::move(events);
-    });
-
-    AddCommand("ads", [](const Json& req, Json& ans) {
-        using namespace packages::ads;
-        AdService& ads = AdService::Instance();
-        static const std::pair<const char*, AdKind> kKinds[] = {
-            {"interstitial", AdKind::Interstitial}, {"rewarded", AdKind::Rewarded}, {"appOpen", AdKind::AppOpen},
-            {"banner", AdKind::Banner}, {"mediumRectangle", AdKind::MediumRectangle}};
-        // Check everything first: a request that is partly wrong changes nothing.
-        std::vector<std::pair<AdKind, bool>> changes;
-        for (const auto& [key, kind] : kKinds)
-            if (Has(req, key)) changes.emplace_back(kind, BoolArg(req, key));
-        std::optional<AdOutcome> outcome;
-        if (Has(req, "action")) {
-            outcome = AdOutcomeFromName(StringArg(req, "action"));
-            if (!outcome) throw AutomationError("\"action\" must be close, complete or skip");
-            if (!ads.screen().fullScreen) throw AutomationError("no ad is being shown");
-        }
-        for (const auto& [kind, ready] : changes) ads.SetReady(kind, ready);
-        if (outcome) ads.End(*outcome);
-        const Inventory inv = ads.inventory();
-        Json inventory = Json::object();
-        for (const auto& [key, kind] : kKinds) inventory[key] = inv[kind];
-        ans["inventory"] = std::move(inventory);
-        const AdScreen screen = ads.screen();
-        ans["shown"] = screen.fullScreen ? Json(AdKindName(*screen.fullScreen)) : Json();
-        ans["banner"] = screen.bannerVisible;
-        ans["mediumRectangle"] = screen.rectangleVisible;
     });
 
     AddCommand("screenshot", [](const Json& req, Json& ans) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/automation/AutomationDriver.h"
+#include "packages/automation/ServiceCommands.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -56,6 +57,8 @@ struct DriverTest : ::testing::Test {
     Engine engine{EngineOptions{nullptr, 42, true}};
     AutomationDriver driver{engine};
     int doorClicks = 0;
+
+    DriverTest() { packages::AddServiceCommands(driver); }
 
     void SetUp() override {
         packages::ads::AdService::ResetForTests();
