@@ -182,6 +182,8 @@ void GameController::Update() {
             default: break;
         }
         ProcessTimer();
+        // Kept current even without a play-time label: the save on quit stores the countdown from it.
+        RecomputeElapsedTime();
         if (auto* t = elapsedTimeUI.get()) t->text = SecondsToTimeString(0);
     } else if (gameFinished && (!loseUI || !loseUI->activeSelf()) && !invertRules) {
         ShowBackground();
@@ -291,8 +293,7 @@ void GameController::SwitchPuzzle(PuzzleController* _puzzle, engine::SpriteRende
 bool GameController::StartPuzzle(PuzzleController* _puzzle) {
     if (!_puzzle) _puzzle = GetComponent<PuzzleController>();
     if (!_puzzle) {
-        Debug::LogWarning("Please assign a PuzzleController to the <i>puzzle</i> field of " + gameObject().name +
-                              " (none found on the object either).",
+        Debug::LogWarning("A PuzzleController must be assigned to the <i>puzzle</i> field of " + gameObject().name,
                           &gameObject());
         return false;
     }
