@@ -1,0 +1,128 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Matrix4x4.h"
+#include "engine/core/Rect.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/Texture.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+class Camera;
+class Image;
+class SpriteRenderer;
+class LineRenderer;
+class ParticleSystem;
+class MeshRenderer;
+}  // namespace engine
+
+namespace backends::sdl {
+
+class TextRenderer;
+
+// Draws what the engine's scene holds into the window's back buffer, in the frame's render step:
+// the main camera's view (meshes lit and opaque first, then sprite displays, lines and particles blended from far
+// to near), then every canvas on top, depth first in sibling order, then the overlay (the ad card).
+class GlRenderer : public engine::Subsystem {
+public:
+    GlRenderer(engine::Engine& engine, TextRenderer& text, bool gles);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Shaders, buffers and the small built-in textures. False, with the reason, when the driver refuses them.
+    bool Init(std::string& error);
+    void Shutdown();
+
+    void OnRender() override { Draw(); }
+    // The whole picture of the current state, drawn into the back buffer (also used for screenshots).
+    void Draw();
+    // The back buffer as a texture (row 0 at the bottom, as textures keep it), opaque.
+    std::shared_ptr<engine::Texture> ReadPixels();
+
+    // Drawn over the UI each frame (the ad card and banners).
+    std::function<void(GlRenderer&)> overlay;
+
+    // --- screen-space drawing for the overlay: engine screen pixels, origin bottom-left ---
+    void FillRect(engine::Rect r, engine::Color c);
+    void FillDisc(engine::Rect r, engine::Color c);
+    void DrawLabel(const std::string& text, engine::Rect r, float pixelSize, engine::Color c,
+                   engine::TextAnchor anchor = engine::TextAnchor::MiddleCenter);
+
+    struct Stats {
+        int drawCalls = 0;
+        int sprites = 0;
+        int meshes = 0;
+        int uiElements = 0;
+    };
+    const Stats& lastFrame() const { return stats_; }
+
+private:
+    struct Vertex {
+        float x, y, z, u, v, r, g, b, a;
+    };
+    struct GlMesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+    };
+    struct GlTexture {
+        std::weak_ptr<engine::Texture> source;
+        unsigned id = 0;
+        uint64_t version = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct CustomMesh {
+        std::weak_ptr<engine::Mesh> source;
+        GlMesh gl;
+        uint64_t hash = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    void DrawWorld(engine::Camera& camera);
+    void DrawMeshes(const engine::Matrix4x4& viewProjection);
+    void DrawTransparent(engine::Camera& camera, const engine::Matrix4x4& viewProjection);
+    void DrawUi();
+    void WalkUi(engine::GameObject& go, std::optional<engine::Rect> clip);
+    void DrawImage(const engine::Image& image, engine::Color tint);
+    void DrawText(const engine::Text& text);
+    void DrawSliderLike(engine::GameObject& go);
+    void SetClip(std::optional<engine::Rect> clip);
+
+    void BeginBatch(const engine::Matrix4x4& matrix);
+    void Push(unsigned texture, const Vertex* v, size_t n);
+    void PushQuad(unsigned texture, const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d);
+    void ScreenQuad(unsigned texture, engine::Rect r, engine::Rect uv, engine::Color c);
+    void Flush();
+
+    unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture);
+    const GlMesh* MeshFor(const engine::MeshRenderer& renderer);
+    void Sweep();
+    unsigned MakeTexture(int w, int h, const void* rgba, bool linear);
+
+    engine::Engine& engine_;
+    TextRenderer& text_;
+    bool gles_;
+    bool ready_ = false;
+    unsigned spriteProgram_ = 0, meshProgram_ = 0;
+    int spriteMatrix_ = -1, spriteTex_ = -1;
+    int meshMvp_ = -1, meshModel_ = -1, meshColor_ = -1, meshTex_ = -1, meshLight_ = -1;
+    unsigned batchVao_ = 0, batchVbo_ = 0;
+    unsigned white_ = 0, dot_ = 0, disc_ = 0;
+    std::vector<Vertex> batch_;
+    unsigned batchTexture_ = 0;
+    GlMesh primitives_[5];
+    std::unordered_map<const engine::Texture*, GlTexture> textures_;
+    std::unordered_map<const engine::Mesh*, CustomMesh> customMeshes_;
+    std::optional<engine::Rect> clip_;
+    uint64_t frame_ = 0;
+    Stats stats_;
+};
+
+}  // namespace backends::sdl

@@ -1,0 +1,127 @@
+#include "backends/sdl/Window.h"
+
+#include <SDL.h>
+
+#include "backends/sdl/GlFunctions.h"
+#include "engine/core/Debug.h"
+
+namespace backends::sdl {
+
+Window::~Window() { Close(); }
+
+bool Window::Open(const WindowSettings& s, std::string& error) {
+    Close();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("The video system could not start: ") + SDL_GetError();
+        return false;
+    }
+    videoInitialised_ = true;
+    // Touches also arrive as mouse events; the engine reads both paths, so keep SDL's default.
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (s.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+    // Desktop GL 3.3 core first; a device without it (a phone) gets GLES 3.0, which the shaders also target.
+    struct Attempt {
+        int profile, major, minor;
+        bool gles;
+    };
+    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
+    for (const auto& a : attempts) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
+                                   flags);
+        if (!window_) continue;
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_) {
+            gles_ = a.gles;
+            break;
+        }
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (!window_ || !context_) {
+        error = std::string("No OpenGL 3.3 or GLES 3 context could be made: ") + SDL_GetError();
+        Close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    const char* missing = nullptr;
+    if (!gl::Load(&missing)) {
+        error = std::string("The OpenGL driver lacks ") + (missing ? missing : "an entry point");
+        Close();
+        return false;
+    }
+    // Adaptive vsync where offered, else plain vsync; a driver with neither simply runs free.
+    if (s.vsync) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    return true;
+}
+
+void Window::Close() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoInitialised_ = false;
+}
+
+void Window::Swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool Window::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::ToggleFullscreen() {
+    if (!window_) return;
+    if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        engine::Debug::LogWarning(std::string("Full screen could not be changed: ") + SDL_GetError());
+}
+
+void Window::ApplyOrientation(engine::Orientation o) {
+    if (!window_ || o == engine::Orientation::Auto || fullscreen()) return;
+    int w = windowWidth(), h = windowHeight();
+    bool portrait = h > w;
+    if ((o == engine::Orientation::Portrait && !portrait && w != h) ||
+        (o == engine::Orientation::Landscape && portrait)) {
+        // Turning the device: the same window, its sides swapped, kept on the display.
+        SDL_SetWindowSize(window_, h, w);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
+int Window::drawableWidth() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+int Window::drawableHeight() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+int Window::windowWidth() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+int Window::windowHeight() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+
+}  // namespace backends::sdl

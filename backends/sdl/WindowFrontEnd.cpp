@@ -1,0 +1,234 @@
+#include "backends/sdl/WindowFrontEnd.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "backends/sdl/AdCard.h"
+#include "backends/sdl/GlRenderer.h"
+#include "backends/sdl/SdlAudio.h"
+#include "backends/sdl/SdlInput.h"
+#include "backends/sdl/TextRenderer.h"
+#include "engine/automation/AutomationDriver.h"
+#include "engine/core/Debug.h"
+#include "engine/io/app/AppServices.h"
+#include "engine/io/app/SignalHandler.h"
+#include "engine/io/image/ImageCodec.h"
+#include "engine/ui/EventSystem.h"
+
+namespace backends::sdl {
+
+namespace fs = std::filesystem;
+
+fs::path FindAssetsDir() {
+    auto has = [](const fs::path& d) {
+        std::error_code ec;
+        return fs::is_regular_file(d / "fonts" / "DejaVuSans.ttf", ec);
+    };
+    if (const char* env = std::getenv("DV_ASSETS_DIR"); env && *env && has(env)) return env;
+    std::vector<fs::path> starts;
+    if (char* base = SDL_GetBasePath()) {
+        starts.emplace_back(base);
+        SDL_free(base);
+    }
+    std::error_code ec;
+    starts.push_back(fs::current_path(ec));
+    for (fs::path p : starts)
+        for (int up = 0; up < 6 && !p.empty(); ++up, p = p.parent_path()) {
+            if (has(p / "assets")) return p / "assets";
+            if (p == p.parent_path()) break;
+        }
+#ifdef DV_SOURCE_ASSETS
+    if (has(DV_SOURCE_ASSETS)) return DV_SOURCE_ASSETS;
+#endif
+    return {};
+}
+
+WindowFrontEnd::WindowFrontEnd(engine::Engine& engine) : engine_(engine) {}
+
+WindowFrontEnd::~WindowFrontEnd() { Close(); }
+
+bool WindowFrontEnd::Open(const Options& options, std::string& error) {
+    Close();
+    // The game has its own quit-signal path; SDL must not turn a signal into a close of the window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL could not start: ") + SDL_GetError();
+        engine::Debug::LogError(error);
+        return false;
+    }
+    if (!window_.Open(options.window, error)) {
+        engine::Debug::LogError(error);
+        SDL_Quit();
+        return false;
+    }
+    fs::path assets = options.assetsDir ? *options.assetsDir : FindAssetsDir();
+    text_ = std::make_unique<TextRenderer>();
+    std::string fontError;
+    if (!text_->Open(assets / "fonts", fontError))
+        engine::Debug::LogWarning(fontError + "; labels are not drawn.");
+    renderer_ = std::make_shared<GlRenderer>(engine_, *text_, window_.gles());
+    if (!renderer_->Init(error)) {
+        engine::Debug::LogError(error);
+        renderer_.reset();
+        text_.reset();
+        window_.Close();
+        SDL_Quit();
+        return false;
+    }
+    engine_.AddSubsystem(renderer_);
+    if (options.audio) {
+        audio_ = std::make_shared<SdlAudio>(engine_, assets / "sounds");
+        if (audio_->Open()) engine_.AddSubsystem(audio_);
+        else audio_.reset();
+    }
+    input_ = std::make_unique<SdlInput>(engine_.input());
+    input_->SetSizes(window_.windowWidth(), window_.windowHeight(), window_.drawableWidth(), window_.drawableHeight());
+    adCard_ = std::make_unique<AdCard>(packages::ads::AdService::Instance());
+    renderer_->overlay = [card = adCard_.get()](GlRenderer& r) { card->Draw(r); };
+    engine::EventSystem::Get();  // the UI layer presses buttons from the pointer this front end feeds
+    engine_.input().touchSupported = SDL_GetNumTouchDevices() > 0;
+    UpdateSizes();
+    engine::AutomationDriver::SetScreenshotHook([this](const std::string& file) { return SaveScreenshot(file); });
+    closed_ = false;
+    if (options.loadFirstScene && engine_.activeScene().name.empty() && !engine_.scenes().empty())
+        engine_.LoadSceneNow(engine_.scenes().front().name);
+    return true;
+}
+
+void WindowFrontEnd::Close() {
+    if (closed_) return;
+    closed_ = true;
+    engine::AutomationDriver::SetScreenshotHook(nullptr);
+    // The engine keeps its subsystems; shut down they draw and play nothing.
+    if (audio_) audio_->Close();
+    if (renderer_) {
+        renderer_->overlay = nullptr;
+        renderer_->Shutdown();
+    }
+    if (text_) text_->Close();
+    window_.Close();
+    SDL_Quit();
+}
+
+bool WindowFrontEnd::running() const {
+    return !closed_ && !engine_.quitRequested() && !engine::AppServices::QuitRequested() &&
+           !engine::SignalHandler::QuitRequested();
+}
+
+void WindowFrontEnd::UpdateSizes() {
+    int dw = window_.drawableWidth(), dh = window_.drawableHeight();
+    if (dw > 0 && dh > 0) {
+        engine_.screenWidth = dw;
+        engine_.screenHeight = dh;
+    }
+    input_->SetSizes(window_.windowWidth(), window_.windowHeight(), dw, dh);
+    float ddpi = 0;
+    int display = SDL_GetWindowDisplayIndex(window_.handle());
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
+        float scale = window_.windowWidth() > 0 ? static_cast<float>(dw) / window_.windowWidth() : 1.0f;
+        engine_.screenDpi = ddpi * scale;
+    }
+}
+
+void WindowFrontEnd::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: engine_.Quit(); break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        input_->ReleaseAll();
+                        engine_.SetFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: engine_.SetFocus(true); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: UpdateSizes(); break;
+                    case SDL_WINDOWEVENT_CLOSE: engine_.Quit(); break;
+                    default: break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: engine_.SetFocus(false); break;
+            case SDL_APP_DIDENTERFOREGROUND: engine_.SetFocus(true); break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                    window_.ToggleFullscreen();
+                    UpdateSizes();
+                }
+                input_->Handle(e);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (adCard_->blocking() && e.button.button == SDL_BUTTON_LEFT) {
+                    adCard_->Pointer(SdlInput::ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y),
+                                                        window_.windowWidth(), window_.windowHeight(),
+                                                        engine_.screenWidth, engine_.screenHeight),
+                                     e.type == SDL_MOUSEBUTTONDOWN);
+                }
+                input_->Handle(e);
+                break;
+            default: input_->Handle(e); break;
+        }
+    }
+}
+
+void WindowFrontEnd::Frame(float dt) {
+    if (closed_) return;
+    auto requested = engine::AppServices::RequestedOrientation();
+    if (requested != appliedOrientation_) {
+        window_.ApplyOrientation(requested);
+        appliedOrientation_ = requested;
+        UpdateSizes();
+    }
+    adCard_->Update(SDL_GetTicks64() / 1000.0, engine_.screenWidth, engine_.screenHeight);
+    input_->SetBlocked(adCard_->blocking());
+    PumpEvents();
+    input_->FinishEvents();
+    engine_.Frame(dt);
+    window_.Swap();
+}
+
+std::shared_ptr<engine::Texture> WindowFrontEnd::Screenshot() {
+    if (closed_ || !renderer_) return nullptr;
+    renderer_->Draw();
+    return renderer_->ReadPixels();
+}
+
+std::string WindowFrontEnd::SaveScreenshot(const fs::path& file) {
+    auto tex = Screenshot();
+    if (!tex) return "the window is not open";
+    auto png = engine::ImageCodec::EncodePng(*tex);
+    if (!png.ok()) return png.error;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return "cannot write " + file.string();
+    out.write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<std::streamsize>(png.bytes.size()));
+    out.close();
+    if (!out) return "cannot write " + file.string();
+    return {};
+}
+
+int RunGame(engine::Engine& engine, const Options& options) {
+    WindowFrontEnd front(engine);
+    std::string error;
+    if (!front.Open(options, error)) {
+        std::fprintf(stderr, "dovrelle: no window (%s)\n", error.c_str());
+        return 1;
+    }
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (front.running()) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / freq);
+        last = now;
+        front.Frame(std::min(dt, options.maxFrameTime));
+        if (!options.window.vsync) SDL_Delay(0);
+    }
+    return 0;
+}
+
+int RunWindow(engine::Engine& engine) { return RunGame(engine, Options{}); }
+
+}  // namespace backends::sdl

@@ -1,0 +1,444 @@
+// The real window on a private Xvfb display: what the renderer draws, what SDL's event queue reaches, the ad card,
+// sound, and the window's own events.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "XvfbDisplay.h"
+#include "backends/sdl/AdCard.h"
+#include "backends/sdl/GlRenderer.h"
+#include "backends/sdl/SdlAudio.h"
+#include "backends/sdl/WindowFrontEnd.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/automation/AutomationDriver.h"
+#include "engine/core/Debug.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/SpriteRenderer.h"
+#include "engine/io/app/AppServices.h"
+#include "engine/io/image/ImageCodec.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "packages/ads/AdService.h"
+
+namespace {
+
+using backends::sdl::Options;
+using backends::sdl::WindowFrontEnd;
+using engine::Color;
+using engine::Color32;
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
+        packages::ads::AdService::ResetForTests();
+        engine::AppServices::ResetForTests();
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 1, false});
+        front_ = std::make_unique<WindowFrontEnd>(*engine_);
+        Options o;
+        o.window.width = 640;
+        o.window.height = 360;
+        o.window.vsync = false;
+        o.loadFirstScene = false;
+        std::string error;
+        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
+    }
+    void TearDown() override {
+        front_.reset();
+        engine_.reset();
+        packages::ads::AdService::ResetForTests();
+        engine::AppServices::ResetForTests();
+        engine::AudioListener::SetPause(false);
+    }
+
+    engine::Engine& e() { return *engine_; }
+
+    engine::Camera* MakeCamera(Color background, bool orthographic = true) {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Main Camera");
+        go->tag = "MainCamera";
+        auto* cam = go->AddComponent<engine::Camera>();
+        cam->orthographic = orthographic;
+        cam->orthographicSize = 5;
+        cam->backgroundColor = background;
+        go->transform().SetPosition({0, 0, -10});
+        return cam;
+    }
+
+    engine::SpriteRenderer* MakeSprite(const std::string& name, Vector3 pos, Color c, float size = 2.0f) {
+        engine::Engine::BuildScope scope(e());
+        auto tex = engine::Texture::Create(4, 4, {255, 255, 255, 255});
+        GameObject* go = e().CreateObject(name);
+        auto* sr = go->AddComponent<engine::SpriteRenderer>();
+        sr->sprite = engine::Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 4.0f / size);
+        sr->color = c;
+        go->transform().SetPosition(pos);
+        return sr;
+    }
+
+    GameObject* MakeCanvas() {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Canvas");
+        go->AddComponent<engine::RectTransform>()->Stretch();
+        go->AddComponent<engine::Canvas>();
+        return go;
+    }
+
+    // A UI element of `size` canvas pixels, its centre `offset` from the middle of its parent.
+    GameObject* MakeElement(GameObject* parent, const std::string& name, Vector2 size, Vector2 offset = {}) {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject(name, &parent->transform());
+        auto* rt = go->AddComponent<engine::RectTransform>();
+        rt->sizeDelta = size;
+        rt->anchoredPosition = offset;
+        return go;
+    }
+
+    std::shared_ptr<engine::Texture> Shot() {
+        front_->Frame(1.0f / 60.0f);
+        return front_->Screenshot();
+    }
+
+    static Color32 At(const engine::Texture& t, Vector2 p) {
+        return t.GetPixel32(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    Vector2 ScreenOf(Vector3 world) {
+        Vector3 s = engine::Camera::main()->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    // Engine screen pixels to the window units SDL's mouse events carry (origin top-left).
+    SDL_Point WindowPoint(Vector2 p) {
+        auto& w = front_->window();
+        float sx = static_cast<float>(w.windowWidth()) / e().screenWidth;
+        float sy = static_cast<float>(w.windowHeight()) / e().screenHeight;
+        return {static_cast<int>(p.x * sx), static_cast<int>((e().screenHeight - p.y) * sy)};
+    }
+    void PushMouse(Uint32 type, Vector2 screen) {
+        SDL_Point w = WindowPoint(screen);
+        SDL_Event ev{};
+        ev.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            ev.motion.windowID = SDL_GetWindowID(front_->window().handle());
+            ev.motion.x = w.x;
+            ev.motion.y = w.y;
+        } else {
+            ev.button.windowID = SDL_GetWindowID(front_->window().handle());
+            ev.button.button = SDL_BUTTON_LEFT;
+            ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            ev.button.clicks = 1;
+            ev.button.x = w.x;
+            ev.button.y = w.y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&ev), 1) << SDL_GetError();
+    }
+    void Click(Vector2 screen) {
+        PushMouse(SDL_MOUSEMOTION, screen);
+        PushMouse(SDL_MOUSEBUTTONDOWN, screen);
+        front_->Frame(1.0f / 60.0f);
+        PushMouse(SDL_MOUSEBUTTONUP, screen);
+        front_->Frame(1.0f / 60.0f);
+    }
+
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<WindowFrontEnd> front_;
+};
+
+bool Near(Color32 a, Color32 b, int tolerance = 6) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+TEST_F(WindowTest, SpritesAreBlendedFromFarToNearAndTheScreenshotIsNotOneColour) {
+    MakeCamera({0.1f, 0.1f, 0.3f, 1});
+    // created near-first, so only the depth sort can put the far one underneath
+    MakeSprite("near green", {0.5f, 0, 0}, Color::green());
+    MakeSprite("far red", {0, 0, 1}, Color::red());
+    MakeSprite("blue", {-3, 2, 0}, Color::blue());
+    MakeSprite("half white", {3, -2, 0}, {1, 1, 1, 0.5f});
+    auto shot = Shot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), e().screenWidth);
+
+    std::set<uint32_t> colours;
+    for (auto c : shot->data()) colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    EXPECT_GE(colours.size(), 4u);
+
+    EXPECT_TRUE(Near(At(*shot, ScreenOf({-0.75f, 0, 0})), {255, 0, 0, 255}));  // red alone
+    EXPECT_TRUE(Near(At(*shot, ScreenOf({0.25f, 0, 0})), {0, 255, 0, 255}));   // both: the nearer wins
+    EXPECT_TRUE(Near(At(*shot, ScreenOf({-3, 2, 0})), {0, 0, 255, 255}));
+    // half white over the background
+    EXPECT_TRUE(Near(At(*shot, ScreenOf({3, -2, 0})), {140, 140, 166, 255}, 8));
+    EXPECT_TRUE(Near(At(*shot, {2, 2}), {26, 26, 77, 255}));
+}
+
+TEST_F(WindowTest, AClickThroughSdlsEventQueuePressesDarkensAndClicksAButton) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* go = MakeElement(canvas, "Button", {200, 100});
+    auto* img = go->AddComponent<engine::Image>();
+    img->color = {0.8f, 0.8f, 0.8f, 1};
+    auto* button = go->AddComponent<engine::Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    Vector2 centre = img->screenRect().center();
+
+    auto before = Shot();
+    Color32 normal = At(*before, centre);
+    PushMouse(SDL_MOUSEMOTION, centre);
+    PushMouse(SDL_MOUSEBUTTONDOWN, centre);
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_TRUE(button->pressed());
+    Color32 pressed = At(*front_->Screenshot(), centre);
+    EXPECT_LT(pressed.r + 10, normal.r) << "a pressed button looks darker";
+    PushMouse(SDL_MOUSEBUTTONUP, centre);
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->pressed());
+
+    Click({5, 5});  // outside the button
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowTest, LabelsAreDrawnInsideTheirRectangleAndColourTagsAreHonoured) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* go = MakeElement(canvas, "Label", {400, 80});
+    auto* text = go->AddComponent<engine::Text>();
+    text->text = "<color=#ff0000>RED</color> <b>and white</b>";
+    text->fontSize = 36;
+    auto shot = Shot();
+    engine::Rect r = text->screenRect();
+    int lit = 0, red = 0, outside = 0;
+    for (int y = 0; y < shot->height(); ++y)
+        for (int x = 0; x < shot->width(); ++x) {
+            Color32 c = shot->GetPixel32(x, y);
+            bool on = c.r > 128 || c.g > 128;
+            bool inside = r.Contains({static_cast<float>(x), static_cast<float>(y)});
+            if (on && !inside) ++outside;
+            if (on && inside) ++lit;
+            if (inside && c.r > 200 && c.g < 40) ++red;
+        }
+    EXPECT_GT(lit, 300);
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(WindowTest, ScrollViewsClipTheirContentAndFillAmountsCutImages) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* view = MakeElement(canvas, "View", {200, 200}, {-150, 0});
+    view->AddComponent<engine::ScrollRect>();
+    GameObject* content = MakeElement(view, "Content", {400, 400});
+    content->AddComponent<engine::Image>()->color = Color::red();
+
+    GameObject* bar = MakeElement(canvas, "Bar", {200, 40}, {150, 100});
+    auto* fill = bar->AddComponent<engine::Image>();
+    fill->imageType = engine::ImageType::Filled;
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    fill->SetFillAmount(0.5f);
+    GameObject* dial = MakeElement(canvas, "Dial", {100, 100}, {150, -60});
+    auto* radial = dial->AddComponent<engine::Image>();
+    radial->fillMethod = engine::FillMethod::Radial360;  // a plain image with a fill below one still shows its fill
+    radial->SetFillAmount(0.25f);
+
+    auto shot = Shot();
+    engine::Rect v = view->GetComponent<engine::RectTransform>()->screenRect();
+    EXPECT_TRUE(Near(At(*shot, v.center()), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(*shot, {v.xMax() + 20, v.center().y}), {0, 0, 0, 255})) << "content outside its view is cut";
+    EXPECT_TRUE(Near(At(*shot, {v.center().x, v.yMax() + 20}), {0, 0, 0, 255}));
+
+    engine::Rect b = fill->screenRect();
+    EXPECT_TRUE(Near(At(*shot, {b.x + b.width * 0.25f, b.center().y}), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(At(*shot, {b.x + b.width * 0.75f, b.center().y}), {0, 0, 0, 255}));
+
+    engine::Rect d = radial->screenRect();
+    // a quarter, clockwise from twelve o'clock: the upper right only
+    EXPECT_TRUE(Near(At(*shot, {d.x + d.width * 0.75f, d.y + d.height * 0.75f}), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(At(*shot, {d.x + d.width * 0.25f, d.y + d.height * 0.75f}), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(*shot, {d.x + d.width * 0.75f, d.y + d.height * 0.25f}), {0, 0, 0, 255}));
+}
+
+TEST_F(WindowTest, AChangedTextureIsUploadedAgainAndMeshesAreLit) {
+    MakeCamera(Color::black(), false);
+    auto* sr = MakeSprite("picture", {-2, 0, 0}, Color::white());
+    {
+        engine::Engine::BuildScope scope(e());
+        GameObject* cube = e().CreateObject("Cube");
+        auto* mr = cube->AddComponent<engine::MeshRenderer>();
+        mr->mesh = engine::MeshRenderer::Primitive(engine::PrimitiveType::Cube);
+        mr->SetMaterial(engine::Material::Create("box", {1, 0.5f, 0, 1}));
+        cube->transform().SetPosition({2, 0, 0});
+        cube->transform().SetLocalEulerAngles({30, 40, 0});
+        cube->transform().SetLocalScale({2, 2, 2});
+    }
+    auto shot = Shot();
+    EXPECT_TRUE(Near(At(*shot, ScreenOf({-2, 0, 0})), {255, 255, 255, 255}));
+    // the cube shows faces of different brightness, all of its orange hue
+    std::set<int> shades;
+    Vector2 c = ScreenOf({2, 0, 0});
+    for (int dy = -40; dy <= 40; dy += 8)
+        for (int dx = -40; dx <= 40; dx += 8) {
+            Color32 p = At(*shot, {c.x + dx, c.y + dy});
+            if (p.r > 0) {
+                EXPECT_GE(p.r, p.g);
+                EXPECT_LE(p.b, 2);
+                shades.insert(p.r / 16);
+            }
+        }
+    EXPECT_GE(shades.size(), 2u);
+
+    auto& tex = *sr->sprite->texture;
+    for (int y = 0; y < tex.height(); ++y)
+        for (int x = 0; x < tex.width(); ++x) tex.SetPixel32(x, y, {0, 0, 255, 255});
+    tex.Apply();
+    EXPECT_TRUE(Near(At(*Shot(), ScreenOf({-2, 0, 0})), {0, 0, 255, 255}));
+}
+
+TEST_F(WindowTest, TheRewardedCardCountsDownAndItsSkipReportsNotWatched) {
+    auto& ads = packages::ads::AdService::Instance();
+    ads.Initialize();
+    // a game button under the card must not be clicked through it
+    GameObject* canvas = MakeCanvas();
+    GameObject* go = MakeElement(canvas, "Under", {2000, 2000});
+    go->AddComponent<engine::Image>();
+    int gameClicks = 0;
+    go->AddComponent<engine::Button>()->onClick.AddListener([&] { ++gameClicks; });
+
+    std::optional<bool> watched;
+    ads.ShowRewardedVideo([&](bool w) { watched = w; });
+    front_->Frame(1.0f / 60.0f);
+    auto& card = front_->adCard();
+    ASSERT_TRUE(card.blocking());
+    EXPECT_TRUE(card.skipAvailable());
+    EXPECT_FALSE(card.closeAvailable());
+    EXPECT_GT(card.secondsLeft(), 0);
+
+    Click(card.skipButton().center());
+    front_->Frame(1.0f / 60.0f);  // callbacks run at the start of a frame
+    ASSERT_TRUE(watched.has_value());
+    EXPECT_FALSE(*watched);
+    EXPECT_FALSE(card.blocking());
+    EXPECT_EQ(gameClicks, 0);
+
+    // watched to the end: the close button reports it complete
+    watched.reset();
+    ads.ShowRewardedVideo([&](bool w) { watched = w; });
+    front_->Frame(1.0f / 60.0f);
+    card.Update(SDL_GetTicks64() / 1000.0 + backends::sdl::AdCard::kRewardedSeconds + 0.1, e().screenWidth,
+                e().screenHeight);
+    ASSERT_TRUE(card.closeAvailable());
+    card.Pointer(card.closeButton().center(), true);
+    card.Pointer(card.closeButton().center(), false);
+    front_->Frame(1.0f / 60.0f);
+    front_->Frame(1.0f / 60.0f);
+    ASSERT_TRUE(watched.has_value());
+    EXPECT_TRUE(*watched);
+}
+
+TEST_F(WindowTest, TheInterstitialClosesFromItsButtonAndBannersShowAsPlaceholders) {
+    auto& ads = packages::ads::AdService::Instance();
+    ads.Initialize();
+    ads.ShowBanner(packages::ads::BannerPosition::Top, packages::ads::BannerType::Short);
+    bool closed = false;
+    ads.ShowInterstitial([&] { closed = true; });
+    auto shot = Shot();
+    auto& card = front_->adCard();
+    ASSERT_TRUE(card.closeAvailable());
+    EXPECT_FALSE(card.skipAvailable());
+    EXPECT_FALSE(Near(At(*shot, {e().screenWidth * 0.5f, e().screenHeight * 0.5f}), {0, 0, 0, 255}));
+
+    Click({2, 2});  // beside the buttons: nothing happens
+    EXPECT_TRUE(card.blocking());
+    Click(card.closeButton().center());
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(card.blocking());
+
+    // the banner stays: a grey strip at the top middle (beside its label)
+    auto after = Shot();
+    Color32 top = At(*after, {e().screenWidth * 0.5f - 70.0f, e().screenHeight - 6.0f});
+    EXPECT_GT(top.r, 150);
+}
+
+TEST_F(WindowTest, TheAutomationScreenshotWritesAPngOfTheWindow) {
+    MakeCamera({0.5f, 0.2f, 0.1f, 1});
+    engine::AutomationDriver driver(e());
+    auto file = std::filesystem::temp_directory_path() / ("dv_sdl_shot_" + std::to_string(getpid()) + ".png");
+    std::string answer = driver.Handle(R"({"cmd": "screenshot", "file": ")" + file.string() + R"("})");
+    EXPECT_NE(answer.find("\"ok\":true"), std::string::npos) << answer;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto decoded = engine::ImageCodec::DecodeAny(bytes);
+    ASSERT_TRUE(decoded) << decoded.error;
+    EXPECT_EQ(decoded.texture->width(), e().screenWidth);
+    EXPECT_TRUE(Near(decoded.texture->GetPixel32(10, 10), {128, 51, 26, 255}));
+    std::filesystem::remove(file);
+
+    std::string bad = driver.Handle(R"({"cmd": "screenshot", "file": "/nonexistent-folder/x.png"})");
+    EXPECT_NE(bad.find("\"ok\":false"), std::string::npos) << bad;
+}
+
+TEST_F(WindowTest, SoundsFollowTheirSources) {
+    auto* audio = front_->audio();
+    if (!audio) GTEST_SKIP() << "no audio device";
+    engine::AudioSource* music;
+    {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Music");
+        music = go->AddComponent<engine::AudioSource>();
+        music->clip = engine::AudioClip::Create("music_loop", 8);
+        music->loop = true;
+    }
+    music->Play();
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(audio->playingChannels(), 1);
+    music->Stop();
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(audio->playingChannels(), 0);
+
+    music->PlayOneShot(engine::AudioClip::Create("coin", 0.4f));
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(audio->playingChannels(), 1);
+
+    auto cap = engine::LogCapture::Start();
+    music->PlayOneShot(engine::AudioClip::Create("no such sound"));
+    music->PlayOneShot(engine::AudioClip::Create("no such sound"));
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(cap->Count("The sound \"no such sound\" could not be loaded; it stays silent."), 1);
+    cap->Stop();
+}
+
+TEST_F(WindowTest, CloseResizeAndOrientationReachTheEngine) {
+    auto waitFor = [&](auto pred) {
+        for (int i = 0; i < 100 && !pred(); ++i) {
+            SDL_Delay(10);
+            front_->Frame(1.0f / 60.0f);
+        }
+        return pred();
+    };
+    SDL_SetWindowSize(front_->window().handle(), 800, 400);
+    EXPECT_TRUE(waitFor([&] { return e().screenWidth == 800 && e().screenHeight == 400; }))
+        << e().screenWidth << " x " << e().screenHeight;
+
+    engine::AppServices::RequestOrientation(engine::Orientation::Portrait);
+    EXPECT_TRUE(waitFor([&] { return e().screenHeight > e().screenWidth; }))
+        << e().screenWidth << " x " << e().screenHeight;
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_TRUE(e().quitRequested());
+    EXPECT_FALSE(front_->running());
+}
+
+}  // namespace
