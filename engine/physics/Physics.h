@@ -16,6 +16,7 @@ class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btActionInterface;
+class btCollisionShape;
 
 namespace engine {
 
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btCollisionShape> emptyShape_;
     Vector3 gravity_{0, -9.81f, 0};
 
     std::vector<Collider*> colliders_;  // registered, in registration order

@@ -42,6 +42,7 @@ PhysicsWorld::PhysicsWorld() {
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
     world_->setGravity(ToBt(gravity_));
+    emptyShape_ = std::make_unique<btEmptyShape>();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -274,7 +275,9 @@ void PhysicsWorld::RebuildCompound(Rigidbody& b) {
         friction = c->friction;
         bounce = c->bounciness;
     }
-    b.body_->setCollisionShape(b.compound_);
+    // a body without shapes still falls; an empty compound would give the broadphase an inside-out box
+    if (b.colliders_.empty()) b.body_->setCollisionShape(emptyShape_.get());
+    else b.body_->setCollisionShape(b.compound_);
     b.body_->setFriction(friction);
     b.body_->setRestitution(bounce);
     delete old;

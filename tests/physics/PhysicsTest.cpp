@@ -268,3 +268,24 @@ TEST_F(PhysicsFixture, OverlapSphereFindsWhatTouchesIt) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(PhysicsFixture, ABodyWithoutShapesFallsAndTakesAColliderAddedLater) {
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto* go = engine.CreateObject("Loose");
+    go->transform().SetPosition({0, 5, 0});
+    go->AddComponent<Rigidbody>();
+    engine.RunFor(0.5f, 0.02f);
+    EXPECT_LT(go->transform().position().y, 4.0f);
+    go->AddComponent<SphereCollider>()->radius = 0.5f;
+    engine.RunFor(3.0f, 0.02f);
+    EXPECT_NEAR(go->transform().position().y, 0.5f, 0.05f) << "now it lands on the floor";
+    // removing the body leaves the collider as a fixed shape where the body stopped
+    engine.Destroy(go->GetComponent<Rigidbody>());
+    engine.RunFor(0.5f, 0.02f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, Physics::AllLayers, false, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Loose");
+    EXPECT_NEAR(hit.point.y, 1.0f, 0.06f);
+}
+}  // namespace
