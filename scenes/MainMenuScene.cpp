@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/menus/ClothsAssign.h"
 #include "game/menus/LevelManager.h"
 #include "game/menus/MainMenuManager.h"
 #include "game/menus/ModeSelectionScript.h"
@@ -223,6 +224,36 @@ GameObject* Mesh(const std::string& name, GameObject* parent, engine::PrimitiveT
     return go;
 }
 
+}  // namespace
+
+// The player character of primitives: trousers, a shirt body, head, hair and the two hats (hidden).
+CharacterModel BuildCharacterModel(GameObject& root, const ShopData& shop) {
+    CharacterModel m;
+    m.clothes = engine::Material::Create("PlayerClothes");
+    m.hair = engine::Material::Create("PlayerHair");
+    auto skin = engine::Material::Create("PlayerSkin", {0.96f, 0.8f, 0.66f, 1});
+    auto trousers = engine::Material::Create("PlayerTrousers", {0.2f, 0.25f, 0.4f, 1});
+    GameObject* r = &root;
+    Mesh("Legs", r, engine::PrimitiveType::Capsule, {0, 0.5f, 0}, {0.35f, 0.5f, 0.3f}, trousers);
+    Mesh("Body", r, engine::PrimitiveType::Capsule, {0, 1.15f, 0}, {0.5f, 0.45f, 0.35f}, m.clothes);
+    Mesh("Head", r, engine::PrimitiveType::Sphere, {0, 1.75f, 0}, {0.38f, 0.4f, 0.38f}, skin);
+    Mesh("Hair", r, engine::PrimitiveType::Sphere, {0, 1.85f, 0.03f}, {0.4f, 0.25f, 0.4f}, m.hair);
+    auto capMat = engine::Material::Create("Hat0", shop.hats[0].color);
+    GameObject* cap = Mesh("Hat0", r, engine::PrimitiveType::Sphere, {0, 1.95f, 0}, {0.42f, 0.18f, 0.42f}, capMat, false);
+    Mesh("Peak", cap, engine::PrimitiveType::Cube, {0, -0.2f, -0.6f}, {0.6f, 0.1f, 0.6f}, capMat);
+    auto sunMat = engine::Material::Create("Hat1", shop.hats[1].color);
+    GameObject* sun = Mesh("Hat1", r, engine::PrimitiveType::Cube, {0, 1.98f, 0}, {0.8f, 0.03f, 0.8f}, sunMat, false);
+    Mesh("Crown", sun, engine::PrimitiveType::Sphere, {0, 3, 0}, {0.5f, 6, 0.5f}, sunMat);
+    m.hats = {cap, sun};
+    for (size_t i = 0; i < shop.shirts.size(); ++i)
+        m.shirtTextures.push_back(ClothTexture("Shirt" + std::to_string(i), shop.shirts[i].color));
+    for (size_t i = 0; i < shop.hair.size(); ++i)
+        m.hairTextures.push_back(ClothTexture("Hair" + std::to_string(i), shop.hair[i].color));
+    return m;
+}
+
+namespace {
+
 std::string Coins(int price) { return price == 0 ? "Free" : std::to_string(price); }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -239,26 +270,10 @@ void Build(const ShopData& shop, const StoreLinks& links) {
     GameObject* character = GameObject::Create("Character");
     character->transform().SetPosition({1.3f, 0, 0});
     character->transform().SetLocalEulerAngles({0, 180, 0});
-    auto clothes = engine::Material::Create("PlayerClothes");
-    auto hairMat = engine::Material::Create("PlayerHair");
-    auto skin = engine::Material::Create("PlayerSkin", {0.96f, 0.8f, 0.66f, 1});
-    auto trousers = engine::Material::Create("PlayerTrousers", {0.2f, 0.25f, 0.4f, 1});
-    Mesh("Legs", character, engine::PrimitiveType::Capsule, {0, 0.5f, 0}, {0.35f, 0.5f, 0.3f}, trousers);
-    Mesh("Body", character, engine::PrimitiveType::Capsule, {0, 1.15f, 0}, {0.5f, 0.45f, 0.35f}, clothes);
-    Mesh("Head", character, engine::PrimitiveType::Sphere, {0, 1.75f, 0}, {0.38f, 0.4f, 0.38f}, skin);
-    Mesh("Hair", character, engine::PrimitiveType::Sphere, {0, 1.85f, 0.03f}, {0.4f, 0.25f, 0.4f}, hairMat);
-    std::vector<ObjectRef> hatModels;
-    {
-        auto capMat = engine::Material::Create("Hat0", shop.hats[0].color);
-        GameObject* cap = Mesh("Hat0", character, engine::PrimitiveType::Sphere, {0, 1.95f, 0}, {0.42f, 0.18f, 0.42f},
-                               capMat, false);
-        Mesh("Peak", cap, engine::PrimitiveType::Cube, {0, -0.2f, -0.6f}, {0.6f, 0.1f, 0.6f}, capMat);
-        auto sunMat = engine::Material::Create("Hat1", shop.hats[1].color);
-        GameObject* sun = Mesh("Hat1", character, engine::PrimitiveType::Cube, {0, 1.98f, 0}, {0.8f, 0.03f, 0.8f},
-                               sunMat, false);
-        Mesh("Crown", sun, engine::PrimitiveType::Sphere, {0, 3, 0}, {0.5f, 6, 0.5f}, sunMat);
-        hatModels = {cap, sun};
-    }
+    const CharacterModel model = BuildCharacterModel(*character, shop);
+    auto clothes = model.clothes;
+    auto hairMat = model.hair;
+    std::vector<ObjectRef> hatModels = model.hats;
     character->SetActive(false);
 
     GameObject* canvasObj = GameObject::Create("Canvas");
@@ -333,14 +348,10 @@ void Build(const ShopData& shop, const StoreLinks& links) {
     shopScript->playerMatHair = hairMat;
     shopScript->hats = hatModels;
     shopScript->cashCollectSound = coinSound;
-    for (size_t i = 0; i < shop.shirts.size(); ++i) {
-        shopScript->playerClothesTexture.push_back(ClothTexture("Shirt" + std::to_string(i), shop.shirts[i].color));
-        shopScript->shirtPrices.push_back(shop.shirts[i].price);
-    }
-    for (size_t i = 0; i < shop.hair.size(); ++i) {
-        shopScript->playerHairTexture.push_back(ClothTexture("Hair" + std::to_string(i), shop.hair[i].color));
-        shopScript->hairPrices.push_back(shop.hair[i].price);
-    }
+    shopScript->playerClothesTexture = model.shirtTextures;
+    shopScript->playerHairTexture = model.hairTextures;
+    for (const auto& shirt : shop.shirts) shopScript->shirtPrices.push_back(shirt.price);
+    for (const auto& style : shop.hair) shopScript->hairPrices.push_back(style.price);
     for (const auto& hat : shop.hats) shopScript->hatPrices.push_back(hat.price);
     {
         Ui coins = Element("Coins", dressUp, {1, 1}, {1, 1}, {-220, -70}, {300, 70});
@@ -578,6 +589,25 @@ void BuildMainMenuScene() {
     }
     EnsureRunObjects();
     Build(*shop, *links);
+}
+
+game::ClothsAssign* AddDressedPlayerModel(GameObject& player) {
+    std::string error;
+    auto shop = LoadShopData(error);
+    if (!shop) {
+        // The level plays on; only the outfit is missing.
+        engine::Debug::LogError("The player's outfit: " + error);
+        return nullptr;
+    }
+    GameObject* model = GameObject::Create("PlayerModel", &player.transform());
+    const CharacterModel parts = BuildCharacterModel(*model, *shop);
+    auto* dresser = player.AddComponent<game::ClothsAssign>();
+    dresser->playerShirts = parts.shirtTextures;
+    dresser->playerHair = parts.hairTextures;
+    dresser->playerMat = parts.clothes;
+    dresser->playerMatHair = parts.hair;
+    dresser->hats = parts.hats;
+    return dresser;
 }
 
 void RegisterMainMenuScene(engine::Engine& engine, int buildIndex) {

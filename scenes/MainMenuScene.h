@@ -7,8 +7,14 @@
 
 #include "engine/core/Color.h"
 
+#include "engine/graphics/Material.h"
+#include "engine/scene/GameObject.h"
+
 namespace engine {
 class Engine;
+}
+namespace game {
+class ClothsAssign;
 }
 
 namespace scenes {
@@ -28,6 +34,18 @@ struct ShopData {
 // Reads the shop's data; on a fault returns nothing and says in `error` which file, where and what was expected.
 std::optional<ShopData> ParseShopData(const nlohmann::json& doc, const std::string& fileLabel, std::string& error);
 std::optional<ShopData> LoadShopData(std::string& error);
+
+// The character's look: its clothes and hair materials, the textures of every shirt and hair style, the hat models.
+struct CharacterModel {
+    std::shared_ptr<engine::Material> clothes, hair;
+    std::vector<std::shared_ptr<engine::Texture>> shirtTextures, hairTextures;
+    std::vector<engine::Ref<engine::GameObject>> hats;
+};
+// Builds the character of primitives under `root`, the hats hidden.
+CharacterModel BuildCharacterModel(engine::GameObject& root, const ShopData& shop);
+// Gives a level's player the character model and the dresser that puts on the saved outfit when the level starts.
+// A shop file that cannot be read is logged and leaves the player undressed; null then.
+game::ClothsAssign* AddDressedPlayerModel(engine::GameObject& player);
 
 // Builds the "MainMenu" scene from its data; a data file that cannot be read leaves the scene with nothing but a
 // notice, never half-built.

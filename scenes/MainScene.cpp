@@ -25,6 +25,7 @@
 #include "game/story/Timer.h"
 #include "game/story/TriggerScene.h"
 #include "scenes/FlowScenes.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/SceneData.h"
 
 namespace scenes {
@@ -219,6 +220,7 @@ void BuildMainScene() {
     player->AddComponent<game::InverseKinematics>();
     auto* items = GameObject::Create("PlayerItems", &player->transform());
     auto* playerScript = player->AddComponent<game::PlayerScript>();
+    AddDressedPlayerModel(*player);  // the outfit saved in the shop
 
     auto* cameraObj = GameObject::Create("PlayerCamera");
     cameraObj->AddComponent<engine::Camera>();

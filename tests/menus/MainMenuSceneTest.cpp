@@ -3,6 +3,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/menus/ClothsAssign.h"
 #include "game/menus/LevelManager.h"
 #include "game/menus/MainMenuManager.h"
 #include "game/menus/PlayerCustomizationScript.h"
@@ -126,6 +127,31 @@ TEST_F(MainMenuSceneTest, ALockedLevelOpensByVideoForThisVisit) {
     EXPECT_FALSE(Up("Canvas/LevelSelection"));
     auto* levels = engine.FindObjectOfType<game::LevelManager>(true);
     EXPECT_TRUE(levels->gameLocks[12]->activeSelf());
+}
+
+TEST_F(MainMenuSceneTest, TheStoryLevelsPlayerWearsTheSavedOutfit) {
+    struct Case {
+        const char* name;
+        int shirt, hair, hat;
+        bool hatOwned;
+    } cases[] = {{"fresh install", 0, 0, 0, false}, {"bought shirt, hair and hat", 3, 2, 1, true},
+                 {"hat chosen but not owned", 1, 4, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.prefs().DeleteAll();
+        if (c.shirt) PlayerPrefs::SetInt("ShirtSelected", c.shirt);
+        if (c.hair) PlayerPrefs::SetInt("HairSelected", c.hair);
+        PlayerPrefs::SetInt("HatSelected", c.hat);
+        if (c.hatOwned) PlayerPrefs::SetInt("Hat" + std::to_string(c.hat), 1);
+        ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+        engine.Frames(2, kFrame);
+        auto* dresser = engine.FindObjectOfType<game::ClothsAssign>();
+        ASSERT_NE(dresser, nullptr);
+        EXPECT_EQ(dresser->playerMat->mainTexture->name, "Shirt" + std::to_string(c.shirt));
+        EXPECT_EQ(dresser->playerMat->GetTexture("_DetailAlbedoMap")->name, "Shirt" + std::to_string(c.shirt));
+        EXPECT_EQ(dresser->playerMatHair->mainTexture->name, "Hair" + std::to_string(c.hair));
+        for (int h = 0; h < 2; ++h) EXPECT_EQ(dresser->hats[h]->activeSelf(), c.hatOwned && h == c.hat) << h;
+    }
 }
 
 TEST_F(MainMenuSceneTest, AMalformedShopFileNamesThePlaceAndBuildsNothingOfTheMenu) {
