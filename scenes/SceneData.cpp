@@ -34,9 +34,13 @@ std::filesystem::path DataFolder() {
 #endif
 }
 
-void SetDataFolder(std::optional<std::filesystem::path> folder) { gOverride = std::move(folder); }
+void SetDataFolder(std::optional<std::filesystem::path> folder) {
+    gOverride = std::move(folder);
+}
 
-std::string DataFileLabel(const std::string& name) { return "scenes/data/" + name; }
+std::string DataFileLabel(const std::string& name) {
+    return "scenes/data/" + name;
+}
 
 std::optional<nlohmann::json> ReadDataFile(const std::string& name, std::string& error) {
     const std::string label = DataFileLabel(name);

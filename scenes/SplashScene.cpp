@@ -29,9 +29,9 @@ void BuildSplashScene() {
     auto* loading = engine::GameObject::Create("FirstLoading")->AddComponent<game::FirstLoadingScript>();
     loading->loadingBarImage = barBack;
     loading->adInit = adInit;
-    loading->loadingSpeed = 0.2f;        // full in the splash's 5 s
+    loading->loadingSpeed = 0.2f;  // full in the splash's 5 s
     loading->loadingTextNumber = 0.0f;
-    loading->loadingTextSpeed = 20.0f;   // 100 % in the same 5 s
+    loading->loadingTextSpeed = 20.0f;  // 100 % in the same 5 s
     loading->loadingText = text;
     loading->loadingSliderImage = bar;
 
@@ -42,6 +42,8 @@ void BuildSplashScene() {
 
 }  // namespace
 
-void RegisterSplashScene(engine::Engine& engine) { engine.RegisterScene("SplashScreen", kSplashSceneIndex, BuildSplashScene); }
+void RegisterSplashScene(engine::Engine& engine) {
+    engine.RegisterScene("SplashScreen", kSplashSceneIndex, BuildSplashScene);
+}
 
 }  // namespace scenes

@@ -16,8 +16,7 @@ const char* TypeName(const nlohmann::json& j) {
 }
 }  // namespace
 
-std::optional<StoreLinks> ParseStoreLinks(const nlohmann::json& doc, const std::string& fileLabel,
-                                          std::string& error) {
+std::optional<StoreLinks> ParseStoreLinks(const nlohmann::json& doc, const std::string& fileLabel, std::string& error) {
     if (!doc.is_object()) {
         error = fileLabel + ": at the top: expected an object of store addresses, found " + TypeName(doc);
         return std::nullopt;

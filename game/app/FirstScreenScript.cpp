@@ -29,6 +29,8 @@ void FirstScreenScript::SceneLoadWithTime(float time) {
     Invoke(time, [this] { sceneLoad(); });
 }
 
-void FirstScreenScript::sceneLoad() { engine::SceneManager::LoadScene("SplashScreen"); }
+void FirstScreenScript::sceneLoad() {
+    engine::SceneManager::LoadScene("SplashScreen");
+}
 
 }  // namespace game

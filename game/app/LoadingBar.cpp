@@ -4,7 +4,9 @@
 
 namespace game {
 
-std::string PercentText(float value) { return std::to_string(engine::Mathf::RoundToInt(value)) + "%"; }
+std::string PercentText(float value) {
+    return std::to_string(engine::Mathf::RoundToInt(value)) + "%";
+}
 
 void AdvanceLoadingBar(float dt, float& time, engine::Image* bar, float loadingSpeed, engine::Text* text,
                        float& loadingTextNumber, float loadingTextSpeed) {

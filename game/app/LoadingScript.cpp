@@ -19,8 +19,10 @@ void LoadingScript::Update() {
 }
 
 void LoadingScript::loadLevel() {
-    if (adRectangle) adRectangle->DestroyBannerView();
-    else engine::Debug::LogWarning("Loading screen has no rectangle ad to hide.", this);
+    if (adRectangle)
+        adRectangle->DestroyBannerView();
+    else
+        engine::Debug::LogWarning("Loading screen has no rectangle ad to hide.", this);
     if (Mode == "Story") {
         engine::SceneManager::LoadScene("MainScene");
     } else if (Mode == "Puzzle") {

@@ -11,7 +11,9 @@ void SimpleLoadingScript::Update() {
                       loadingTextNumber, loadingTextSpeed);
 }
 
-void SimpleLoadingScript::loadingBoolOn() { loadingBool = true; }
+void SimpleLoadingScript::loadingBoolOn() {
+    loadingBool = true;
+}
 
 void SimpleLoadingScript::loadingShutDown() {
     loadingBool = false;

@@ -19,6 +19,8 @@ void AdRectangle::LoadAdDown() {
     if (adRectangleBool) AdService::Instance().ShowMediumRectangle(RectanglePosition::Bottom);
 }
 
-void AdRectangle::DestroyBannerView() { AdService::Instance().HideMediumRectangle(); }
+void AdRectangle::DestroyBannerView() {
+    AdService::Instance().HideMediumRectangle();
+}
 
 }  // namespace game

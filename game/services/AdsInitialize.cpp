@@ -7,7 +7,9 @@ namespace game {
 
 using packages::ads::AdService;
 
-void AdsInitialize::Awake() { engine::DontDestroyOnLoad(&gameObject()); }
+void AdsInitialize::Awake() {
+    engine::DontDestroyOnLoad(&gameObject());
+}
 
 void AdsInitialize::callLoadAdAndShow() {
     auto& ads = AdService::Instance();
@@ -22,9 +24,13 @@ void AdsInitialize::callLoadAdAndShow() {
     }
 }
 
-void AdsInitialize::sceneLoad() { engine::SceneManager::LoadScene("MainMenu"); }
+void AdsInitialize::sceneLoad() {
+    engine::SceneManager::LoadScene("MainMenu");
+}
 
-void AdsInitialize::ShowAd() { engine::SceneManager::LoadScene("MainMenu"); }
+void AdsInitialize::ShowAd() {
+    engine::SceneManager::LoadScene("MainMenu");
+}
 
 void AdsInitialize::showBanner() {
     AdService::Instance().ShowBanner(packages::ads::BannerPosition::Top, packages::ads::BannerType::Short);

@@ -16,26 +16,66 @@ void AnalyticsEvents::LevelStart(int number) {
     AnalyticsService::Instance().LogEvent("level_start" + std::to_string(number), "level_number", number);
 }
 
-void AnalyticsEvents::levelEvent1() { LevelStart(1); }
-void AnalyticsEvents::levelEvent2() { LevelStart(2); }
-void AnalyticsEvents::levelEvent3() { LevelStart(3); }
-void AnalyticsEvents::levelEvent4() { LevelStart(4); }
-void AnalyticsEvents::levelEvent5() { LevelStart(5); }
-void AnalyticsEvents::levelEvent6() { LevelStart(6); }
-void AnalyticsEvents::levelEvent7() { LevelStart(7); }
-void AnalyticsEvents::levelEvent8() { LevelStart(8); }
-void AnalyticsEvents::levelEvent9() { LevelStart(9); }
-void AnalyticsEvents::levelEventX() { LevelStart(10); }
-void AnalyticsEvents::levelEvent11() { LevelStart(11); }
-void AnalyticsEvents::levelEvent12() { LevelStart(12); }
-void AnalyticsEvents::levelEvent13() { LevelStart(13); }
-void AnalyticsEvents::levelEvent14() { LevelStart(14); }
-void AnalyticsEvents::levelEvent15() { LevelStart(15); }
-void AnalyticsEvents::levelEvent16() { LevelStart(16); }
-void AnalyticsEvents::levelEvent17() { LevelStart(17); }
-void AnalyticsEvents::levelEvent18() { LevelStart(18); }
-void AnalyticsEvents::levelEvent19() { LevelStart(19); }
-void AnalyticsEvents::levelEvent20() { LevelStart(20); }
+void AnalyticsEvents::levelEvent1() {
+    LevelStart(1);
+}
+void AnalyticsEvents::levelEvent2() {
+    LevelStart(2);
+}
+void AnalyticsEvents::levelEvent3() {
+    LevelStart(3);
+}
+void AnalyticsEvents::levelEvent4() {
+    LevelStart(4);
+}
+void AnalyticsEvents::levelEvent5() {
+    LevelStart(5);
+}
+void AnalyticsEvents::levelEvent6() {
+    LevelStart(6);
+}
+void AnalyticsEvents::levelEvent7() {
+    LevelStart(7);
+}
+void AnalyticsEvents::levelEvent8() {
+    LevelStart(8);
+}
+void AnalyticsEvents::levelEvent9() {
+    LevelStart(9);
+}
+void AnalyticsEvents::levelEventX() {
+    LevelStart(10);
+}
+void AnalyticsEvents::levelEvent11() {
+    LevelStart(11);
+}
+void AnalyticsEvents::levelEvent12() {
+    LevelStart(12);
+}
+void AnalyticsEvents::levelEvent13() {
+    LevelStart(13);
+}
+void AnalyticsEvents::levelEvent14() {
+    LevelStart(14);
+}
+void AnalyticsEvents::levelEvent15() {
+    LevelStart(15);
+}
+void AnalyticsEvents::levelEvent16() {
+    LevelStart(16);
+}
+void AnalyticsEvents::levelEvent17() {
+    LevelStart(17);
+}
+void AnalyticsEvents::levelEvent18() {
+    LevelStart(18);
+}
+void AnalyticsEvents::levelEvent19() {
+    LevelStart(19);
+}
+void AnalyticsEvents::levelEvent20() {
+    LevelStart(20);
+}
 
 void AnalyticsEvents::Reflect(engine::Reflector<AnalyticsEvents>& r) {
     r.method("levelEventLevelCheck", &AnalyticsEvents::levelEventLevelCheck)

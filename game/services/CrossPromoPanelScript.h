@@ -9,10 +9,10 @@ class CrossPromoPanelScript : public engine::Component {
     DV_COMPONENT(CrossPromoPanelScript)
 public:
     engine::Ref<engine::Scrollbar> scrollBar;
-    float lerpSpeed = 0.5f;          // scroll-bar units per second
-    float startValue = 0.4479773f;   // upper turning point
-    float endValue = 0.03919359f;    // lower turning point
-    bool shiftScrollBool = false;    // true while gliding back up
+    float lerpSpeed = 0.5f;         // scroll-bar units per second
+    float startValue = 0.4479773f;  // upper turning point
+    float endValue = 0.03919359f;   // lower turning point
+    bool shiftScrollBool = false;   // true while gliding back up
 
     void Update() override;
 

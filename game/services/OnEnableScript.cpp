@@ -24,7 +24,9 @@ void OnEnableScript::callDisableFunc() {
     Invoke(disableWaitTime, [this] { disableObjectFunc(); });
 }
 
-void OnEnableScript::disableObjectFunc() { gameObject().SetActive(false); }
+void OnEnableScript::disableObjectFunc() {
+    gameObject().SetActive(false);
+}
 
 void OnEnableScript::adShow() {
     auto& ads = AdService::Instance();

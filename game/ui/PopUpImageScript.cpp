@@ -6,8 +6,10 @@
 namespace game {
 
 void PopUpImageScript::Show(int index) {
-    if (popUpImage) popUpImage->sprite = popUpSprites[index];
-    else engine::Debug::LogWarning("Pop-up pictures have no image to show them on.", this);
+    if (popUpImage)
+        popUpImage->sprite = popUpSprites[index];
+    else
+        engine::Debug::LogWarning("Pop-up pictures have no image to show them on.", this);
 }
 
 void PopUpImageScript::Update() {

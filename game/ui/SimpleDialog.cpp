@@ -30,8 +30,10 @@ void SimpleDialog::Start() {
 
     if (!anim) anim = messageWindow->GetComponent<ClipPlayer>();
     if (anim) {
-        if (defaultAnimation) anim->clip = defaultAnimation;
-        else if (anim->clip) defaultAnimation = anim->clip;
+        if (defaultAnimation)
+            anim->clip = defaultAnimation;
+        else if (anim->clip)
+            defaultAnimation = anim->clip;
     }
     started_ = true;
     ShowWindow(true);
@@ -66,8 +68,10 @@ void SimpleDialog::NextMessage() {
         }
         DialogMessage& m = messages[currentMessage];
         if (anim && invertedAnimation) {
-            if (m.inverted) anim->clip = invertedAnimation;
-            else if (previousInverted && defaultAnimation) anim->clip = defaultAnimation;
+            if (m.inverted)
+                anim->clip = invertedAnimation;
+            else if (previousInverted && defaultAnimation)
+                anim->clip = defaultAnimation;
         }
         previousInverted = m.inverted;
         const int shown = ++shownCount_;

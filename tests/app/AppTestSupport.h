@@ -1,11 +1,10 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Debug.h"
 #include "engine/io/app/AppData.h"
@@ -82,8 +81,8 @@ struct GameFixture : ::testing::Test {
     void NoAdInventory() {
         using packages::ads::AdKind;
         auto& ads = packages::ads::AdService::Instance();
-        for (AdKind k : {AdKind::Banner, AdKind::MediumRectangle, AdKind::AppOpen, AdKind::Interstitial,
-                         AdKind::Rewarded})
+        for (AdKind k :
+             {AdKind::Banner, AdKind::MediumRectangle, AdKind::AppOpen, AdKind::Interstitial, AdKind::Rewarded})
             ads.SetReady(k, false);
     }
     // A captured line that contains `part` (Contains wants the whole line).

@@ -79,11 +79,15 @@ TEST_F(LinksFileTest, BadFilesNameTheFileThePlaceAndWhatWasExpected) {
     };
     const Case cases[] = {
         {"missing file", "", "scenes/data/links.json: the file is missing or cannot be read"},
-        {"broken JSON", "{\n  \"storePage\": \"https://a.example\",\n  oops\n}", "scenes/data/links.json: line 3, column 3:"},
-        {"not an object", "[1, 2]", "scenes/data/links.json: at the top: expected an object of store addresses, found a list"},
+        {"broken JSON", "{\n  \"storePage\": \"https://a.example\",\n  oops\n}",
+         "scenes/data/links.json: line 3, column 3:"},
+        {"not an object", "[1, 2]",
+         "scenes/data/links.json: at the top: expected an object of store addresses, found a list"},
         {"key missing", "{" + good + "}", "at \"promotedGamePage\": expected an http(s) address, found nothing"},
-        {"wrong type", "{" + good + R"(, "promotedGamePage": 7})", "at \"promotedGamePage\": expected an http(s) address as a text, found a number"},
-        {"not a web address", "{" + good + R"(, "promotedGamePage": "file:///etc/passwd"})", "at \"promotedGamePage\": expected an http(s) address, found \"file:///etc/passwd\""},
+        {"wrong type", "{" + good + R"(, "promotedGamePage": 7})",
+         "at \"promotedGamePage\": expected an http(s) address as a text, found a number"},
+        {"not a web address", "{" + good + R"(, "promotedGamePage": "file:///etc/passwd"})",
+         "at \"promotedGamePage\": expected an http(s) address, found \"file:///etc/passwd\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,8 +15,10 @@ namespace {
 std::vector<size_t> LineLengths(const std::string& text) {
     std::vector<size_t> out{0};
     for (char c : text) {
-        if (c == '\n') out.push_back(0);
-        else ++out.back();
+        if (c == '\n')
+            out.push_back(0);
+        else
+            ++out.back();
     }
     return out;
 }
@@ -28,14 +30,10 @@ TEST(DialogTextTest, HardWrapsEveryLimitCharactersAndTurnsBrIntoBreaks) {
         std::vector<size_t> lines;
     };
     const Case cases[] = {
-        {std::string(25, 'a'), 10, {10, 10, 5}},
-        {std::string(20, 'a'), 10, {10, 10}},
-        {std::string(10, 'a'), 10, {10}},
-        {std::string(25, 'a'), 0, {25}},
-        {std::string(25, 'a'), -3, {25}},
-        {std::string(3, 'a'), 1, {1, 1, 1}},
-        {"Hello<br>world", 0, {5, 5}},
-        {"<br><br>", 0, {0, 0, 0}},
+        {std::string(25, 'a'), 10, {10, 10, 5}}, {std::string(20, 'a'), 10, {10, 10}},
+        {std::string(10, 'a'), 10, {10}},        {std::string(25, 'a'), 0, {25}},
+        {std::string(25, 'a'), -3, {25}},        {std::string(3, 'a'), 1, {1, 1, 1}},
+        {"Hello<br>world", 0, {5, 5}},           {"<br><br>", 0, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " / " + std::to_string(c.limit));
@@ -89,8 +87,7 @@ struct DialogTest : dvtest::GameFixture {
         dialog->pauseGame = pause;
         dialog->lineLengthLimit = limit;
         dialog->invertedAnimation = game::AnimationClip::Create("popInverted", 0.5f);
-        for (int i = 0; i < 3; ++i)
-            dialog->characters.push_back(Sprite::Create(nullptr, {0, 0, 1, 1}));
+        for (int i = 0; i < 3; ++i) dialog->characters.push_back(Sprite::Create(nullptr, {0, 0, 1, 1}));
         dialog->messages.resize(messages.size());
         for (size_t i = 0; i < messages.size(); ++i) {
             auto& m = dialog->messages[i];

@@ -15,8 +15,8 @@ namespace {
 
 TEST(PercentTextTest, RoundsHalvesToTheEvenNeighbour) {
     const std::pair<float, const char*> cases[] = {
-        {0.0f, "0%"}, {0.5f, "0%"}, {1.5f, "2%"}, {2.5f, "2%"}, {2.51f, "3%"}, {98.5f, "98%"}, {99.5f, "100%"},
-        {100.33f, "100%"},
+        {0.0f, "0%"},  {0.5f, "0%"},   {1.5f, "2%"},    {2.5f, "2%"},
+        {2.51f, "3%"}, {98.5f, "98%"}, {99.5f, "100%"}, {100.33f, "100%"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(game::PercentText(value), text) << value;
 }
