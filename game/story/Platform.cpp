@@ -1,9 +1,12 @@
 #include "game/story/Platform.h"
 
+#include "engine/animation/Animator.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "packages/minimap/Minimap.h"
 
 namespace game::platform {
 
@@ -11,12 +14,40 @@ void SetBodyFrozen(engine::GameObject* player, bool frozen) {
     if (!player) return;
     if (auto* body = player->GetComponent<engine::Rigidbody>()) body->isKinematic = frozen;
 }
-void SetAnimFlag(engine::GameObject*, const std::string&, bool) {}
-bool AnimFlag(engine::GameObject*, const std::string&) { return false; }
-void SetAnimatorBool(engine::Animator*, const std::string&, bool) {}
+namespace {
+engine::Animator* AnimatorOf(engine::GameObject* go) {
+    if (!go) return nullptr;
+    if (auto* a = go->GetComponent<engine::Animator>()) return a;
+    return go->GetComponentInChildren<engine::Animator>(true);
+}
+}  // namespace
+
+void SetAnimFlag(engine::GameObject* player, const std::string& flag, bool on) {
+    if (flag.empty()) return;
+    if (auto* a = AnimatorOf(player)) a->SetBool(flag, on);
+}
+bool AnimFlag(engine::GameObject* player, const std::string& flag) {
+    auto* a = AnimatorOf(player);
+    return a && a->GetBool(flag);
+}
+void SetAnimatorBool(engine::Animator* animator, const std::string& flag, bool on) {
+    if (animator) animator->SetBool(flag, on);
+}
 int NameToLayer(const std::string& name) { return engine::LayerMask::NameToLayer(name); }
-bool HideMarkerIcon(engine::GameObject*, bool) { return false; }
-std::vector<engine::GameObject*> ActiveMarkerObjects() { return {}; }
+bool HideMarkerIcon(engine::GameObject* go, bool searchAncestors) {
+    if (!go) return false;
+    auto* marker = searchAncestors ? go->GetComponentInParent<packages::minimap::MinimapMarker>()
+                                   : go->GetComponent<packages::minimap::MinimapMarker>();
+    if (!marker) return false;
+    marker->ShowIcon(false);
+    return true;
+}
+std::vector<engine::GameObject*> ActiveMarkerObjects() {
+    std::vector<engine::GameObject*> out;
+    for (auto* m : engine::FindObjectsOfType<packages::minimap::MinimapMarker>())
+        if (m->gameObject().activeInHierarchy()) out.push_back(&m->gameObject());
+    return out;
+}
 bool Raycast(engine::Vector3 origin, engine::Vector3 direction, float maxDistance, int layerMask,
              bool includeTriggers, RayHit& hit) {
     engine::RaycastHit h;
@@ -30,6 +61,10 @@ bool Raycast(engine::Vector3 origin, engine::Vector3 direction, float maxDistanc
     return true;
 }
 int DefaultRaycastLayers() { return engine::Physics::DefaultRaycastLayers; }
-std::vector<engine::Vector3> CalculatePath(engine::Vector3, engine::Vector3) { return {}; }
+std::vector<engine::Vector3> CalculatePath(engine::Vector3 start, engine::Vector3 end) {
+    engine::NavMeshPath path;
+    engine::NavMesh::CalculatePath(start, end, engine::NavMesh::AllAreas, path);
+    return path.corners;
+}
 
 }  // namespace game::platform

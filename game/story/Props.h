@@ -51,6 +51,7 @@ public:
             .field("level2Objects", &PlayerScript::level2Objects)
             .field("level3Objects", &PlayerScript::level3Objects)
             .field("level4Objects", &PlayerScript::level4Objects)
+            .field("anim", &PlayerScript::anim)
             .field("detectLayer", &PlayerScript::detectLayer)
             .method("handFunction", &PlayerScript::handFunction)
             .method("itemPickUp", &PlayerScript::itemPickUp)

@@ -1,0 +1,163 @@
+#include "StoryFixture.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/physics/Physics.h"
+#include "game/story/Motion.h"
+#include "packages/minimap/Minimap.h"
+
+using namespace story_test;
+using engine::Vector3;
+
+TEST_F(StoryTest, PathLeadsToTheLastEnumeratedActiveMarker) {
+    NoAds();
+    auto s = BuildScene();
+    GameObject *first, *second, *hidden;
+    {
+        engine::Engine::BuildScope scope(engine);
+        auto* floor = GameObject::Create("Floor");
+        floor->transform().SetPosition({0, -0.1f, 0});
+        floor->AddComponent<engine::BoxCollider>()->size = {12, 0.2f, 12};
+        auto marker = [](const char* name, Vector3 p, bool active) {
+            auto* go = GameObject::Create(name);
+            go->transform().SetPosition(p);
+            go->AddComponent<packages::minimap::MinimapMarker>();
+            go->SetActive(active);
+            return go;
+        };
+        first = marker("First", {4, 0, 4}, true);
+        second = marker("Second", {-4, 0, 3}, true);
+        hidden = marker("Hidden", {4, 0, -4}, false);
+    }
+    engine.Frame(1.0f / 60);
+    s.gm->findDestination();
+    EXPECT_EQ(s.pathDraw->destination.get(), &second->transform());
+    ASSERT_GE(s.pathDraw->corners.size(), 2u);
+    EXPECT_LT(Vector3::Distance(s.pathDraw->corners.back(), Vector3{-4, 0, 3}), 0.3f);
+    EXPECT_EQ(s.pathDraw->lr->positionCount(), static_cast<int>(s.pathDraw->corners.size()));
+
+    // with no active marker the destination stays
+    second->SetActive(false);
+    first->SetActive(false);
+    s.pathDraw->findDestinationFunc();
+    EXPECT_EQ(s.pathDraw->destination.get(), &second->transform());
+    (void)hidden;
+
+    // Stop empties the line until the next explicit draw
+    s.pathDraw->Stop();
+    engine.RunFor(0.5f);
+    EXPECT_EQ(s.pathDraw->lr->positionCount(), 0);
+    s.pathDraw->Draw();
+    EXPECT_GT(s.pathDraw->lr->positionCount(), 0);
+}
+
+TEST_F(StoryTest, LookFunctionFacesCornerThreeOnlyWithFourCorners) {
+    NoAds();
+    auto s = BuildScene();
+    engine.Frame(1.0f / 60);
+    s.player->transform().SetPosition({0, 1, 0});
+    s.pathDraw->corners = {{0, 0, 0}, {5, 0, 0}, {5, 0, 5}};
+    s.pathDraw->lookFunction();
+    EXPECT_NEAR(s.player->transform().eulerAngles().y, 0, 1e-3);
+    s.pathDraw->corners = {{0, 0, 0}, {5, 0, 0}, {5, 0, 5}, {-3, 7, 0}, {9, 0, 9}};
+    s.pathDraw->lookFunction();
+    EXPECT_NEAR(s.player->transform().eulerAngles().y, 270, 1e-2);  // toward -x
+    EXPECT_NEAR(s.player->transform().eulerAngles().x, 0, 1e-3);    // at its own height: no pitch
+}
+
+namespace {
+
+struct Character {
+    GameObject* go = nullptr;
+    engine::Animator* anim = nullptr;
+};
+
+Character MakeCharacter(const std::string& name, Vector3 at) {
+    Character c;
+    c.go = GameObject::Create(name);
+    c.go->transform().SetPosition(at);
+    c.anim = c.go->AddComponent<engine::Animator>();
+    engine::HumanoidRig::Build(*c.go);
+    return c;
+}
+
+}  // namespace
+
+TEST(HandBinding, SwitchedOffLeavesTheHandsToTheAnimation) {
+    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    Character plain, bound;
+    game::InverseKinematics* ik;
+    GameObject* target;
+    {
+        engine::Engine::BuildScope scope(e);
+        plain = MakeCharacter("Plain", {0, 0, 0});
+        bound = MakeCharacter("Bound", {0, 0, 0});
+        target = GameObject::Create("Target");
+        target->transform().SetPosition({0.4f, 1.4f, 0.5f});
+        ik = bound.go->AddComponent<game::InverseKinematics>();
+        ik->rightHandBool = true;
+        ik->rightHandObj = &target->transform();
+        ik->ikActive = false;
+    }
+    e.Frames(10);
+    auto hand = [](Character& c) { return c.anim->GetBoneTransform(engine::HumanBodyBones::RightHand)->position(); };
+    EXPECT_LT(Vector3::Distance(hand(plain), hand(bound)), 1e-4f);
+    EXPECT_EQ(bound.anim->GetIKPositionWeight(engine::AvatarIKGoal::RightHand), 0.0f);
+    ik->ikActive = true;
+    e.Frames(10);
+    EXPECT_LT(Vector3::Distance(hand(bound), target->transform().position()), 0.05f);
+}
+
+TEST(FeetPlacement, PelvisGoesDownThreeQuartersOfTheLowerFoot) {
+    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    Character plain, placed;
+    game::FeetIKPlacementHandler* feet;
+    {
+        engine::Engine::BuildScope scope(e);
+        auto* floor = GameObject::Create("Floor");
+        floor->transform().SetPosition({0, -0.5f, 0});
+        floor->AddComponent<engine::BoxCollider>()->size = {20, 1, 20};
+        // a step 0.2 high under the left foot only (the rig's left is -x)
+        auto* step = GameObject::Create("Step");
+        step->transform().SetPosition({-0.5f, 0.1f, 0});
+        step->AddComponent<engine::BoxCollider>()->size = {1, 0.2f, 2};
+        auto* step2 = GameObject::Create("Step2");
+        step2->transform().SetPosition({-0.5f, 0.1f, 5});
+        step2->AddComponent<engine::BoxCollider>()->size = {1, 0.2f, 2};
+        plain = MakeCharacter("Plain", {0, 0.2f, 5});
+        placed = MakeCharacter("Placed", {0, 0.2f, 0});
+        feet = placed.go->AddComponent<game::FeetIKPlacementHandler>();
+        feet->IKSpeed = 20;
+        feet->pelvisAdjustmentSpeed = 20;
+    }
+    e.RunFor(2.0f);
+    ASSERT_FALSE(feet->leftFootIKPos == Vector3::zero());
+    ASSERT_FALSE(feet->rightFootIKPos == Vector3::zero());
+    EXPECT_NEAR(feet->leftFootIKPos.y, 0.2f, 0.01f);  // within the physics shapes' margin
+    EXPECT_NEAR(feet->rightFootIKPos.y, 0.0f, 0.01f);
+    const float plainHips = plain.anim->GetBoneTransform(engine::HumanBodyBones::Hips)->position().y;
+    const float placedHips = placed.anim->GetBoneTransform(engine::HumanBodyBones::Hips)->position().y;
+    EXPECT_NEAR(plainHips - placedHips, 0.15f, 0.01f);
+}
+
+TEST(FeetPlacement, FootOverAGapFollowsTheAnimationAndThePelvisStays) {
+    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    Character plain, placed;
+    game::FeetIKPlacementHandler* feet;
+    {
+        engine::Engine::BuildScope scope(e);
+        // ground only under the right foot (+x), far below the left
+        auto* ledge = GameObject::Create("Ledge");
+        ledge->transform().SetPosition({0.5f, -0.5f, 0});
+        ledge->AddComponent<engine::BoxCollider>()->size = {1, 1, 20};
+        plain = MakeCharacter("Plain", {0, 0, 5});
+        placed = MakeCharacter("Placed", {0, 0, 0});
+        feet = placed.go->AddComponent<game::FeetIKPlacementHandler>();
+        feet->IKSpeed = 20;
+        feet->pelvisAdjustmentSpeed = 20;
+    }
+    e.RunFor(1.0f);
+    EXPECT_TRUE(feet->leftFootIKPos == Vector3::zero());
+    const float plainHips = plain.anim->GetBoneTransform(engine::HumanBodyBones::Hips)->position().y;
+    const float placedHips = placed.anim->GetBoneTransform(engine::HumanBodyBones::Hips)->position().y;
+    EXPECT_NEAR(plainHips, placedHips, 1e-3);
+}
