@@ -202,15 +202,20 @@ TEST_F(SceneFlowTest, AppOpenAdHoldsTheSplashUntilClosedThenOpensTheMenuOnce) {
     EXPECT_EQ(engine->timeScale(), 1.0f);
 }
 
-TEST_F(SceneFlowTest, LoadingScreenOpensTheLevelSevenSecondsAfterItStarts) {
-    PlayerPrefs::SetString("Mode", "Story");
-    engine->LoadSceneNow("Loading");
+TEST_F(SceneFlowTest, LoadingScreenOpensTheLevelSevenSecondsAfterItStartsWithOrWithoutAds) {
     auto& ads = packages::ads::AdService::Instance();
-    EXPECT_TRUE(ads.screen().rectangleVisible);
-    // Whatever the bar shows: a faster bar changes nothing.
-    GameObject::Find("Loading")->GetComponent<game::LoadingScript>()->loadingTextSpeed = 100;
-    EXPECT_NEAR(SecondsUntil("MainScene", 10), 7.0f, 0.03f);
-    EXPECT_FALSE(ads.screen().rectangleVisible) << "the rectangle is hidden before the level opens";
+    ads.Initialize();
+    for (bool inventory : {true, false}) {
+        SCOPED_TRACE(inventory ? "ads ready" : "no ad inventory");
+        if (!inventory) NoAdInventory();
+        PlayerPrefs::SetString("Mode", "Story");
+        engine->LoadSceneNow("Loading");
+        EXPECT_EQ(ads.screen().rectangleVisible, inventory);
+        // Whatever the bar shows: a faster bar changes nothing.
+        GameObject::Find("Loading")->GetComponent<game::LoadingScript>()->loadingTextSpeed = 100;
+        EXPECT_NEAR(SecondsUntil("MainScene", 10), 7.0f, 0.03f);
+        EXPECT_FALSE(ads.screen().rectangleVisible) << "the rectangle is hidden before the level opens";
+    }
 }
 
 TEST_F(SceneFlowTest, LoadingScreenOpensThePromotedGamePageFromItsDataFile) {
