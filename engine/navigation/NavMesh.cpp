@@ -77,7 +77,21 @@ NavMesh& NavMesh::instance() {
 bool NavMesh::built() const { return impl_->mesh != nullptr; }
 int NavMesh::polygonCount() const { return impl_->polys; }
 
-void NavMesh::OnSceneLoaded() { BuildNow(); }
+void NavMesh::OnSceneLoaded() {
+    // scenes without any solid geometry (menus, the puzzle) simply have no mesh; nothing to warn about
+    bool any = false;
+    for (auto* c : Engine::current().FindObjectsOfType<Collider>())
+        if (c->isActiveAndEnabled() && !c->isTrigger) {
+            any = true;
+            break;
+        }
+    if (any) {
+        BuildNow();
+    } else {
+        impl_->Free();
+        everBuilt_ = true;
+    }
+}
 
 bool NavMesh::BuildNow() {
     everBuilt_ = true;

@@ -63,6 +63,12 @@ TEST_F(PhysicsFixture, KinematicBodyEntersAndLeavesATriggerAfterFixedSteps) {
     Steps(1);
     EXPECT_EQ(Calls(volume), (Strings{"enter Mover", "exit Mover"}));
     EXPECT_EQ(Calls(mover), (Strings{"enter Volume", "exit Volume"}));
+    // a disabled component hears nothing; the other side still does
+    mover->GetComponent<Recorder>()->SetEnabled(false);
+    mover->transform().SetPosition({0, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Calls(mover).size(), 2u);
+    EXPECT_EQ(Calls(volume).size(), 3u);
 }
 
 TEST_F(PhysicsFixture, TwoStaticShapesNeverMeetAndABodyChildTriggerReportsToTheBody) {
@@ -111,14 +117,15 @@ TEST_F(PhysicsFixture, AColliderLeavingInsideAVolumeGivesTheOtherSideOneExit) {
         item->transform().SetParent(&holder->transform());
         Steps(1);
         ASSERT_EQ(Calls(volume), Strings{"enter Item"});
-        auto* itemRecorder = item->GetComponent<Recorder>();
+        Ref<GameObject> itemRef(item);
+        Ref<Recorder> itemRecorder(item->GetComponent<Recorder>());
         size_t itemCalls = itemRecorder->calls.size();
         c.leave(engine, item);
         Steps(1);  // end of frame: destroyed objects leave
         EXPECT_EQ(Calls(volume), (Strings{"enter Item", "exit Item"}));
         Steps(3);
         EXPECT_EQ(Calls(volume).size(), 2u);
-        if (item->alive() && !item->activeInHierarchy()) {
+        if (itemRef && itemRecorder && !itemRef->activeInHierarchy()) {
             EXPECT_EQ(itemRecorder->calls.size(), itemCalls) << "an inactive object hears nothing";
         }
         engine.DestroyImmediate(volume);
