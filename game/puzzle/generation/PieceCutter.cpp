@@ -47,7 +47,8 @@ TexturePtr PieceCutter::ExtractFromImage(const engine::Texture& _image, const Pu
     auto texture = std::make_shared<engine::Texture>(tw, th);
     texture->name = _image.name;
     texture->wrapMode = engine::WrapMode::Clamp;
-    std::vector<engine::Color32> block(static_cast<size_t>(tw) * th);
+    // The block is read straight into the texture and masked there: no second copy of the piece.
+    std::vector<engine::Color32>& block = texture->mutableData();
     const int W = _image.width(), H = _image.height();
     const engine::Color32* src = _image.data().data();
     if (W <= 0 || H <= 0) return texture;
@@ -62,7 +63,8 @@ TexturePtr PieceCutter::ExtractFromImage(const engine::Texture& _image, const Pu
             for (int j = 0; j < tw; ++j) dst[j] = src[static_cast<size_t>(sy) * W + std::clamp(x0 + j, 0, W - 1)];
         }
     }
-    _puzzlElement.ApplyMask(block, *texture);
+    _puzzlElement.ApplyMaskInPlace(block, tw, th);
+    texture->Apply();
     return texture;
 }
 

@@ -67,7 +67,11 @@ void PuzzleElement::ApplyMask(PixelArray& _sourcePixels, engine::Texture& _resul
 }
 
 void PuzzleElement::ApplyMask(std::vector<engine::Color32>& _sourcePixels, engine::Texture& _result) const {
-    const int W = _result.width(), H = _result.height();
+    ApplyMaskInPlace(_sourcePixels, _result.width(), _result.height());
+    _result.SetPixels32(std::move(_sourcePixels));
+}
+
+void PuzzleElement::ApplyMaskInPlace(std::vector<engine::Color32>& _sourcePixels, int W, int H) const {
     if (_sourcePixels.size() != static_cast<size_t>(W) * H || mask.empty()) {
         engine::Debug::LogWarning("PuzzleElement.ApplyMask: the pixels do not fit the piece texture");
         return;
@@ -81,11 +85,12 @@ void PuzzleElement::ApplyMask(std::vector<engine::Color32>& _sourcePixels, engin
         for (int j = 0; j < W; ++j) {
             const float m = mrow[column[j]];
             if (m >= 1.0f) continue;
-            // alpha / 255 * m, stored back as Color32::From would: clamped, halves to even
-            row[j].a = static_cast<uint8_t>(std::nearbyint(std::fmax(0.0f, (row[j].a / 255.0f) * m) * 255.0f));
+            // alpha / 255 * m, stored back as Color32::From would: clamped, halves to even (the 1.5 * 2^23
+            // addition rounds like nearbyint without a library call)
+            const float v = (row[j].a / 255.0f) * m;
+            row[j].a = v > 0.0f ? static_cast<uint8_t>(static_cast<int>((v * 255.0f + 12582912.0f) - 12582912.0f)) : 0;
         }
     }
-    _result.SetPixels32(std::move(_sourcePixels));
 }
 
 }  // namespace game

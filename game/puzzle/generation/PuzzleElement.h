@@ -48,6 +48,8 @@ public:
     void ApplyMask(PixelArray& _sourcePixels, engine::Texture& _result) const;
     // The same straight on bytes: what the cutter uses.
     void ApplyMask(std::vector<engine::Color32>& _sourcePixels, engine::Texture& _result) const;
+    // Only the multiplication, on a W x H block (the cutter applies it inside the piece texture itself).
+    void ApplyMaskInPlace(std::vector<engine::Color32>& _sourcePixels, int W, int H) const;
 };
 
 }  // namespace game

@@ -34,11 +34,14 @@ const ByteToFloat kToFloat;
 
 inline Color ToColor(Color32 c) { return {kToFloat.v[c.r], kToFloat.v[c.g], kToFloat.v[c.b], kToFloat.v[c.a]}; }
 
-// Clamped like Color32::From; a channel that is not a number (0 / 0 from Subdivide) is stored as 0.
+// Clamped and rounded like Color32::From (halves to even); a channel that is not a number (0 / 0 from Subdivide)
+// is stored as 0. Adding 1.5 * 2^23 leaves no fraction bits, so the addition itself rounds half to even, exactly as
+// nearbyint does in the default mode, without a library call per channel.
 inline uint8_t ToByte(float v) {
     if (!(v > 0.0f)) return 0;
     if (v >= 1.0f) return 255;
-    return static_cast<uint8_t>(std::nearbyint(v * 255.0f));
+    const float x = v * 255.0f;
+    return static_cast<uint8_t>(static_cast<int>((x + 12582912.0f) - 12582912.0f));
 }
 inline Color32 ToColor32(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
@@ -364,13 +367,21 @@ TexturePtr TextureUtility::Rotate(const Texture& _source, float _angle) {
 }
 
 namespace {
+// Walked in square tiles, so that the column-wise writes of one tile stay in cache.
 template <typename P>
 void Turn90(const P* src, P* dst, int W, int H, bool clockwise) {
     const size_t last = static_cast<size_t>(W) * H - 1;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const size_t si = static_cast<size_t>(x) + static_cast<size_t>(y) * W;
-            dst[static_cast<size_t>(H - 1 - y) + static_cast<size_t>(x) * H] = src[clockwise ? last - si : si];
+    constexpr int kTile = 32;
+    for (int ty = 0; ty < H; ty += kTile)
+        for (int tx = 0; tx < W; tx += kTile) {
+            const int ey = std::min(H, ty + kTile), ex = std::min(W, tx + kTile);
+            for (int x = tx; x < ex; ++x) {
+                P* column = dst + static_cast<size_t>(x) * H + (H - 1);
+                for (int y = ty; y < ey; ++y) {
+                    const size_t si = static_cast<size_t>(x) + static_cast<size_t>(y) * W;
+                    column[-y] = src[clockwise ? last - si : si];
+                }
+            }
         }
 }
 }  // namespace

@@ -1,0 +1,8 @@
+#include "engine/io/image/PngCodec.h"
+#include "fuzz/image/FuzzDecode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const engine::PngCodec codec;
+    FuzzOneDecoder(codec, data, size);
+    return 0;
+}
