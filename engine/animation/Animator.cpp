@@ -17,12 +17,12 @@ const char* kBoneNames[kHumanBoneCount] = {
     "LeftFoot",      "RightUpperLeg", "RightLowerLeg", "RightFoot"};
 
 // Parent of each bone and its offset from the parent as a fraction of the body height (x right, y up).
-struct BoneSpec {
+struct BoneLayout {
     B bone;
     int parent;  // -1: the character's root
     Vector3 offset;
 };
-const BoneSpec kSpecs[kHumanBoneCount] = {
+const BoneLayout kLayout[kHumanBoneCount] = {
     {B::Hips, -1, {0, 0.53f, 0}},
     {B::Spine, I(B::Hips), {0, 0.06f, 0}},
     {B::Chest, I(B::Spine), {0, 0.12f, 0}},
@@ -65,7 +65,7 @@ Transform* HumanoidRig::Build(GameObject& root, float height) {
     if (auto* hips = FindBone(root.transform(), kBoneNames[0])) return hips;
     if (!(height > 0)) height = 1.8f;
     std::array<Transform*, kHumanBoneCount> made{};
-    for (auto& s : kSpecs) {
+    for (auto& s : kLayout) {
         Transform* parent = s.parent < 0 ? &root.transform() : made[static_cast<size_t>(s.parent)];
         GameObject* go = GameObject::Create(kBoneNames[I(s.bone)], parent);
         go->layer = root.layer;
