@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/LineRenderer.h"
@@ -24,6 +25,9 @@
 #include "game/story/Props.h"
 #include "game/story/Timer.h"
 #include "game/story/TriggerScene.h"
+#include "packages/character/ThirdPersonController.h"
+#include "packages/minimap/Minimap.h"
+#include "packages/vehicle/Vehicle.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/SceneData.h"
@@ -217,14 +221,25 @@ void BuildMainScene() {
     capsule->center = {0, 0.9f, 0};
     capsule->radius = 0.3f;
     capsule->height = 1.8f;
-    player->AddComponent<game::InverseKinematics>();
+    auto* animator = player->AddComponent<engine::Animator>();
+    engine::HumanoidRig::Build(*player);
+    player->AddComponent<game::InverseKinematics>()->animator = animator;
+    auto* feet = player->AddComponent<game::FeetIKPlacementHandler>();
+    feet->anim = animator;
+    feet->IKTerrain = engine::LayerMask::GetMask({"Default", "Ground"});
+    feet->IKSpeed = 10;
+    feet->pelvisAdjustmentSpeed = 10;
+    auto* controller = player->AddComponent<packages::character::ThirdPersonController>();
     auto* items = GameObject::Create("PlayerItems", &player->transform());
     auto* playerScript = player->AddComponent<game::PlayerScript>();
+    playerScript->anim = animator;
     AddDressedPlayerModel(*player);  // the outfit saved in the shop
 
     auto* cameraObj = GameObject::Create("PlayerCamera");
     cameraObj->AddComponent<engine::Camera>();
     cameraObj->transform().SetPosition({0, 2.2f, -3.5f});
+    cameraObj->AddComponent<packages::character::CameraFollow>()->target = &player->transform();
+    controller->cameraTransform = &cameraObj->transform();
     playerScript->Cam = cameraObj;
     playerScript->detectLayer = engine::LayerMask::GetMask("Default");
 
@@ -252,6 +267,8 @@ void BuildMainScene() {
     auto* controls = UiElement("PlayerControls", canvas, {0, 0}, {0, 0}, {160, 160}, {260, 260});
     UiImage("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
     auto* miniMap = UiImage("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -200}, {220, 220});
+    miniMap->gameObject().AddComponent<packages::minimap::MinimapView>()->target = &player->transform();
+    controller->playerControls = controls;
 
     auto* hand = UiButton("HandIcon", canvas, "Hand", {1, 0}, {-140, 160}, {160, 160}, {});
     hand->gameObject().SetActive(false);
@@ -349,6 +366,7 @@ void BuildMainScene() {
             volume->isTrigger = true;
             volume->size = step.size;
             volume->center = {0, step.size.y * 0.5f, 0};
+            go->AddComponent<packages::minimap::MinimapMarker>();
             auto* mark = GameObject::Create(step.name + "Mark", &go->transform());
             auto* t = go->AddComponent<game::TriggerScene>();
             t->playerPos = mark;
@@ -362,6 +380,18 @@ void BuildMainScene() {
             previous = t;
         }
     }
+
+    // --- the family car: the key lets the player in ---
+    auto* car = GameObject::Create("FamilyCar");
+    car->transform().SetPosition({8, 0.6f, -8});
+    car->AddComponent<engine::BoxCollider>()->size = {1.8f, 1.2f, 4.2f};
+    car->AddComponent<engine::Rigidbody>()->mass = 1200;
+    car->AddComponent<packages::vehicle::CarDriver>();
+    auto* entry = car->AddComponent<packages::vehicle::VehicleEntry>();
+    entry->player = player;
+    entry->canEnter = [gmRef] { return gmRef && gmRef->keyInHand; };
+    entry->onEnter.AddListener(call(&game::GameManager::carFunc));
+    entry->onExit.AddListener(call(&game::GameManager::carFuncOut));
 
     // --- the manager's wiring ---
     gm->timerScript = timer;

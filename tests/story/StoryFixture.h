@@ -39,7 +39,7 @@ struct StoryScene {
     }
 
     // Builds inside the caller's build scope (or the scene load's).
-    static StoryScene Build(int textsPerLevel = 3) {
+    static StoryScene Build(int textsPerLevel = 3, GameObject* player = nullptr) {
         StoryScene s;
         auto* root = GameObject::Create("StoryRoot");
         auto* ui = GameObject::Create("UI");
@@ -53,7 +53,7 @@ struct StoryScene {
         s.timer = timerObj->AddComponent<game::Timer>();
         s.timer->startAtRuntime = false;
 
-        s.player = GameObject::Create("Player");
+        s.player = player ? player : GameObject::Create("Player");
         s.player->tag = "Player";
 
         s.handIcon = makeObj("HandIcon", &ui->transform(), false);
