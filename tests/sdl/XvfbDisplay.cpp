@@ -1,5 +1,6 @@
 #include "XvfbDisplay.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -38,6 +39,11 @@ bool Start(std::string& why) {
     }
     if (pid == 0) {
         close(fds[0]);
+        // its notes about display numbers already taken are not the test's output
+        if (int devnull = open("/dev/null", O_WRONLY); devnull >= 0) {
+            dup2(devnull, STDERR_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+        }
         std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
