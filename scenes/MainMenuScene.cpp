@@ -46,10 +46,9 @@ constexpr const char* kShopFile = "shop.json";
 constexpr int kLevels = 20;
 
 // The other games of ours on the cross-promotion panel. The fifth slot is kept free for a game still to come.
-const char* const kCrossPromoUrls[] = {"https://store.example/apps/dovrelle-puzzle-house",
-                                       "https://store.example/apps/pocket-garden",
-                                       "https://store.example/apps/harbour-tiles",
-                                       "https://store.example/apps/attic-sorter", ""};
+const char* const kCrossPromoUrls[] = {
+    "https://store.example/apps/dovrelle-puzzle-house", "https://store.example/apps/pocket-garden",
+    "https://store.example/apps/harbour-tiles", "https://store.example/apps/attic-sorter", ""};
 
 // ------------------------------------------------------------------------------------------------------------
 // The data file
@@ -239,7 +238,8 @@ CharacterModel BuildCharacterModel(GameObject& root, const ShopData& shop) {
     Mesh("Head", r, engine::PrimitiveType::Sphere, {0, 1.75f, 0}, {0.38f, 0.4f, 0.38f}, skin);
     Mesh("Hair", r, engine::PrimitiveType::Sphere, {0, 1.85f, 0.03f}, {0.4f, 0.25f, 0.4f}, m.hair);
     auto capMat = engine::Material::Create("Hat0", shop.hats[0].color);
-    GameObject* cap = Mesh("Hat0", r, engine::PrimitiveType::Sphere, {0, 1.95f, 0}, {0.42f, 0.18f, 0.42f}, capMat, false);
+    GameObject* cap =
+        Mesh("Hat0", r, engine::PrimitiveType::Sphere, {0, 1.95f, 0}, {0.42f, 0.18f, 0.42f}, capMat, false);
     Mesh("Peak", cap, engine::PrimitiveType::Cube, {0, -0.2f, -0.6f}, {0.6f, 0.1f, 0.6f}, capMat);
     auto sunMat = engine::Material::Create("Hat1", shop.hats[1].color);
     GameObject* sun = Mesh("Hat1", r, engine::PrimitiveType::Cube, {0, 1.98f, 0}, {0.8f, 0.03f, 0.8f}, sunMat, false);
@@ -254,7 +254,9 @@ CharacterModel BuildCharacterModel(GameObject& root, const ShopData& shop) {
 
 namespace {
 
-std::string Coins(int price) { return price == 0 ? "Free" : std::to_string(price); }
+std::string Coins(int price) {
+    return price == 0 ? "Free" : std::to_string(price);
+}
 
 // ------------------------------------------------------------------------------------------------------------
 // The scene
@@ -473,14 +475,18 @@ void Build(const ShopData& shop, const StoreLinks& links) {
         Wire(modeAd->intAdClosed, modes, "ModeClosedFunc");
         modes->adLoadingPanel = &modeAd->gameObject();
     }
-    levels->storyModeDescription = &Label("StoryDescription", levelPanel, "Story: help the family through the day",
-                                          {0, 420}, {1400, 80}, 44)->gameObject();
-    levels->puzzleModeDescription = &Label("PuzzleDescription", levelPanel, "Puzzle: put the pictures back together",
-                                           {0, 420}, {1400, 80}, 44)->gameObject();
+    levels->storyModeDescription =
+        &Label("StoryDescription", levelPanel, "Story: help the family through the day", {0, 420}, {1400, 80}, 44)
+             ->gameObject();
+    levels->puzzleModeDescription =
+        &Label("PuzzleDescription", levelPanel, "Puzzle: put the pictures back together", {0, 420}, {1400, 80}, 44)
+             ->gameObject();
     levels->storyModeDescription->SetActive(false);
     levels->puzzleModeDescription->SetActive(false);
-    GameObject* storyLevels = Element("StoryLevels", levelPanel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1500, 700}, false).go;
-    GameObject* puzzleLevels = Element("PuzzleLevels", levelPanel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1500, 700}, false).go;
+    GameObject* storyLevels =
+        Element("StoryLevels", levelPanel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1500, 700}, false).go;
+    GameObject* puzzleLevels =
+        Element("PuzzleLevels", levelPanel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1500, 700}, false).go;
     levels->storyModeLevels = modes->storyModeLevels = storyLevels;
     levels->puzzleModeLevels = modes->puzzleModeLevels = puzzleLevels;
     for (int mode = 0; mode < 2; ++mode) {
@@ -488,7 +494,8 @@ void Build(const ShopData& shop, const StoreLinks& links) {
         auto& locks = mode == 0 ? levels->gameLocks : levels->gameLocksPuzzle;
         for (int i = 0; i < kLevels; ++i) {
             const float x = -600.0f + 300 * static_cast<float>(i % 5), y = 270.0f - 180 * static_cast<float>(i / 5);
-            engine::Button* b = ButtonObj("Level" + std::to_string(i + 1), group, std::to_string(i + 1), {x, y}, {240, 150});
+            engine::Button* b =
+                ButtonObj("Level" + std::to_string(i + 1), group, std::to_string(i + 1), {x, y}, {240, 150});
             Wire(b->onClick, levels, mode == 0 ? "levelLoad" : "levelLoadPuzzle", Json::array({i}));
             // The overlay sits over its level button and takes its clicks while the level is locked.
             Ui lock = Element("Lock", &b->gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -522,8 +529,9 @@ void Build(const ShopData& shop, const StoreLinks& links) {
         GameObject* content = Element("Content", view.go, {0, 1}, {1, 1}, {0, 0}, {0, 1200}).go;
         scroll->content = content;
         for (int i = 0; i < 5; ++i) {
-            engine::Button* b = ButtonObj("PromoButton" + std::to_string(i + 1), content, "Game " + std::to_string(i + 1),
-                                          {0, 480.0f - 240 * i}, {1200, 200}, {0.3f, 0.5f, 0.8f, 1});
+            engine::Button* b =
+                ButtonObj("PromoButton" + std::to_string(i + 1), content, "Game " + std::to_string(i + 1),
+                          {0, 480.0f - 240 * i}, {1200, 200}, {0.3f, 0.5f, 0.8f, 1});
             Wire(b->onClick, menu, "crossPromo" + std::to_string(i + 1));
         }
         Ui bar = Element("Scrollbar", promo, {0.5f, 0.5f}, {0.5f, 0.5f}, {730, 0}, {30, 560});

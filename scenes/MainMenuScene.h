@@ -1,12 +1,10 @@
 #pragma once
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Color.h"
-
 #include "engine/graphics/Material.h"
 #include "engine/scene/GameObject.h"
 

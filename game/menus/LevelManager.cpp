@@ -21,7 +21,9 @@ void HideLocksUpTo(const std::vector<engine::Ref<engine::GameObject>>& locks, in
 }
 }  // namespace
 
-void LevelManager::Show(const ObjectRef& o, bool on, const char* field) { menu_util::SetShown(o, on, kOwner, field); }
+void LevelManager::Show(const ObjectRef& o, bool on, const char* field) {
+    menu_util::SetShown(o, on, kOwner, field);
+}
 
 void LevelManager::OnEnable() {
     Mode = PlayerPrefs::GetString("Mode");
@@ -85,8 +87,10 @@ void LevelManager::OpenCurrentLock() {
 }
 
 void LevelManager::lockRewardComplete(bool completed) {
-    if (completed) OpenCurrentLock();
-    else engine::Debug::Log("No reward");
+    if (completed)
+        OpenCurrentLock();
+    else
+        engine::Debug::Log("No reward");
     svc::ClearAdShowing();
 }
 
@@ -117,7 +121,9 @@ void LevelManager::InterstitialClosed() {
     sceneLoad();
 }
 
-void LevelManager::sceneLoad() { engine::SceneManager::LoadScene("Loading"); }
+void LevelManager::sceneLoad() {
+    engine::SceneManager::LoadScene("Loading");
+}
 
 void LevelManager::Reflect(engine::Reflector<LevelManager>& r) {
     r.field("gameLocks", &LevelManager::gameLocks)

@@ -27,8 +27,10 @@ void MainMenuManager::SetAllLabels(int value) {
 
 void MainMenuManager::Start() {
     Show(privacyButton, true, "privacyButton");
-    if (adRectangle) adRectangle->DestroyBannerView();
-    else engine::Debug::LogWarning("MainMenuManager: adRectangle is not set in the scene.");
+    if (adRectangle)
+        adRectangle->DestroyBannerView();
+    else
+        engine::Debug::LogWarning("MainMenuManager: adRectangle is not set in the scene.");
     SetAllLabels(PlayerPrefs::GetInt("Cash"));
     engine::AppServices::RequestOrientation(engine::Orientation::Landscape);
     svc::ShowTopBanner();
@@ -68,15 +70,23 @@ void MainMenuManager::checkIfCharacter() {
     if (menu_util::IsUp(characterCustomizePanel)) Show(character, true, "character");
 }
 
-void MainMenuManager::characterCustomizeEvent() { svc::LogEvent("Character Screen Play Button Clicked"); }
+void MainMenuManager::characterCustomizeEvent() {
+    svc::LogEvent("Character Screen Play Button Clicked");
+}
 
-void MainMenuManager::showModeSelection() { Show(modeSelection, true, "modeSelection"); }
+void MainMenuManager::showModeSelection() {
+    Show(modeSelection, true, "modeSelection");
+}
 
-void MainMenuManager::showRectangleBanner() { svc::ShowRectangleAt(0, 0); }
+void MainMenuManager::showRectangleBanner() {
+    svc::ShowRectangleAt(0, 0);
+}
 
 void MainMenuManager::watchRewardedVideo() {
-    if (svc::RewardedVideoReady() || svc::InterstitialReady()) Show(adLoadingPanelReward, true, "adLoadingPanelReward");
-    else Show(adNotAvailableReward, true, "adNotAvailableReward");
+    if (svc::RewardedVideoReady() || svc::InterstitialReady())
+        Show(adLoadingPanelReward, true, "adLoadingPanelReward");
+    else
+        Show(adNotAvailableReward, true, "adNotAvailableReward");
 }
 
 void MainMenuManager::showRewardAd() {
@@ -156,18 +166,32 @@ void MainMenuManager::OpenStorePage(const std::string& url) {
     engine::AppServices::OpenURL(url);
 }
 
-void MainMenuManager::rateUS() { OpenStorePage(rateUsUrl); }
-void MainMenuManager::moreGames() { OpenStorePage(moreGamesUrl); }
+void MainMenuManager::rateUS() {
+    OpenStorePage(rateUsUrl);
+}
+void MainMenuManager::moreGames() {
+    OpenStorePage(moreGamesUrl);
+}
 void MainMenuManager::privacyPolicy() {}
 
 void MainMenuManager::OpenCrossPromo(size_t index) {
     if (index < crossPromoUrls.size()) OpenStorePage(crossPromoUrls[index]);
 }
-void MainMenuManager::crossPromo1() { OpenCrossPromo(0); }
-void MainMenuManager::crossPromo2() { OpenCrossPromo(1); }
-void MainMenuManager::crossPromo3() { OpenCrossPromo(2); }
-void MainMenuManager::crossPromo4() { OpenCrossPromo(3); }
-void MainMenuManager::crossPromo5() { OpenCrossPromo(4); }
+void MainMenuManager::crossPromo1() {
+    OpenCrossPromo(0);
+}
+void MainMenuManager::crossPromo2() {
+    OpenCrossPromo(1);
+}
+void MainMenuManager::crossPromo3() {
+    OpenCrossPromo(2);
+}
+void MainMenuManager::crossPromo4() {
+    OpenCrossPromo(3);
+}
+void MainMenuManager::crossPromo5() {
+    OpenCrossPromo(4);
+}
 
 void MainMenuManager::audioMuteOnOff() {
     if (audioBool) {
@@ -196,9 +220,15 @@ void MainMenuManager::audioOffFunc() {
     audioBool = true;
 }
 
-void MainMenuManager::showAdPaneExit() { Show(adLoadingPanelExit, true, "adLoadingPanelExit"); }
-void MainMenuManager::closePromoFunc() { Show(exitPanel, true, "exitPanel"); }
-void MainMenuManager::exitFunc() { engine::Application::Quit(); }
+void MainMenuManager::showAdPaneExit() {
+    Show(adLoadingPanelExit, true, "adLoadingPanelExit");
+}
+void MainMenuManager::closePromoFunc() {
+    Show(exitPanel, true, "exitPanel");
+}
+void MainMenuManager::exitFunc() {
+    engine::Application::Quit();
+}
 
 void MainMenuManager::Reflect(engine::Reflector<MainMenuManager>& r) {
     r.field("exitPanel", &MainMenuManager::exitPanel)

@@ -15,7 +15,9 @@ void SetShown(const ObjectRef& o, bool on, const char* owner, const char* field)
     o->SetActive(on);
 }
 
-bool IsUp(const ObjectRef& o) { return o && o->activeInHierarchy(); }
+bool IsUp(const ObjectRef& o) {
+    return o && o->activeInHierarchy();
+}
 
 int ShownNumber(const engine::Text& label) {
     const std::string s = label.plainText();
@@ -53,7 +55,8 @@ void Dress(const std::shared_ptr<engine::Material>& material, const std::vector<
 
 engine::GameObject* Entry(const std::vector<ObjectRef>& list, int index, const char* owner, const char* what) {
     if (index < 0 || index >= static_cast<int>(list.size()) || !list[index]) {
-        engine::Debug::LogWarning(std::string(owner) + ": there is no " + what + " number " + std::to_string(index) + ".");
+        engine::Debug::LogWarning(std::string(owner) + ": there is no " + what + " number " + std::to_string(index) +
+                                  ".");
         return nullptr;
     }
     return list[index].get();

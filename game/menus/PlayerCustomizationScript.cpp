@@ -17,7 +17,9 @@ namespace svc = menu_services;
 namespace {
 constexpr const char* kOwner = "PlayerCustomizationScript";
 
-bool Owned(const char* category, int index) { return PlayerPrefs::GetInt(category + std::to_string(index)) == 1; }
+bool Owned(const char* category, int index) {
+    return PlayerPrefs::GetInt(category + std::to_string(index)) == 1;
+}
 
 int PriceOf(const std::vector<int>& prices, int index, const char* what) {
     if (index >= 0 && index < static_cast<int>(prices.size())) return prices[index];
@@ -41,8 +43,10 @@ void PlayerCustomizationScript::Start() {
     shopRef = ShopRef::Shirts;
     PlayerPrefs::SetInt("Shirt0", 1);
     PlayerPrefs::SetInt("Hair0", 1);
-    if (Cash) Cash->text = std::to_string(PlayerPrefs::GetInt("Cash"));
-    else engine::Debug::LogWarning("PlayerCustomizationScript: Cash is not set in the scene.");
+    if (Cash)
+        Cash->text = std::to_string(PlayerPrefs::GetInt("Cash"));
+    else
+        engine::Debug::LogWarning("PlayerCustomizationScript: Cash is not set in the scene.");
     menu_util::Dress(playerMat, playerClothesTexture, PlayerPrefs::GetInt("ShirtSelected"), kOwner, "shirt");
     menu_util::Dress(playerMatHair, playerHairTexture, PlayerPrefs::GetInt("HairSelected"), kOwner, "hair style");
     ShowSavedHat();
@@ -53,9 +57,15 @@ void PlayerCustomizationScript::openCustomizePanel() {
     Show(playerCustomizePanel, true, "playerCustomizePanel");
 }
 
-void PlayerCustomizationScript::shirtPartSelected() { shopRef = ShopRef::Shirts; }
-void PlayerCustomizationScript::hairPartSelected() { shopRef = ShopRef::Hair; }
-void PlayerCustomizationScript::hatPartSelected() { shopRef = ShopRef::Hat; }
+void PlayerCustomizationScript::shirtPartSelected() {
+    shopRef = ShopRef::Shirts;
+}
+void PlayerCustomizationScript::hairPartSelected() {
+    shopRef = ShopRef::Hair;
+}
+void PlayerCustomizationScript::hatPartSelected() {
+    shopRef = ShopRef::Hat;
+}
 
 void PlayerCustomizationScript::clothsAssign(int clothNum) {
     menu_util::Dress(playerMat, playerClothesTexture, clothNum, kOwner, "shirt");
@@ -91,9 +101,15 @@ void PlayerCustomizationScript::ShowPrice(const char* category, int num, const s
     Show(priceImage, true, "priceImage");
 }
 
-void PlayerCustomizationScript::checkIfItemBought(int num) { ShowPrice("Shirt", num, shirtPricesText); }
-void PlayerCustomizationScript::checkIfItemBoughtHair(int num) { ShowPrice("Hair", num, hairPricesText); }
-void PlayerCustomizationScript::checkIfItemBoughtHat(int num) { ShowPrice("Hat", num, hatPricesText); }
+void PlayerCustomizationScript::checkIfItemBought(int num) {
+    ShowPrice("Shirt", num, shirtPricesText);
+}
+void PlayerCustomizationScript::checkIfItemBoughtHair(int num) {
+    ShowPrice("Hair", num, hairPricesText);
+}
+void PlayerCustomizationScript::checkIfItemBoughtHat(int num) {
+    ShowPrice("Hat", num, hatPricesText);
+}
 
 void PlayerCustomizationScript::buyButton() {
     struct Choice {
@@ -106,11 +122,13 @@ void PlayerCustomizationScript::buyButton() {
     // "Cash" is read afresh for each test; only the open tab's tapped item can be bought.
     if (shopRef == ShopRef::Shirts) {
         const int price = PriceOf(shirtPrices, shirtSelected, "shirt");
-        if (price >= 0 && PlayerPrefs::GetInt("Cash") >= price) item = Choice{"Shirt", "ShirtSelected", shirtSelected, price};
+        if (price >= 0 && PlayerPrefs::GetInt("Cash") >= price)
+            item = Choice{"Shirt", "ShirtSelected", shirtSelected, price};
     }
     if (!item && shopRef == ShopRef::Hair) {
         const int price = PriceOf(hairPrices, hairSelected, "hair style");
-        if (price >= 0 && PlayerPrefs::GetInt("Cash") >= price) item = Choice{"Hair", "HairSelected", hairSelected, price};
+        if (price >= 0 && PlayerPrefs::GetInt("Cash") >= price)
+            item = Choice{"Hair", "HairSelected", hairSelected, price};
     }
     if (!item && shopRef == ShopRef::Hat) {
         const int price = PriceOf(hatPrices, hatSelected, "hat");
@@ -128,8 +146,10 @@ void PlayerCustomizationScript::buyButton() {
     PlayerPrefs::SetInt("Cash", balance);
     PlayerPrefs::SetInt(item->selectedKey, item->index);
     if (Cash) Cash->text = std::to_string(balance);
-    if (menuManager) menuManager->coinUiUpdate();
-    else engine::Debug::LogWarning("PlayerCustomizationScript: menuManager is not set in the scene.");
+    if (menuManager)
+        menuManager->coinUiUpdate();
+    else
+        engine::Debug::LogWarning("PlayerCustomizationScript: menuManager is not set in the scene.");
 }
 
 void PlayerCustomizationScript::originalClothesAssign() {
@@ -141,8 +161,10 @@ void PlayerCustomizationScript::originalClothesAssign() {
 }
 
 void PlayerCustomizationScript::nextSceneLoad() {
-    if (svc::InterstitialReady()) Show(AdLoadingPanel, true, "AdLoadingPanel");
-    else engine::SceneManager::LoadScene("Loading");
+    if (svc::InterstitialReady())
+        Show(AdLoadingPanel, true, "AdLoadingPanel");
+    else
+        engine::SceneManager::LoadScene("Loading");
 }
 
 void PlayerCustomizationScript::watchRewardedVideo() {
@@ -183,8 +205,10 @@ void PlayerCustomizationScript::intAdShowReward() {
 }
 
 void PlayerCustomizationScript::CompleteMethod(bool completed) {
-    if (completed) PayReward();
-    else engine::Debug::Log("No reward");
+    if (completed)
+        PayReward();
+    else
+        engine::Debug::Log("No reward");
     svc::ClearAdShowing();
 }
 

@@ -282,7 +282,8 @@ TEST_F(ShopTest, AStoredIndexOutsideTheListsIsReportedAndTheOutfitKept) {
     auto cap = engine::LogCapture::Start();
     Started();
     cap->Stop();
-    EXPECT_TRUE(cap->Contains("PlayerCustomizationScript: there is no shirt number 9; the character keeps what it wears."));
+    EXPECT_TRUE(
+        cap->Contains("PlayerCustomizationScript: there is no shirt number 9; the character keeps what it wears."));
     EXPECT_EQ(Worn(shop->playerMat), "nothing");
     EXPECT_EQ(Worn(shop->playerMatHair), "hair0");
 }

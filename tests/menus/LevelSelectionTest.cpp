@@ -11,7 +11,9 @@ using game::ModeSelectionScript;
 
 class LevelSelectionTest : public MenuTest {
 protected:
-    LevelSelectionTest() { engine.RegisterScene("Loading", 3, [] {}); }
+    LevelSelectionTest() {
+        engine.RegisterScene("Loading", 3, [] {});
+    }
 
     // One visit of the menu: the mode choice up, the level-selection panel hidden with every lock shown.
     void Visit() {
@@ -43,8 +45,10 @@ protected:
     }
     // The mode button, then the ad-loading panel going on at once as it does with no interstitial.
     void ChooseMode(const std::string& mode) {
-        if (mode == "Story") modes->storyModeSelect();
-        else modes->puzzleModeSelect();
+        if (mode == "Story")
+            modes->storyModeSelect();
+        else
+            modes->puzzleModeSelect();
         modes->ModeClosedFunc();
         modes->levelSelection->SetActive(true);
         engine.Frame(kFrame);
@@ -80,10 +84,14 @@ TEST_F(LevelSelectionTest, StoredProgressOpensLevelsUpToItInEachModeAlone) {
     } cases[] = {{0, 0}, {5, 0}, {0, 7}, {19, 19}, {30, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.story) + "/" + std::to_string(c.puzzle));
-        if (c.story) PlayerPrefs::SetInt("LevelCompleted", c.story);
-        else PlayerPrefs::DeleteKey("LevelCompleted");
-        if (c.puzzle) PlayerPrefs::SetInt("LevelCompletedPuzzle", c.puzzle);
-        else PlayerPrefs::DeleteKey("LevelCompletedPuzzle");
+        if (c.story)
+            PlayerPrefs::SetInt("LevelCompleted", c.story);
+        else
+            PlayerPrefs::DeleteKey("LevelCompleted");
+        if (c.puzzle)
+            PlayerPrefs::SetInt("LevelCompletedPuzzle", c.puzzle);
+        else
+            PlayerPrefs::DeleteKey("LevelCompletedPuzzle");
         Visit();
         modes->levelSelection->SetActive(true);
         engine.Frame(kFrame);
@@ -183,8 +191,10 @@ TEST_F(LevelSelectionTest, LevelButtonsStoreTheirIndexAndLoadTheLoadingScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + std::to_string(c.level));
         Visit();
-        if (c.puzzle) levels->levelLoadPuzzle(c.level);
-        else levels->levelLoad(c.level);
+        if (c.puzzle)
+            levels->levelLoadPuzzle(c.level);
+        else
+            levels->levelLoad(c.level);
         EXPECT_EQ(PlayerPrefs::GetInt(c.key), c.level);
         engine.Frame(kFrame);
         EXPECT_EQ(engine.activeScene().name, "Loading");

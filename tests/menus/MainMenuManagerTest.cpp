@@ -1,5 +1,4 @@
 #include "game/menus/MainMenuManager.h"
-
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/services/AdRectangle.h"
 #include "game/services/AdShowingScript.h"
@@ -255,7 +254,8 @@ TEST_F(MainMenuTest, PlayButtonLogsItsEventWithTheTrailingBlank) {
     m->characterCustomizeEvent();
     m->showModeSelection();
     EXPECT_TRUE(m->modeSelection->activeSelf());
-    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Play Button Clicked Menu ", "Character Screen Play Button Clicked"}));
+    EXPECT_EQ(EventNames(),
+              (std::vector<std::string>{"Play Button Clicked Menu ", "Character Screen Play Button Clicked"}));
 }
 
 TEST_F(MainMenuTest, ExitGoesThroughTheAdPanelAndThePromotion) {
@@ -276,7 +276,8 @@ TEST_F(MainMenuTest, StorePagesOpenTheirAddressesAndAnEmptyOneOpensNothing) {
     m->rateUS();
     m->crossPromo1();
     m->crossPromo5();
-    EXPECT_EQ(engine::AppServices::OpenedUrls(), (std::vector<std::string>{"https://example.org/app", "https://example.org/1"}));
+    EXPECT_EQ(engine::AppServices::OpenedUrls(),
+              (std::vector<std::string>{"https://example.org/app", "https://example.org/1"}));
 }
 
 TEST_F(MainMenuTest, CharacterShowsOnlyWithTheDressUpPanel) {

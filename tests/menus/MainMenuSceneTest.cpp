@@ -7,10 +7,10 @@
 #include "game/menus/LevelManager.h"
 #include "game/menus/MainMenuManager.h"
 #include "game/menus/PlayerCustomizationScript.h"
+#include "game/story/GameManager.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/SceneData.h"
 #include "scenes/Scenes.h"
-#include "game/story/GameManager.h"
 #include "tests/menus/MenuTestSupport.h"
 
 namespace menustest {
@@ -107,8 +107,8 @@ TEST_F(MainMenuSceneTest, FromPlayThroughTheShopAndTheModeChoiceToALevel) {
     EXPECT_EQ(PlayerPrefs::GetInt("LevelPuzzle"), 0);
     EXPECT_EQ(engine.activeScene().name, "Loading");
     EXPECT_FALSE(PlayerPrefs::HasKey("ShirtSelected"));
-    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Play Button Clicked Menu ", "Character Screen Play Button Clicked",
-                                                      "PuzzleModeSelected"}));
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Play Button Clicked Menu ",
+                                                      "Character Screen Play Button Clicked", "PuzzleModeSelected"}));
 }
 
 TEST_F(MainMenuSceneTest, ALockedLevelOpensByVideoForThisVisit) {
@@ -134,7 +134,8 @@ TEST_F(MainMenuSceneTest, TheStoryLevelsPlayerWearsTheSavedOutfit) {
         const char* name;
         int shirt, hair, hat;
         bool hatOwned;
-    } cases[] = {{"fresh install", 0, 0, 0, false}, {"bought shirt, hair and hat", 3, 2, 1, true},
+    } cases[] = {{"fresh install", 0, 0, 0, false},
+                 {"bought shirt, hair and hat", 3, 2, 1, true},
                  {"hat chosen but not owned", 1, 4, 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +165,8 @@ TEST_F(MainMenuSceneTest, AMalformedShopFileNamesThePlaceAndBuildsNothingOfTheMe
         {"four shirts", R"({"shirts": [{"name":"a","price":0,"color":[0,0,0]},{"name":"b","price":1,"color":[0,0,0]},
             {"name":"c","price":1,"color":[0,0,0]},{"name":"d","price":1,"color":[0,0,0]}]})",
          "scenes/data/shop.json: at shirts: expected a list of exactly 5 items"},
-        {"negative price", "", "scenes/data/shop.json: at hair[3].price: expected a whole number of coins from 0 to 1000000000"},
+        {"negative price", "",
+         "scenes/data/shop.json: at hair[3].price: expected a whole number of coins from 0 to 1000000000"},
         {"dear first shirt", "", "scenes/data/shop.json: at shirts[0].price: expected 0, the first item is free"},
         {"colour out of range", "", "scenes/data/shop.json: at hats[1].color[2]: expected a number from 0 to 1"},
     };
