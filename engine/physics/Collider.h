@@ -70,6 +70,7 @@ private:
     Vector3 lastPos_{};
     Quaternion lastRot_{};
     bool placed_ = false;
+    bool madeTrigger_ = false;
 };
 
 class BoxCollider : public Collider {

@@ -109,6 +109,7 @@ void PhysicsWorld::OnComponentDisabling(Component& comp) {
 }
 
 void PhysicsWorld::AttachCollider(Collider& c) {
+    c.madeTrigger_ = c.isTrigger;
     Rigidbody* rb = c.attachedRigidbody();
     bool bodyReady = rb && rb->world_ == this && rb->body_;
     auto* mesh = dynamic_cast<MeshCollider*>(&c);
@@ -415,6 +416,12 @@ void PhysicsWorld::SyncTransforms() {
     for (auto* b : bodies_) SyncBodyFromTransform(*b);
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider* c = colliders_[i];
+        if (c->isTrigger != c->madeTrigger_) {
+            // switched between solid and volume: it joins again as the other kind
+            DetachCollider(*c);
+            AttachCollider(*c);
+            continue;
+        }
         if (!c->object_) continue;
         if (c->ShapeDirty(c->transform().lossyScale())) {
             // a new size: a new object

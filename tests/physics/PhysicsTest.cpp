@@ -196,8 +196,14 @@ TEST_F(PhysicsFixture, RaysSeeAStaticColliderWhereItsTransformIsNow) {
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10, Physics::AllLayers, false, hit));
     door->transform().SetPosition({5, 0, 5});
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10, Physics::AllLayers, false, hit));
-    door->SetActive(false);
+    // turned into a volume at run time: solid-only rays pass through it
     door->transform().SetPosition({0, 0, 5});
+    door->GetComponent<BoxCollider>()->isTrigger = true;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10, Physics::AllLayers, false, hit));
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10, Physics::AllLayers, true, hit));
+    door->GetComponent<BoxCollider>()->isTrigger = false;
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10, Physics::AllLayers, false, hit));
+    door->SetActive(false);
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 10, Physics::AllLayers, false, hit)) << "inactive";
 }
 
