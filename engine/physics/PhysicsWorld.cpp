@@ -18,6 +18,16 @@ btTransform ShapeWorld(const Collider& c) {
     return ToBt(p, t.rotation());
 }
 
+// Pose of a member collider's object relative to its body's object: what the compound keeps.
+void RelativePose(const Transform& member, const Transform& body, Vector3& pos, Quaternion& rot) {
+    Quaternion inv = Quaternion::Inverse(body.rotation());
+    pos = inv * (member.position() - body.position());
+    rot = inv * member.rotation();
+}
+
+bool SamePose(Vector3 p0, Quaternion r0, Vector3 p1, Quaternion r1) {
+    return (p0 - p1).sqrMagnitude() < 1e-10f && std::fabs(Quaternion::Dot(r0, r1)) > 1 - 1e-7f;
+}
 }  // namespace
 
 PhysicsWorld* Physics::worldIfAny() {
@@ -271,8 +281,7 @@ void PhysicsWorld::RebuildCompound(Rigidbody& b) {
         c->madeKey_ = c->ShapeKey();
         b.compound_->addChildShape(inv * ShapeWorld(*c), c->shape_);
         c->compoundIndex_ = i++;
-        c->lastPos_ = c->transform().position();
-        c->lastRot_ = c->transform().rotation();
+        RelativePose(c->transform(), b.transform(), c->lastPos_, c->lastRot_);
         friction = c->friction;
         bounce = c->bounciness;
     }
@@ -356,7 +365,11 @@ void PhysicsWorld::SyncBodyFromTransform(Rigidbody& b) {
         if (rebuild) break;
         const Transform& t = c->transform();
         if (&t != &b.transform()) {
-            if (t.position() != c->lastPos_ || t.rotation() != c->lastRot_) rebuild = true;
+            // a member on a child object that moved against its body (an animated hand)
+            Vector3 rp;
+            Quaternion rq;
+            RelativePose(t, b.transform(), rp, rq);
+            if (!SamePose(rp, rq, c->lastPos_, c->lastRot_)) rebuild = true;
         }
         if (!rebuild && c->ShapeDirty(t.lossyScale())) rebuild = true;
     }
@@ -390,11 +403,6 @@ void PhysicsWorld::WriteBack(Rigidbody& b) {
     b.writtenPos_ = tr.position();
     b.writtenRot_ = tr.rotation();
     b.written_ = true;
-    // members on child objects moved with the body: their relative pose is unchanged
-    for (auto* c : b.colliders_) {
-        c->lastPos_ = c->transform().position();
-        c->lastRot_ = c->transform().rotation();
-    }
 }
 
 void PhysicsWorld::PlaceOwnObject(Collider& c, bool force) {

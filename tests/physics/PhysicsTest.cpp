@@ -302,3 +302,33 @@ TEST_F(PhysicsFixture, ABodyWithoutShapesFallsAndTakesAColliderAddedLater) {
     EXPECT_NEAR(hit.point.y, 1.0f, 0.06f);
 }
 }  // namespace
+
+namespace {
+TEST_F(PhysicsFixture, ChildShapesOfABodyFollowTheBodyAndTheirOwnMoves) {
+    GameObject *body, *hand;
+    {
+        Engine::BuildScope scope(engine);
+        body = engine.CreateObject("Body");
+        auto* rb = body->AddComponent<Rigidbody>();
+        rb->isKinematic = true;
+        hand = engine.CreateObject("Hand", &body->transform());
+        hand->transform().SetLocalPosition({1, 0, 0});
+        hand->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    }
+    auto hitAt = [&](Vector3 p) {
+        RaycastHit hit;
+        bool got = Physics::Raycast(p + Vector3{0, 5, 0}, {0, -1, 0}, 10, Physics::AllLayers, false, hit);
+        return got && hit.collider->gameObject().name == "Hand" && hit.rigidbody() == body->GetComponent<Rigidbody>();
+    };
+    Steps(1);
+    EXPECT_TRUE(hitAt({1, 0, 0}));
+    body->transform().SetPosition({0, 0, 3});  // the body moves: the hand with it
+    Steps(1);
+    EXPECT_TRUE(hitAt({1, 0, 3}));
+    EXPECT_FALSE(hitAt({1, 0, 0}));
+    hand->transform().SetLocalPosition({-1, 0, 0});  // the hand moves on the body
+    Steps(1);
+    EXPECT_TRUE(hitAt({-1, 0, 3}));
+    EXPECT_FALSE(hitAt({1, 0, 3}));
+}
+}  // namespace
