@@ -25,6 +25,7 @@ namespace backends::sdl::gl {
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                           \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                 \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                   \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                             \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                             \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                             \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                   \

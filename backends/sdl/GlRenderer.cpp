@@ -298,6 +298,7 @@ void GlRenderer::Shutdown() {
     ready_ = false;
     for (auto& [k, t] : textures_) gl::DeleteTextures(1, &t.id);
     textures_.clear();
+    atlas_.Clear();
     auto freeMesh = [](GlMesh& m) {
         gl::DeleteVertexArrays(1, &m.vao);
         gl::DeleteBuffers(1, &m.vbo);
@@ -343,6 +344,22 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<engine::Texture>& tex) {
         e.version = tex->version();
     }
     return e.id;
+}
+
+unsigned GlRenderer::SpriteTexture(const engine::Sprite& sp, Rect& uv) {
+    uv = {0, 0, 1, 1};
+    if (!sp.texture || sp.texture->width() <= 0 || sp.texture->height() <= 0) return white_;
+    const float tw = static_cast<float>(sp.texture->width()), th = static_cast<float>(sp.texture->height());
+    // a rectangle reaching past the picture would read its atlas neighbours: it stops at the picture's edge
+    float x0 = engine::Mathf::Clamp01(sp.rect.x / tw), x1 = engine::Mathf::Clamp01(sp.rect.xMax() / tw);
+    float y0 = engine::Mathf::Clamp01(sp.rect.y / th), y1 = engine::Mathf::Clamp01(sp.rect.yMax() / th);
+    TextureAtlas::Placement p;
+    if (atlas_.Find(sp.texture, frame_, p)) {
+        uv = {p.uv.x + x0 * p.uv.width, p.uv.y + y0 * p.uv.height, (x1 - x0) * p.uv.width, (y1 - y0) * p.uv.height};
+        return p.texture;
+    }
+    uv = {sp.rect.x / tw, sp.rect.y / th, sp.rect.width / tw, sp.rect.height / th};
+    return TextureFor(sp.texture);
 }
 
 const GlRenderer::GlMesh* GlRenderer::MeshFor(const engine::MeshRenderer& r) {
@@ -391,6 +408,7 @@ const GlRenderer::GlMesh* GlRenderer::MeshFor(const engine::MeshRenderer& r) {
 
 void GlRenderer::Sweep() {
     // Pictures and meshes the scene has let go of leave the GPU too.
+    atlas_.Sweep(frame_ > 600 ? frame_ - 600 : 0);
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.source.expired() || frame_ - it->second.lastUsed > 600) {
             gl::DeleteTextures(1, &it->second.id);
@@ -591,10 +609,9 @@ void GlRenderer::DrawTransparent(engine::Camera& cam, const Matrix4x4& vp) {
             const engine::Sprite& sp = *s->sprite;
             Vector2 lo = sp.localMin(), hi = sp.localMax();
             Matrix4x4 m = s->transform().localToWorldMatrix();
-            float tw = sp.texture ? static_cast<float>(sp.texture->width()) : 1.0f;
-            float th = sp.texture ? static_cast<float>(sp.texture->height()) : 1.0f;
-            float u0 = sp.texture ? sp.rect.x / tw : 0, u1 = sp.texture ? sp.rect.xMax() / tw : 1;
-            float v0 = sp.texture ? sp.rect.y / th : 0, v1 = sp.texture ? sp.rect.yMax() / th : 1;
+            Rect uv;
+            unsigned tex = SpriteTexture(sp, uv);
+            float u0 = uv.x, u1 = uv.xMax(), v0 = uv.y, v1 = uv.yMax();
             if (s->flipX) std::swap(u0, u1);
             if (s->flipY) std::swap(v0, v1);
             Color c = s->color;
@@ -603,7 +620,7 @@ void GlRenderer::DrawTransparent(engine::Camera& cam, const Matrix4x4& vp) {
                 Vector3 p = m.MultiplyPoint3x4({x, y, 0});
                 return Vertex{p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a};
             };
-            PushQuad(TextureFor(sp.texture), corner(lo.x, lo.y, u0, v0), corner(hi.x, lo.y, u1, v0),
+            PushQuad(tex, corner(lo.x, lo.y, u0, v0), corner(hi.x, lo.y, u1, v0),
                      corner(hi.x, hi.y, u1, v1), corner(lo.x, hi.y, u0, v1));
             ++stats_.sprites;
         } else if (it.kind == 1) {
@@ -730,9 +747,7 @@ void GlRenderer::DrawImage(const engine::Image& img, Color tint) {
     Rect uv{0, 0, 1, 1};
     if (img.sprite && img.sprite->texture) {
         const auto& sp = *img.sprite;
-        float tw = static_cast<float>(sp.texture->width()), th = static_cast<float>(sp.texture->height());
-        tex = TextureFor(sp.texture);
-        uv = {sp.rect.x / tw, sp.rect.y / th, sp.rect.width / tw, sp.rect.height / th};
+        tex = SpriteTexture(sp, uv);
         if (img.preserveAspect && sp.rect.width > 0 && sp.rect.height > 0) {
             float aspect = sp.rect.width / sp.rect.height;
             if (r.width / r.height > aspect) {

@@ -9,12 +9,14 @@
 
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Rect.h"
+#include "backends/sdl/TextureAtlas.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
+class Sprite;
 class Camera;
 class Image;
 class SpriteRenderer;
@@ -102,6 +104,8 @@ private:
     void Flush();
 
     unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture);
+    // The GL texture of a sprite and where its rectangle lies in it (an atlas page for small pictures).
+    unsigned SpriteTexture(const engine::Sprite& sprite, engine::Rect& uv);
     const GlMesh* MeshFor(const engine::MeshRenderer& renderer);
     void Sweep();
     unsigned MakeTexture(int w, int h, const void* rgba, bool linear);
@@ -119,6 +123,7 @@ private:
     unsigned batchTexture_ = 0;
     GlMesh primitives_[5];
     std::unordered_map<const engine::Texture*, GlTexture> textures_;
+    TextureAtlas atlas_;
     std::unordered_map<const engine::Mesh*, CustomMesh> customMeshes_;
     std::optional<engine::Rect> clip_;
     uint64_t frame_ = 0;

@@ -183,6 +183,31 @@ TEST_F(WindowTest, SpritesAreBlendedFromFarToNearAndTheScreenshotIsNotOneColour)
     EXPECT_TRUE(Near(At(*shot, {2, 2}), {26, 26, 77, 255}));
 }
 
+TEST_F(WindowTest, PicturesSharingAnAtlasPageDoNotBleedIntoEachOther) {
+    MakeCamera(Color::black());
+    // neighbours in packing order, each its own colour, some point-filtered (a page of their own)
+    const Color32 colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    std::vector<engine::SpriteRenderer*> sprites;
+    for (int i = 0; i < 4; ++i) {
+        auto* sr = MakeSprite("piece", {-4.5f + i * 2.5f, 0, 0}, Color::white(), 2.0f);
+        auto& tex = *sr->sprite->texture;
+        tex.filterMode = i % 2 ? engine::FilterMode::Point : engine::FilterMode::Bilinear;
+        for (int y = 0; y < tex.height(); ++y)
+            for (int x = 0; x < tex.width(); ++x) tex.SetPixel32(x, y, colours[i]);
+        tex.Apply();
+        sprites.push_back(sr);
+    }
+    auto shot = Shot();
+    for (int i = 0; i < 4; ++i) {
+        engine::Bounds b = sprites[i]->bounds();
+        Vector2 lo = ScreenOf(b.min()), hi = ScreenOf(b.max());
+        // two pixels inside every edge
+        for (Vector2 p : {Vector2{lo.x + 2, (lo.y + hi.y) / 2}, Vector2{hi.x - 3, (lo.y + hi.y) / 2},
+                          Vector2{(lo.x + hi.x) / 2, lo.y + 2}, Vector2{(lo.x + hi.x) / 2, hi.y - 3}})
+            EXPECT_TRUE(Near(At(*shot, p), colours[i])) << "piece " << i << " at " << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(WindowTest, AClickThroughSdlsEventQueuePressesDarkensAndClicksAButton) {
     GameObject* canvas = MakeCanvas();
     GameObject* go = MakeElement(canvas, "Button", {200, 100});
