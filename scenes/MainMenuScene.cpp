@@ -307,7 +307,7 @@ void Build(const ShopData& shop, const StoreLinks& links) {
         menu->cashText.push_back(Label("CashText", coins.go, "0", {0, 0}));
     }
     Wire(ButtonObj("PlayButton", mainPanel, "Play", {0, 60}, {360, 120})->onClick, menu, "showAdPanelMenuToCustomize");
-    Wire(ButtonObj("RewardButton", mainPanel, "+300 coins", {0, -90})->onClick, menu, "watchRewardedVideo");
+    engine::Button* coinOffer = ButtonObj("RewardButton", mainPanel, "+300 coins", {0, -90});
     Wire(ButtonObj("RateUsButton", mainPanel, "Rate us", {-560, -380})->onClick, menu, "rateUS");
     Wire(ButtonObj("MoreGamesButton", mainPanel, "More games", {-290, -380})->onClick, menu, "moreGames");
     engine::Button* privacy = ButtonObj("PrivacyButton", mainPanel, "Privacy", {290, -380});
@@ -334,6 +334,7 @@ void Build(const ShopData& shop, const StoreLinks& links) {
     Wire(ButtonObj("WatchButton", rewardPanel, "Watch", {-150, -60})->onClick, menu, "watchRewardedVideo");
     WireShow(ButtonObj("CloseButton", rewardPanel, "No thanks", {150, -60})->onClick, rewardPanel, false);
     menu->rewardPanel = rewardPanel;
+    WireShow(coinOffer->onClick, rewardPanel, true);
     menu->adNotAvailableReward = Notice("AdNotAvailable", canvasObj, "No video right now, try again later");
     menu->adLoadingPanelReward = &HandOverPanel("AdLoadingPanelReward", canvasObj, menu, "showRewardAd")->gameObject();
     menu->backFromPuzzlePanel = Panel("BackFromPuzzlePanel", canvasObj, {0, 0, 0, 0.6f}, false);
@@ -425,11 +426,9 @@ void Build(const ShopData& shop, const StoreLinks& links) {
     GameObject* shopReward = Panel("ShopRewardPanel", dressUp, {0, 0, 0, 0.6f}, false);
     Label("Text", shopReward, "Not enough coins. Watch a video for 500 coins?", {0, 120}, {1200, 90}, 44);
     Wire(ButtonObj("WatchButton", shopReward, "Watch", {-150, -60})->onClick, shopScript, "watchRewardedVideo");
-    {
-        engine::Button* close = ButtonObj("CloseButton", shopReward, "No thanks", {150, -60});
-        WireShow(close->onClick, shopReward, false);
-        WireShow(close->onClick, character, true);
-    }
+    WireShow(ButtonObj("CloseButton", shopReward, "No thanks", {150, -60})->onClick, shopReward, false);
+    // The preview character steps aside for the offer and comes back when it goes, however it goes.
+    WireShow(shopReward->AddComponent<game::OnEnableScript>()->onDisableUE, character, true);
     shopScript->rewardPanel = shopReward;
     shopScript->adNotAvailableReward = Notice("AdNotAvailable", dressUp, "No video right now, try again later");
     shopScript->AdLoadingPanelReward =

@@ -111,6 +111,42 @@ TEST_F(MainMenuSceneTest, FromPlayThroughTheShopAndTheModeChoiceToALevel) {
                                                       "Character Screen Play Button Clicked", "PuzzleModeSelected"}));
 }
 
+TEST_F(MainMenuSceneTest, TheMenusCoinOfferPaysForAWatchedVideo) {
+    PlayerPrefs::SetInt("Cash", 1200);
+    SetReady(true, false);
+    Load();
+    Click("Canvas/MainMenu/RewardButton");
+    ASSERT_TRUE(Up("Canvas/RewardPanel"));
+    Click("Canvas/RewardPanel/WatchButton");
+    ASSERT_EQ(AdService::Instance().screen().fullScreen, AdKind::Rewarded);
+    EndAd(AdOutcome::Complete);
+    EXPECT_EQ(PlayerPrefs::GetInt("Cash"), 1500);
+    EXPECT_FALSE(Up("Canvas/RewardPanel"));
+    engine.Frames(70, kFrame);
+    auto* menu = engine.FindObjectOfType<game::MainMenuManager>();
+    for (auto& label : menu->cashText) EXPECT_EQ(label->text, "1500");
+}
+
+TEST_F(MainMenuSceneTest, ShortOfCoinsTheShopOffersAVideoAndTheCharacterComesBack) {
+    PlayerPrefs::SetInt("Cash", 100);
+    SetReady(true, false);
+    Load();
+    Click("Canvas/MainMenu/PlayButton");
+    Click("Canvas/CharacterCustomizePanel/ShirtItems/Shirt4");
+    Click("Canvas/CharacterCustomizePanel/BuyButton");
+    ASSERT_TRUE(Up("Canvas/CharacterCustomizePanel/ShopRewardPanel"));
+    EXPECT_FALSE(Up("Character"));
+    EXPECT_EQ(PlayerPrefs::GetInt("Shirt4"), 0);
+    Click("Canvas/CharacterCustomizePanel/ShopRewardPanel/WatchButton");
+    EndAd(AdOutcome::Complete);
+    EXPECT_EQ(PlayerPrefs::GetInt("Cash"), 600);
+    EXPECT_FALSE(Up("Canvas/CharacterCustomizePanel/ShopRewardPanel"));
+    EXPECT_TRUE(Up("Character"));
+    engine.Frames(70, kFrame);
+    auto* shop = engine.FindObjectOfType<game::PlayerCustomizationScript>();
+    EXPECT_EQ(shop->Cash->text, "600");
+}
+
 TEST_F(MainMenuSceneTest, ALockedLevelOpensByVideoForThisVisit) {
     PlayerPrefs::SetString("Mode", "Story");
     SetReady(true, false);

@@ -10,6 +10,8 @@
 #include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/scene/Engine.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/story/GameManager.h"
 #include "packages/ads/AdService.h"
 #include "packages/analytics/AnalyticsService.h"
 #include "packages/automation/ServiceCommands.h"
@@ -37,6 +39,8 @@ protected:
         packages::ads::AdService::ResetForTests();
         packages::analytics::AnalyticsService::ResetForTests();
         engine::AppServices::ResetForTests();
+        game::GameManager::next = false;
+        game::GameManagerPuzzle::nextPuzzleNew = false;
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -125,6 +129,55 @@ TEST_P(MenuToLevel, FromTheStartScreenToLevelZero) {
                                          way.modeEvent};
     if (way.levelEvent) expected.push_back(way.levelEvent);
     EXPECT_EQ(Events(), expected);
+}
+
+class ReturnToMenu : public ScenarioTest {
+protected:
+    ReturnToMenu() { Send({{"cmd", "ads"}, {"appOpen", false}, {"interstitial", false}, {"rewarded", false}}); }
+    std::optional<int> Played(const std::string& type) {
+        const json found = Send({{"cmd", "find"}, {"type", type}});
+        if (found["paths"].empty()) return std::nullopt;
+        const json got = Send({{"cmd", "get"}, {"path", found["paths"][0]}});
+        return got["object"]["components"][type]["currentLevel"].get<int>();
+    }
+    void ToTheGrid(const char* modeButton) {
+        Click("Canvas/MainMenu/PlayButton");
+        Click("Canvas/CharacterCustomizePanel/PlayButton");
+        Click(std::string("Canvas/ModeSelection/") + modeButton);
+    }
+};
+
+TEST_F(ReturnToMenu, AfterANextLevelRunTheMenuOpensOnTheGridOnceAndTheChosenLevelIsPlayed) {
+    Send({{"cmd", "prefs"}, {"op", "set"}, {"key", "LevelCompleted"}, {"type", "int"}, {"value", 7}});
+    Send({{"cmd", "prefs"}, {"op", "set"}, {"key", "Mode"}, {"type", "string"}, {"value", "Story"}});
+    game::GameManager::next = true;  // the next button of a won level, before the player went back to the menu
+    Send({{"cmd", "load"}, {"scene", "MainMenu"}});
+    Send({{"cmd", "step"}, {"frames", 3}});
+    EXPECT_FALSE(Active("Canvas/MainMenu"));
+    ASSERT_TRUE(Active("Canvas/LevelSelection/StoryLevels"));
+    EXPECT_FALSE(Active("Canvas/LevelSelection/StoryLevels/Level8/Lock"));
+    EXPECT_TRUE(Active("Canvas/LevelSelection/StoryLevels/Level9/Lock"));
+    Click("Canvas/LevelSelection/StoryLevels/Level4");
+    ASSERT_TRUE(StepUntilScene("MainScene", 60)) << "stuck in " << Scene();
+    EXPECT_EQ(Played("GameManager"), 3);
+
+    Send({{"cmd", "load"}, {"scene", "MainMenu"}});
+    Send({{"cmd", "step"}, {"frames", 3}});
+    EXPECT_TRUE(Active("Canvas/MainMenu"));
+    EXPECT_FALSE(Active("Canvas/LevelSelection"));
+}
+
+TEST_F(ReturnToMenu, AfterANextPuzzleRunTheLevelChosenInTheGridIsTheOnePlayed) {
+    Send({{"cmd", "prefs"}, {"op", "set"}, {"key", "LevelCompletedPuzzle"}, {"type", "int"}, {"value", 5}});
+    game::GameManagerPuzzle::nextPuzzleNew = true;  // the next button of a won puzzle
+    Send({{"cmd", "load"}, {"scene", "MainMenu"}});
+    Send({{"cmd", "step"}, {"frames", 3}});
+    EXPECT_FALSE(game::GameManagerPuzzle::nextPuzzleNew);
+    ToTheGrid("PuzzleButton");
+    Click("Canvas/LevelSelection/PuzzleLevels/Level3");
+    ASSERT_TRUE(StepUntilScene("JigsawPuzzle", 60)) << "stuck in " << Scene();
+    EXPECT_EQ(Pref("LevelPuzzle", "int"), "2");
+    if (auto played = Played("GameManagerPuzzle")) EXPECT_EQ(*played, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MenuToLevel,
