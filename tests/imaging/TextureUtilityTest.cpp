@@ -365,3 +365,29 @@ TEST_F(TextureUtilityTest, SourcesAreNeverChanged) {
     EXPECT_EQ(src->data(), before);
     EXPECT_EQ(src->version(), version);
 }
+
+// The texture forms take shortcuts on the stored bytes; they must give exactly the bytes of the stated float algorithm.
+TEST_F(TextureUtilityTest, ByteShortcutsMatchTheFloatAlgorithm) {
+    auto src = Texture::Create(23, 17);
+    uint32_t seed = 99;
+    for (auto& p : src->mutableData()) {
+        seed = seed * 1664525u + 1013904223u;
+        p = {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), uint8_t(seed)};
+    }
+    // Scale: the engine's own bilinear sampler (texel centres, clamped) at each target pixel's lower-left corner.
+    for (auto [w, h] : {std::pair{46, 34}, {11, 8}, {23, 17}, {50, 3}, {1, 1}, {7, 40}}) {
+        auto out = TextureUtility::Scale(*src, w, h);
+        for (int i = 0; i < h; ++i)
+            for (int j = 0; j < w; ++j)
+                ASSERT_EQ(out->GetPixel32(j, i), Color32::From(src->GetPixelBilinear(float(j) / float(w), float(i) / float(h))))
+                    << w << "x" << h << " at " << j << "," << i;
+    }
+    // Grayscale: the array form, stored.
+    auto grey = TextureUtility::Grayscale(*src);
+    auto arr = TextureUtility::Grayscale(src->GetPixels());
+    for (size_t k = 0; k < arr.size(); ++k) ASSERT_EQ(grey->data()[k], Color32::From(arr[k])) << k;
+    // Colour operations in general: texture form = array form stored.
+    auto hsb = TextureUtility::ChangeHSB(*src, 0.3f, -0.2f, 0.1f);
+    auto hsbArr = TextureUtility::ChangeHSB(src->GetPixels(), 0.3f, -0.2f, 0.1f);
+    for (size_t k = 0; k < hsbArr.size(); ++k) ASSERT_EQ(hsb->data()[k], Color32::From(hsbArr[k])) << k;
+}

@@ -444,17 +444,33 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
     const std::vector<Tap> tx = taps(_targetWidth, W), ty = taps(_targetHeight, H);
     const Color32* s = _source.data().data();
     Color32* d = out->mutableData().data();
-    for (int i = 0; i < _targetHeight; ++i) {
-        const Color32* r0 = s + static_cast<size_t>(ty[i].a) * W;
-        const Color32* r1 = s + static_cast<size_t>(ty[i].b) * W;
-        const float wy = ty[i].t;
-        Color32* dst = d + static_cast<size_t>(i) * _targetWidth;
+    // The horizontal pass of a source row is the same for every target row that reads it: keep the last two.
+    struct Pass {
+        int row = -1;
+        PixelArray px;
+    };
+    Pass passes[2];
+    auto horizontal = [&](int y) -> const PixelArray& {
+        for (Pass& p : passes)
+            if (p.row == y) return p.px;
+        // Rows only grow from one target row to the next, so the older pass is the one to drop.
+        Pass& p = passes[0].row <= passes[1].row ? passes[0] : passes[1];
+        p.row = y;
+        p.px.resize(static_cast<size_t>(_targetWidth));
+        const Color32* r = s + static_cast<size_t>(y) * W;
         for (int j = 0; j < _targetWidth; ++j) {
             const Tap& t = tx[j];
-            const Color c00 = ToColor(r0[t.a]), c10 = ToColor(r0[t.b]), c01 = ToColor(r1[t.a]), c11 = ToColor(r1[t.b]);
-            const Color lo = c00 + (c10 - c00) * t.t, hi = c01 + (c11 - c01) * t.t;
-            dst[j] = ToColor32(lo + (hi - lo) * wy);
+            const Color c0 = ToColor(r[t.a]), c1 = ToColor(r[t.b]);
+            p.px[j] = c0 + (c1 - c0) * t.t;
         }
+        return p.px;
+    };
+    for (int i = 0; i < _targetHeight; ++i) {
+        const PixelArray& lo = horizontal(ty[i].a);
+        const PixelArray& hi = horizontal(ty[i].b);
+        const float wy = ty[i].t;
+        Color32* dst = d + static_cast<size_t>(i) * _targetWidth;
+        for (int j = 0; j < _targetWidth; ++j) dst[j] = ToColor32(lo[j] + (hi[j] - lo[j]) * wy);
     }
     out->Apply();
     return out;
@@ -471,9 +487,12 @@ TexturePtr TextureUtility::ApplyMask(const Texture& _source, const Texture& _mas
     if (mw > 0 && mh > 0) {
         Color32* d = out->mutableData().data();
         const Color32* m = _mask.data().data();
+        std::vector<int> column(static_cast<size_t>(W));
+        for (int j = 0; j < W; ++j) column[j] = static_cast<int>((int64_t(j) * mw) / W);
         for (int i = 0; i < H; ++i) {
             const Color32* mrow = m + static_cast<size_t>((int64_t(i) * mh) / H) * mw;
-            for (int j = 0; j < W; ++j) d[static_cast<size_t>(i) * W + j].a = mrow[(int64_t(j) * mw) / W].a;
+            Color32* row = d + static_cast<size_t>(i) * W;
+            for (int j = 0; j < W; ++j) row[j].a = mrow[column[j]].a;
         }
     }
     out->Apply();
@@ -598,7 +617,25 @@ PixelArray TextureUtility::Colorize(const PixelArray& _source, Color _color, flo
     return MapArray(_source, [&](Color p) { return ColorizeOf(p, _color, k); });
 }
 
-TexturePtr TextureUtility::Grayscale(const Texture& _source) { return MapTexture(_source, GreyOf); }
+TexturePtr TextureUtility::Grayscale(const Texture& _source) {
+    // The grey of a stored pixel depends only on r + g + b: (r + g + b) / 3 never lies near a half, so float rounding
+    // cannot move it to another byte, and a table over the 766 possible sums gives the very bytes the float path does.
+    static const std::vector<uint8_t> kGrey = [] {
+        std::vector<uint8_t> t(766);
+        for (int sum = 0; sum < 766; ++sum) t[sum] = ToByte(static_cast<float>(sum) / 3.0f / 255.0f);
+        return t;
+    }();
+    auto out = NewTexture(_source.width(), _source.height(), _source.name);
+    const Color32* s = _source.data().data();
+    Color32* d = out->mutableData().data();
+    const size_t n = _source.data().size();
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t g = kGrey[s[i].r + s[i].g + s[i].b];
+        d[i] = {g, g, g, s[i].a};
+    }
+    out->Apply();
+    return out;
+}
 PixelArray TextureUtility::Grayscale(const PixelArray& _source) { return MapArray(_source, GreyOf); }
 
 TexturePtr TextureUtility::Negative(const Texture& _source) {
