@@ -1,5 +1,7 @@
 #include "game/ui/SimpleDialog.h"
 
+#include <limits>
+
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
@@ -12,7 +14,7 @@ std::string SimpleDialog::PrepareText(std::string text, int limit) {
     for (size_t at = text.find("<br>"); at != std::string::npos; at = text.find("<br>", at + 1))
         text.replace(at, 4, "\n");
     // Each break takes one place of the next line's count, hence the step of limit + 1.
-    const size_t step = limit + 1 > 1 ? static_cast<size_t>(limit) + 1 : 0;
+    const size_t step = limit > 0 ? static_cast<size_t>(limit) + 1 : 0;
     if (step > 1)
         for (size_t j = 1; j <= text.size() / step; ++j) text.insert(j * step - 1, 1, '\n');
     return text;
@@ -25,7 +27,7 @@ void SimpleDialog::Start() {
         return;
     }
     const int limit = lineLengthLimit;
-    lineLengthLimit = limit + 1;
+    lineLengthLimit = limit < std::numeric_limits<int>::max() ? limit + 1 : limit;
     for (auto& m : messages) m.text = PrepareText(m.text, limit);
 
     if (!anim) anim = messageWindow->GetComponent<ClipPlayer>();
@@ -109,7 +111,8 @@ void SimpleDialog::SkipDialog() {
 }
 
 void SimpleDialog::Update() {
-    if (!started_ || over()) return;
+    // currentMessage is open to the driver and the inspector: never index with a value from outside the list.
+    if (!started_ || over() || currentMessage < 0) return;
     if (!nextButton && engine::Input::GetMouseButtonUp(0)) {
         NextMessage();
     } else if (!pauseGame && messages[currentMessage].delay > -1.0f && engine::Time::time() > timeToNextMessage) {

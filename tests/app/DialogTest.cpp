@@ -180,6 +180,12 @@ TEST_F(DialogTest, GoToMessageJumpsWithinTheDialogAndPastTheEndEndsIt) {
     EXPECT_EQ(label->text, "a");
     dialog->GoToMessage(-5);
     EXPECT_EQ(dialog->currentMessage, 0) << "no such message: skipped";
+    // A value written from outside (driver, inspector) never indexes past the list.
+    ASSERT_TRUE(TypeOf<game::SimpleDialog>().Field("currentMessage")->set(*dialog, Json(-7)));
+    engine->Frame(dvtest::kFrame);
+    EXPECT_EQ(dialog->currentMessage, -7);
+    dialog->GoToMessage(1);
+    EXPECT_EQ(label->text, "b");
     dialog->GoToMessage(3);
     EXPECT_TRUE(dialog->over());
     EXPECT_EQ(dialog->currentMessage, 3);
