@@ -272,9 +272,10 @@ void BuildMainScene() {
 
     auto* hand = UiButton("HandIcon", canvas, "Hand", {1, 0}, {-140, 160}, {160, 160}, {});
     hand->gameObject().SetActive(false);
-    auto* door = UiButton("DoorIcon", canvas, "Door", {1, 0}, {-320, 160}, {160, 160}, [playerScript = engine::Ref<game::PlayerScript>(playerScript)] {
-        if (auto* p = playerScript.get()) p->handFunction();
-    });
+    auto* door = UiButton("DoorIcon", canvas, "Door", {1, 0}, {-320, 160}, {160, 160},
+                          [playerScript = engine::Ref<game::PlayerScript>(playerScript)] {
+                              if (auto* p = playerScript.get()) p->handFunction();
+                          });
     door->gameObject().SetActive(false);
     playerScript->doorIcon = &door->gameObject();
 
@@ -283,18 +284,26 @@ void BuildMainScene() {
                                   call(&game::GameManager::watchRewardedVideo));
 
     auto* win = Panel("YouWinPanel", canvas, "Level complete!");
-    UiButton("NextButton", win->transform(), "Next", {0.5f, 0}, {160, 80}, {200, 80}, call(&game::GameManager::nextLevelFunc));
-    UiButton("RestartButton", win->transform(), "Again", {0.5f, 0}, {-160, 80}, {200, 80}, call(&game::GameManager::restartFunc));
-    UiButton("MenuButton", win->transform(), "Menu", {0.5f, 0}, {0, 80}, {100, 80}, call(&game::GameManager::mainMenuFunc));
+    UiButton("NextButton", win->transform(), "Next", {0.5f, 0}, {160, 80}, {200, 80},
+             call(&game::GameManager::nextLevelFunc));
+    UiButton("RestartButton", win->transform(), "Again", {0.5f, 0}, {-160, 80}, {200, 80},
+             call(&game::GameManager::restartFunc));
+    UiButton("MenuButton", win->transform(), "Menu", {0.5f, 0}, {0, 80}, {100, 80},
+             call(&game::GameManager::mainMenuFunc));
 
     auto* lose = Panel("YouLosePanel", canvas, "Time is up");
-    UiButton("RestartButton", lose->transform(), "Again", {0.5f, 0}, {-120, 80}, {200, 80}, call(&game::GameManager::restartFunc));
-    UiButton("MenuButton", lose->transform(), "Menu", {0.5f, 0}, {120, 80}, {200, 80}, call(&game::GameManager::mainMenuFunc));
+    UiButton("RestartButton", lose->transform(), "Again", {0.5f, 0}, {-120, 80}, {200, 80},
+             call(&game::GameManager::restartFunc));
+    UiButton("MenuButton", lose->transform(), "Menu", {0.5f, 0}, {120, 80}, {200, 80},
+             call(&game::GameManager::mainMenuFunc));
 
     auto* pause = Panel("PausePanel", canvas, "Paused");
-    UiButton("ResumeButton", pause->transform(), "Resume", {0.5f, 0.5f}, {0, 40}, {240, 70}, call(&game::GameManager::resumeFunc));
-    UiButton("RestartButton", pause->transform(), "Restart", {0.5f, 0}, {-160, 70}, {200, 70}, call(&game::GameManager::restartFunc));
-    UiButton("MenuButton", pause->transform(), "Menu", {0.5f, 0}, {160, 70}, {200, 70}, call(&game::GameManager::mainMenuFunc));
+    UiButton("ResumeButton", pause->transform(), "Resume", {0.5f, 0.5f}, {0, 40}, {240, 70},
+             call(&game::GameManager::resumeFunc));
+    UiButton("RestartButton", pause->transform(), "Restart", {0.5f, 0}, {-160, 70}, {200, 70},
+             call(&game::GameManager::restartFunc));
+    UiButton("MenuButton", pause->transform(), "Menu", {0.5f, 0}, {160, 70}, {200, 70},
+             call(&game::GameManager::mainMenuFunc));
     auto* soundOn = UiButton("SoundOnButton", pause->transform(), "Sound on", {0.5f, 0.5f}, {-120, -60}, {200, 60},
                              call(&game::GameManager::audioOnFunc));
     auto* soundOff = UiButton("SoundOffButton", pause->transform(), "Sound off", {0.5f, 0.5f}, {120, -60}, {200, 60},
@@ -406,10 +415,12 @@ void BuildMainScene() {
     gm->pausePanel = pause;
     gm->playerItems = items;
     gm->adLoadingPanel = AdLoadingPanel("AdLoadingPanel", canvas, call(&game::GameManager::adshow));
-    gm->adLoadingPanelForPause = AdLoadingPanel("AdLoadingPanelForPause", canvas, call(&game::GameManager::adShowForPause));
+    gm->adLoadingPanelForPause =
+        AdLoadingPanel("AdLoadingPanelForPause", canvas, call(&game::GameManager::adShowForPause));
     gm->adLoadingPanelForNavigation =
         AdLoadingPanel("AdLoadingPanelForNavigation", canvas, call(&game::GameManager::adShowForNavigation));
-    gm->adLoadingPanelForReward = AdLoadingPanel("AdLoadingPanelForReward", canvas, call(&game::GameManager::adShowForReward));
+    gm->adLoadingPanelForReward =
+        AdLoadingPanel("AdLoadingPanelForReward", canvas, call(&game::GameManager::adShowForReward));
     gm->baby1 = GameObject::Create("Baby1", &levelsRoot->transform());
     gm->baby2 = GameObject::Create("Baby2", &levelsRoot->transform());
     auto sound = [gmObj](const std::string& name, bool loop) {
@@ -436,6 +447,8 @@ void BuildMainScene() {
 
 }  // namespace
 
-void RegisterMainScene(engine::Engine& engine) { engine.RegisterScene("MainScene", kMainSceneIndex, BuildMainScene); }
+void RegisterMainScene(engine::Engine& engine) {
+    engine.RegisterScene("MainScene", kMainSceneIndex, BuildMainScene);
+}
 
 }  // namespace scenes

@@ -42,13 +42,17 @@ int Deliver(engine::GameObject* item, const std::string& tag, const std::vector<
 
 // --- vacuuming ---
 
-void DirtScript::OnTriggerEnter(engine::Collider& other) { Entered(other.gameObject()); }
-void DirtScript::OnTriggerExit(engine::Collider& other) { Exited(other.gameObject()); }
+void DirtScript::OnTriggerEnter(engine::Collider& other) {
+    Entered(other.gameObject());
+}
+void DirtScript::OnTriggerExit(engine::Collider& other) {
+    Exited(other.gameObject());
+}
 
 void DirtScript::Entered(engine::GameObject& other) {
     if (other.tag != "Vacuum") return;
     engine::Ref<DirtScript> self(this);
-    interaction::Offer([self] {
+    interaction::Offer(this, [self] {
         if (auto* d = self.get()) d->DirtClean();
     });
 }
@@ -73,7 +77,9 @@ void DirtScript::DirtClean() {
     Invoke(2.0f, [this] { setFalse(); });
 }
 
-void DirtScript::setFalse() { gameObject().SetActive(false); }
+void DirtScript::setFalse() {
+    gameObject().SetActive(false);
+}
 
 void DirtScript::finishCleaning() {
     auto* gm = GameManager::Instance();
@@ -81,8 +87,10 @@ void DirtScript::finishCleaning() {
     platform::HideMarkerIcon(&gameObject(), true);
     Show(VCam, false);
     if (auto* s = VacuumSound.get()) s->Stop();
-    if (auto* v = vacuumScript.get()) v->DecreaseCounter();
-    else engine::Debug::LogWarning("DirtScript " + gameObject().name + ": no vacuum to count this spot");
+    if (auto* v = vacuumScript.get())
+        v->DecreaseCounter();
+    else
+        engine::Debug::LogWarning("DirtScript " + gameObject().name + ": no vacuum to count this spot");
     if (auto* parent = transform().parent()) parent->gameObject().SetActive(false);
     endFunc.Invoke();
     if (gm) gm->findDestination();
@@ -107,13 +115,17 @@ bool LaundryContrainerScript::Accepts(const engine::GameObject& item) {
     return item.tag == "DirtyClothGreen" || item.tag == "DirtyClothWhite";
 }
 
-void LaundryContrainerScript::OnTriggerEnter(engine::Collider& other) { Entered(other.gameObject()); }
-void LaundryContrainerScript::OnTriggerExit(engine::Collider& other) { Exited(other.gameObject()); }
+void LaundryContrainerScript::OnTriggerEnter(engine::Collider& other) {
+    Entered(other.gameObject());
+}
+void LaundryContrainerScript::OnTriggerExit(engine::Collider& other) {
+    Exited(other.gameObject());
+}
 
 void LaundryContrainerScript::Entered(engine::GameObject& other) {
     if (!Accepts(other)) return;
     engine::Ref<LaundryContrainerScript> self(this);
-    interaction::Offer([self] {
+    interaction::Offer(this, [self] {
         if (auto* l = self.get()) l->handFunc();
     });
     storeObject_ = &other;
@@ -134,13 +146,17 @@ bool GroceryCollector::Accepts(const engine::GameObject& item) {
     return item.layer == platform::NameToLayer("Grocery");
 }
 
-void GroceryCollector::OnTriggerEnter(engine::Collider& other) { Entered(other.gameObject()); }
-void GroceryCollector::OnTriggerExit(engine::Collider& other) { Exited(other.gameObject()); }
+void GroceryCollector::OnTriggerEnter(engine::Collider& other) {
+    Entered(other.gameObject());
+}
+void GroceryCollector::OnTriggerExit(engine::Collider& other) {
+    Exited(other.gameObject());
+}
 
 void GroceryCollector::Entered(engine::GameObject& other) {
     if (!Accepts(other)) return;
     engine::Ref<GroceryCollector> self(this);
-    interaction::Offer([self] {
+    interaction::Offer(this, [self] {
         if (auto* g = self.get()) g->handFunc();
     });
     storeObject_ = &other;
@@ -151,6 +167,8 @@ void GroceryCollector::Exited(engine::GameObject& other) {
     if (Accepts(other)) interaction::HideAndClear();
 }
 
-void GroceryCollector::handFunc() { i_ = Deliver(storeObject_.get(), storeObjectTag, groceries, i_, nextTrigger); }
+void GroceryCollector::handFunc() {
+    i_ = Deliver(storeObject_.get(), storeObjectTag, groceries, i_, nextTrigger);
+}
 
 }  // namespace game

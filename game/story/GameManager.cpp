@@ -100,8 +100,10 @@ void GameManager::Start() {
         return;
     }
     SetShown(ObjectivePanel, false);
-    if (auto* timer = timerScript.get()) timer->StartTimer();
-    else engine::Debug::LogWarning("GameManager: no countdown is set; the level runs without a time limit");
+    if (auto* timer = timerScript.get())
+        timer->StartTimer();
+    else
+        engine::Debug::LogWarning("GameManager: no countdown is set; the level runs without a time limit");
     if (currentLevel == 8) keyInHand = true;
 }
 
@@ -194,9 +196,15 @@ void GameManager::resumeFunc() {
     engine::Time::SetTimeScale(1);
 }
 
-void GameManager::TimeStop() { engine::Time::SetTimeScale(0); }
-void GameManager::TimeMove() { engine::Time::SetTimeScale(1); }
-void GameManager::muteAll() { engine::AudioListener::SetPause(true); }
+void GameManager::TimeStop() {
+    engine::Time::SetTimeScale(0);
+}
+void GameManager::TimeMove() {
+    engine::Time::SetTimeScale(1);
+}
+void GameManager::muteAll() {
+    engine::AudioListener::SetPause(true);
+}
 void GameManager::unmuteAll() {
     if (engine::PlayerPrefs::GetString("Audio") != "OFF") engine::AudioListener::SetPause(false);
 }
@@ -228,7 +236,9 @@ void GameManager::adshow() {
     });
 }
 
-void GameManager::adShowingFalse() { ads::ClearAdShowing(); }
+void GameManager::adShowingFalse() {
+    ads::ClearAdShowing();
+}
 
 void GameManager::adShowForPause() {
     engine::Ref<GameManager> self(this);
@@ -256,7 +266,9 @@ void GameManager::AddCoins(int amount) {
     if (auto* s = cashCollectSound.get()) s->Play();
 }
 
-void GameManager::coinAddition() { AddCoins(500); }
+void GameManager::coinAddition() {
+    AddCoins(500);
+}
 
 void GameManager::watchRewardedVideo() {
     if (ads::RewardedVideoReady()) {
@@ -266,8 +278,10 @@ void GameManager::watchRewardedVideo() {
         });
         return;
     }
-    if (ads::InterstitialReady()) SetShown(adLoadingPanelForReward, true);
-    else SetShown(adNotAvailable, true);
+    if (ads::InterstitialReady())
+        SetShown(adLoadingPanelForReward, true);
+    else
+        SetShown(adNotAvailable, true);
 }
 
 void GameManager::CompleteMethod(bool completed) {
@@ -318,7 +332,9 @@ void GameManager::NavigationFunction() {
     engine::Time::SetTimeScale(1);
 }
 
-void GameManager::navigationPathFalse() { SetShown(navigationPath, false); }
+void GameManager::navigationPathFalse() {
+    SetShown(navigationPath, false);
+}
 
 void GameManager::carFunc() {
     if (currentLevel != 8) return;
@@ -330,8 +346,12 @@ void GameManager::carFuncOut() {
     Invoke(1.5f, [this] { enableItems(); });
 }
 
-void GameManager::DisableIK() { SetShown(playerItems, false); }
-void GameManager::enableItems() { SetShown(playerItems, true); }
+void GameManager::DisableIK() {
+    SetShown(playerItems, false);
+}
+void GameManager::enableItems() {
+    SetShown(playerItems, true);
+}
 
 engine::Sequence GameManager::ChangeText(int newValue) {
     int start = 0;

@@ -39,9 +39,9 @@ public:
     ObjectRef baby1, baby2;
     ObjectList textLevelParent;
     ObjectList levels;
-    ObjectList level1Texts, level2Texts, level3Texts, level4Texts, level5Texts, level6Texts, level7Texts,
-        level8Texts, level9Texts, level10Texts, level11Texts, level12Texts, level13Texts, level14Texts,
-        level15Texts, level16Texts, level17Texts, level18Texts, level19Texts, level20Texts;
+    ObjectList level1Texts, level2Texts, level3Texts, level4Texts, level5Texts, level6Texts, level7Texts, level8Texts,
+        level9Texts, level10Texts, level11Texts, level12Texts, level13Texts, level14Texts, level15Texts, level16Texts,
+        level17Texts, level18Texts, level19Texts, level20Texts;
     int maximumTextCount = 0;
     int textCount = 0;
     int currentLevel = 0;

@@ -7,6 +7,8 @@
 namespace game::interaction {
 
 namespace {
+const void* gOwner = nullptr;  // who attached the button's handler last
+
 engine::Button* HandButton() {
     auto* icon = HandIcon();
     if (!icon) return nullptr;
@@ -25,10 +27,11 @@ engine::GameObject* HandIcon() {
     return gm->handIcon.get();
 }
 
-void Offer(std::function<void()> onClick) {
+void Offer(const void* owner, std::function<void()> onClick) {
     auto* b = HandButton();
     if (!b) return;
     b->onClick.RemoveAllListeners();
+    gOwner = owner;
     b->gameObject().SetActive(true);
     b->onClick.AddListener(std::move(onClick));
 }
@@ -42,6 +45,16 @@ void HideAndClear() {
     if (!icon) return;
     icon->SetActive(false);
     if (auto* b = icon->GetComponent<engine::Button>()) b->onClick.RemoveAllListeners();
+    gOwner = nullptr;
+}
+
+void Withdraw(const void* owner) {
+    auto* icon = HandIcon();
+    if (!icon) return;
+    icon->SetActive(false);
+    if (owner != gOwner) return;
+    if (auto* b = icon->GetComponent<engine::Button>()) b->onClick.RemoveAllListeners();
+    gOwner = nullptr;
 }
 
 }  // namespace game::interaction

@@ -10,9 +10,11 @@ class GameObject;
 namespace game::interaction {
 
 engine::GameObject* HandIcon();
-// Clears every click handler, shows the button and makes `onClick` its only handler.
-void Offer(std::function<void()> onClick);
+// Clears every click handler, shows the button and makes `onClick` its only handler; `owner` names who attached it.
+void Offer(const void* owner, std::function<void()> onClick);
 void Hide();
 void HideAndClear();
+// Hides the button and takes `owner`'s handler off it; a handler someone else attached since stays.
+void Withdraw(const void* owner);
 
 }  // namespace game::interaction

@@ -12,7 +12,9 @@ using engine::AvatarIKGoal;
 using engine::Vector3;
 
 namespace {
-bool IsZero(Vector3 v) { return v.x * v.x + v.y * v.y + v.z * v.z < 1e-10f; }
+bool IsZero(Vector3 v) {
+    return v.x * v.x + v.y * v.y + v.z * v.z < 1e-10f;
+}
 }  // namespace
 
 // --- hands ---
@@ -85,7 +87,8 @@ void FeetIKPlacementHandler::MovePelvis() {
     const float y = transform().position().y;
     const float total = std::min(leftFootIKPos.y - y, rightFootIKPos.y - y);
     Vector3 body = a->bodyPosition() + Vector3::up() * (total * 0.75f);
-    body.y = lastPelvisY + (body.y - lastPelvisY) * engine::Mathf::Clamp01(pelvisAdjustmentSpeed * engine::Time::deltaTime());
+    body.y = lastPelvisY +
+             (body.y - lastPelvisY) * engine::Mathf::Clamp01(pelvisAdjustmentSpeed * engine::Time::deltaTime());
     a->SetBodyPosition(body);
     lastPelvisY = a->bodyPosition().y;
 }
@@ -144,6 +147,8 @@ void ClimbStairs::FixedUpdate() {
     engine::Debug::Log("Ray touching");
 }
 
-void AutoRotateScript::Update() { transform().Rotate(Vector3{0, 90.0f * engine::Time::deltaTime(), 0}); }
+void AutoRotateScript::Update() {
+    transform().Rotate(Vector3{0, 90.0f * engine::Time::deltaTime(), 0});
+}
 
 }  // namespace game

@@ -105,7 +105,9 @@ void ArrowNavigation::Update() {
     if (auto* t = Target.get()) transform().LookAt(t->transform().position());
 }
 
-void moveObstacle::Update() { transform().Rotate(engine::Vector3{0, speed * engine::Time::deltaTime(), 0}); }
+void moveObstacle::Update() {
+    transform().Rotate(engine::Vector3{0, speed * engine::Time::deltaTime(), 0});
+}
 
 void DrawAndStopInputs::Update() {
     auto* draw = navmeshDraw.get();

@@ -33,7 +33,9 @@ bool AnimFlag(engine::GameObject* player, const std::string& flag) {
 void SetAnimatorBool(engine::Animator* animator, const std::string& flag, bool on) {
     if (animator) animator->SetBool(flag, on);
 }
-int NameToLayer(const std::string& name) { return engine::LayerMask::NameToLayer(name); }
+int NameToLayer(const std::string& name) {
+    return engine::LayerMask::NameToLayer(name);
+}
 bool HideMarkerIcon(engine::GameObject* go, bool searchAncestors) {
     if (!go) return false;
     auto* marker = searchAncestors ? go->GetComponentInParent<packages::minimap::MinimapMarker>()
@@ -48,8 +50,8 @@ std::vector<engine::GameObject*> ActiveMarkerObjects() {
         if (m->gameObject().activeInHierarchy()) out.push_back(&m->gameObject());
     return out;
 }
-bool Raycast(engine::Vector3 origin, engine::Vector3 direction, float maxDistance, int layerMask,
-             bool includeTriggers, RayHit& hit) {
+bool Raycast(engine::Vector3 origin, engine::Vector3 direction, float maxDistance, int layerMask, bool includeTriggers,
+             RayHit& hit) {
     engine::RaycastHit h;
     const float length = maxDistance < 0 ? engine::Physics::kMaxRayLength : maxDistance;
     if (!engine::Physics::Raycast(origin, direction, length, layerMask, includeTriggers, h) || !h.collider)
@@ -60,7 +62,9 @@ bool Raycast(engine::Vector3 origin, engine::Vector3 direction, float maxDistanc
     hit.distance = h.distance;
     return true;
 }
-int DefaultRaycastLayers() { return engine::Physics::DefaultRaycastLayers; }
+int DefaultRaycastLayers() {
+    return engine::Physics::DefaultRaycastLayers;
+}
 std::vector<engine::Vector3> CalculatePath(engine::Vector3 start, engine::Vector3 end) {
     engine::NavMeshPath path;
     engine::NavMesh::CalculatePath(start, end, engine::NavMesh::AllAreas, path);

@@ -8,7 +8,7 @@
 namespace engine {
 class GameObject;
 class Animator;
-}
+}  // namespace engine
 
 // What the story components ask of physics, navigation, animation and the minimap, in one place.
 namespace game::platform {
@@ -35,8 +35,8 @@ struct RayHit {
     float distance = 0;
 };
 // maxDistance < 0: unlimited.
-bool Raycast(engine::Vector3 origin, engine::Vector3 direction, float maxDistance, int layerMask,
-             bool includeTriggers, RayHit& hit);
+bool Raycast(engine::Vector3 origin, engine::Vector3 direction, float maxDistance, int layerMask, bool includeTriggers,
+             RayHit& hit);
 // The default ray layers (every layer but "Ignore Raycast").
 int DefaultRaycastLayers();
 

@@ -15,7 +15,8 @@ namespace game {
 void PlayerScript::Update() {
     auto* cam = Cam.get();
     if (!cam) return;
-    platform::RayHit hit;
+    platform::RayHit& hit = hitx_;
+    hit = {};
     const auto& t = cam->transform();
     if (!platform::Raycast(t.position(), t.forward(), 5.0f, detectLayer, true, hit) || !hit.object) {
         if (auto* icon = doorIcon.get()) icon->SetActive(false);
@@ -37,13 +38,17 @@ void PlayerScript::handFunction() {
     door->doorOpenFunc();
 }
 
-void PlayerScript::OnTriggerEnter(engine::Collider& other) { Entered(other.gameObject()); }
-void PlayerScript::OnTriggerExit(engine::Collider& other) { Exited(other.gameObject()); }
+void PlayerScript::OnTriggerEnter(engine::Collider& other) {
+    Entered(other.gameObject());
+}
+void PlayerScript::OnTriggerExit(engine::Collider& other) {
+    Exited(other.gameObject());
+}
 
 void PlayerScript::Entered(engine::GameObject& other) {
     if (other.tag != "MilkBottle") return;
     engine::Ref<PlayerScript> self(this);
-    interaction::Offer([self] {
+    interaction::Offer(this, [self] {
         if (auto* p = self.get()) p->itemPickUp();
     });
     storeItem = &other;
@@ -51,7 +56,7 @@ void PlayerScript::Entered(engine::GameObject& other) {
 
 void PlayerScript::Exited(engine::GameObject& other) {
     if (other.tag != "MilkBottle") return;
-    interaction::HideAndClear();
+    interaction::Withdraw(this);
     storeItem = nullptr;
 }
 
@@ -62,13 +67,19 @@ void PlayerScript::itemPickUp() {
         auto* go = h.get();
         if (!go || go->tag != "MilkBottle") continue;
         go->SetActive(true);
-        if (gm) gm->IncreaseLevelText();
-        else engine::Debug::LogError("PlayerScript: no level manager to report the pick-up to");
+        if (gm)
+            gm->IncreaseLevelText();
+        else
+            engine::Debug::LogError("PlayerScript: no level manager to report the pick-up to");
     }
 }
 
-void PlayerScript::goToSleepFunc() { platform::SetAnimatorBool(anim.get(), "Sleep", true); }
-void PlayerScript::SitFunction() { platform::SetAnimatorBool(anim.get(), "Sit", true); }
+void PlayerScript::goToSleepFunc() {
+    platform::SetAnimatorBool(anim.get(), "Sleep", true);
+}
+void PlayerScript::SitFunction() {
+    platform::SetAnimatorBool(anim.get(), "Sit", true);
+}
 
 // --- doors ---
 
@@ -82,7 +93,9 @@ engine::Vector3 SwingStep(engine::Vector3 current, engine::Vector3 goal, float r
     return {axis(current.x, goal.x), axis(current.y, goal.y), axis(current.z, goal.z)};
 }
 
-void DoorOpener::Start() { originalAngle = transform().localEulerAngles(); }
+void DoorOpener::Start() {
+    originalAngle = transform().localEulerAngles();
+}
 
 void DoorOpener::Update() {
     currentAngle = SwingStep(currentAngle, opendoor ? targetAngle : originalAngle, 1.0f, engine::Time::deltaTime());
@@ -94,7 +107,9 @@ void DoorOpener::doorOpenFunc() {
     opendoor = shift_;
 }
 
-void FridgeDoorOpen::Start() { originalAngle = transform().localEulerAngles(); }
+void FridgeDoorOpen::Start() {
+    originalAngle = transform().localEulerAngles();
+}
 
 void FridgeDoorOpen::Update() {
     currentAngle = SwingStep(currentAngle, opendoor ? targetAngle : originalAngle, opendoor ? 10.0f : 1.0f,
@@ -102,13 +117,17 @@ void FridgeDoorOpen::Update() {
     transform().SetLocalEulerAngles(currentAngle);
 }
 
-void FridgeDoorOpen::doorOpenFunc() { opendoor = true; }
+void FridgeDoorOpen::doorOpenFunc() {
+    opendoor = true;
+}
 
 // --- small props ---
 
 void CarKeyScript::OnEnable() {
-    if (auto* gm = GameManager::Instance()) gm->keyInHand = true;
-    else engine::Debug::LogWarning("CarKeyScript: no level manager to hand the key to");
+    if (auto* gm = GameManager::Instance())
+        gm->keyInHand = true;
+    else
+        engine::Debug::LogWarning("CarKeyScript: no level manager to hand the key to");
 }
 
 void BabyLevelScript::changeToSick() {
@@ -126,6 +145,8 @@ void WheelRotateScript::Update() {
         if (auto* t = w.get()) t->Rotate(engine::Vector3{step, 0, 0});
 }
 
-void TimeManager::timeStop() { engine::Time::SetTimeScale(0); }
+void TimeManager::timeStop() {
+    engine::Time::SetTimeScale(0);
+}
 
 }  // namespace game

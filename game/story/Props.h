@@ -8,6 +8,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "game/story/Platform.h"
 
 namespace engine {
 class Collider;
@@ -61,6 +62,7 @@ public:
 
 private:
     ObjectRef rayDetectObject_;
+    platform::RayHit hitx_;  // the last look-ahead
 };
 
 // A hinged door: each press flips between swinging open and swinging shut, easing toward the goal.

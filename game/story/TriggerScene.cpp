@@ -24,13 +24,17 @@ InverseKinematics* HandBinding(engine::GameObject* player) {
 }
 }  // namespace
 
-void TriggerScene::OnTriggerEnter(engine::Collider& other) { Entered(other.gameObject()); }
-void TriggerScene::OnTriggerExit(engine::Collider& other) { Exited(other.gameObject()); }
+void TriggerScene::OnTriggerEnter(engine::Collider& other) {
+    Entered(other.gameObject());
+}
+void TriggerScene::OnTriggerExit(engine::Collider& other) {
+    Exited(other.gameObject());
+}
 
 void TriggerScene::Entered(engine::GameObject& other) {
     if (other.tag != "Player") return;
     engine::Ref<TriggerScene> self(this);
-    interaction::Offer([self] {
+    interaction::Offer(this, [self] {
         if (auto* t = self.get()) t->triggerFunc();
     });
 }
@@ -100,7 +104,9 @@ void TriggerScene::triggerFunc() {
     Invoke(disableTime, [this] { disableScene(); });
 }
 
-void TriggerScene::sceneEventCall() { callFunction.Invoke(); }
+void TriggerScene::sceneEventCall() {
+    callFunction.Invoke();
+}
 
 void TriggerScene::disableScene() {
     auto* gm = GameManager::Instance();
@@ -157,11 +163,15 @@ void TriggerScene::resetPos() {
 }
 
 void TriggerScene::youWinFunc() {
-    if (auto* gm = GameManager::Instance()) gm->youWinFunc();
-    else engine::Debug::LogError("TriggerScene: no level manager in this scene; the level cannot be won");
+    if (auto* gm = GameManager::Instance())
+        gm->youWinFunc();
+    else
+        engine::Debug::LogError("TriggerScene: no level manager in this scene; the level cannot be won");
 }
 
-void CheckPointScript::OnTriggerEnter(engine::Collider& other) { Entered(other.gameObject()); }
+void CheckPointScript::OnTriggerEnter(engine::Collider& other) {
+    Entered(other.gameObject());
+}
 
 void CheckPointScript::Entered(engine::GameObject& other) {
     if (other.tag == "Player") UE.Invoke();
@@ -189,6 +199,8 @@ void TimelineTesting::timelinePlay() {
     director->SetActive(true);
 }
 
-void TimelineTesting::debugMessage() { engine::Debug::Log("Signal working"); }
+void TimelineTesting::debugMessage() {
+    engine::Debug::Log("Signal working");
+}
 
 }  // namespace game

@@ -114,8 +114,8 @@ public:
 class TimelineTesting : public engine::Component {
     DV_COMPONENT(TimelineTesting)
 public:
-    std::string TAS;                      // name of the timeline; no behaviour
-    engine::Ref<engine::GameObject> PD;   // the director
+    std::string TAS;                     // name of the timeline; no behaviour
+    engine::Ref<engine::GameObject> PD;  // the director
     void timelinePlay();
     void debugMessage();
     static void Reflect(engine::Reflector<TimelineTesting>& r) {

@@ -1,5 +1,4 @@
 #include "StoryFixture.h"
-
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/LayerMask.h"
 #include "game/story/Chores.h"
@@ -68,7 +67,7 @@ TEST_F(StoryTest, ThirdSpotAdvancesWhenItsCleaningFinishes) {
         EXPECT_FALSE(s.handIcon->activeSelf());
         EXPECT_EQ(s.hand()->onClick.listenerCount(), 0u);
         engine.RunFor(2.1f);
-        EXPECT_FALSE(d->gameObject().activeSelf());                // the dirt went at 2 s
+        EXPECT_FALSE(d->gameObject().activeSelf());                       // the dirt went at 2 s
         EXPECT_TRUE(d->transform().parent()->gameObject().activeSelf());  // the spot waits for the finish
         EXPECT_EQ(s.gm->textCount, 0);
         engine.RunFor(1.0f);

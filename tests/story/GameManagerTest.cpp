@@ -1,5 +1,4 @@
 #include "StoryFixture.h"
-
 #include "engine/audio/AudioSource.h"
 
 using namespace story_test;
@@ -8,7 +7,9 @@ using game::GameManager;
 
 namespace {
 
-bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeSelf(); }
+bool Shown(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeSelf();
+}
 
 int ShownTextIndex(GameManager& gm, int level) {
     auto& list = *gm.LevelTexts(level);

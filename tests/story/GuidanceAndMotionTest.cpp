@@ -1,8 +1,10 @@
 #include "StoryFixture.h"
-
 #include "engine/animation/Animator.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/story/Motion.h"
+#include "game/story/NavmeshPathDraw.h"
+#include "game/story/Props.h"
 #include "packages/minimap/Minimap.h"
 
 using namespace story_test;
@@ -160,4 +162,67 @@ TEST(FeetPlacement, FootOverAGapFollowsTheAnimationAndThePelvisStays) {
     const float plainHips = plain.anim->GetBoneTransform(engine::HumanBodyBones::Hips)->position().y;
     const float placedHips = placed.anim->GetBoneTransform(engine::HumanBodyBones::Hips)->position().y;
     EXPECT_NEAR(plainHips, placedHips, 1e-3);
+}
+
+TEST(StepLift, RisesWhileTheLowerRayTouchesSomething) {
+    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    game::ClimbStairs* climb;
+    engine::Rigidbody* body;
+    GameObject *upper, *lower;
+    {
+        engine::Engine::BuildScope scope(e);
+        auto* wall = GameObject::Create("Wall");
+        wall->transform().SetPosition({0, 1, 1});
+        wall->AddComponent<engine::BoxCollider>()->size = {4, 2, 0.2f};
+        auto* character = GameObject::Create("Character");
+        body = character->AddComponent<engine::Rigidbody>();
+        body->useGravity = false;
+        character->AddComponent<engine::CapsuleCollider>()->center = {0, 1, 0};
+        upper = GameObject::Create("StepRayUpper", &character->transform());
+        upper->transform().SetLocalPosition({0, 0.9f, 0.2f});
+        lower = GameObject::Create("StepRayLower", &character->transform());
+        lower->transform().SetLocalPosition({0, 0.05f, 0.2f});
+        climb = character->AddComponent<game::ClimbStairs>();
+        climb->stepRayUpper = upper;
+        climb->stepRayLower = lower;
+        climb->rayRange = 0.5f;  // the wall is 0.7 ahead of the rays' origin: out of reach at first
+    }
+    EXPECT_NEAR(upper->transform().position().y, 0.3f, 1e-5);  // moved to the step height on creation
+    EXPECT_NEAR(upper->transform().position().z, 0.2f, 1e-5);
+    auto cap = engine::LogCapture::Start();
+    e.RunFor(0.5f);
+    EXPECT_EQ(cap->Count("Ray touching"), 0);
+    EXPECT_NEAR(body->position().y, 0, 1e-4);
+
+    climb->rayRange = 1.0f;
+    e.Frame(1.0f / 60);
+    const float start = body->position().y;
+    const int before = cap->Count("Ray touching");
+    e.RunFor(1.0f);
+    cap->Stop();
+    const int touches = cap->Count("Ray touching") - before;
+    EXPECT_GT(touches, 40);
+    EXPECT_NEAR(body->position().y - start, 0.3f * e.fixedDeltaTime() * static_cast<float>(touches), 0.02f);
+}
+
+TEST(Spinners, TurnAtTheirRates) {
+    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    GameObject *auto90, *obstacle, *car, *wheel;
+    {
+        engine::Engine::BuildScope scope(e);
+        auto90 = GameObject::Create("Fan");
+        auto90->AddComponent<game::AutoRotateScript>();
+        obstacle = GameObject::Create("Obstacle");
+        obstacle->AddComponent<game::moveObstacle>()->speed = 30;
+        car = GameObject::Create("Car");
+        wheel = GameObject::Create("Wheel", &car->transform());
+        car->AddComponent<game::WheelRotateScript>()->wheels = {&wheel->transform()};
+    }
+    e.Frame(0.1f);  // Start and the first step
+    const float y0 = auto90->transform().eulerAngles().y, o0 = obstacle->transform().eulerAngles().y;
+    e.Frames(10, 0.01f);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(y0, auto90->transform().eulerAngles().y), 9.0f, 1e-2);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(o0, obstacle->transform().eulerAngles().y), 3.0f, 1e-2);
+    // -200 degrees a second about its own x, over 0.2 s
+    EXPECT_NEAR(wheel->transform().localRotation().w, engine::Quaternion::AngleAxis(-200.0f * 0.2f, {1, 0, 0}).w, 1e-3);
 }

@@ -1,5 +1,4 @@
 #include "StoryFixture.h"
-
 #include "engine/animation/Animator.h"
 #include "engine/physics/Physics.h"
 #include "game/story/Props.h"

@@ -1,9 +1,8 @@
-#include "StoryFixture.h"
-
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "StoryFixture.h"
 #include "engine/physics/Physics.h"
 #include "game/story/TriggerScene.h"
 #include "scenes/SceneData.h"
@@ -14,6 +13,7 @@ void RegisterMainScene(engine::Engine& engine);
 
 using namespace story_test;
 using engine::PlayerPrefs;
+using engine::Vector3;
 using game::GameManager;
 
 namespace {
@@ -119,7 +119,9 @@ TEST_F(MainSceneTest, MalformedFileIsNamedWithPlaceAndExpectationAndNothingIsBui
          "scenes/data/story_levels.json: levels: expected a list of exactly 20 levels"},
         {[](nlohmann::json& d) { d["levels"][4]["timeMinutes"] = -1; },
          "scenes/data/story_levels.json: levels[4].timeMinutes: expected a whole number of minutes from 0 to 600"},
-        {[](nlohmann::json& d) { d["levels"][0]["triggers"][0]["position"] = {1, 2}; },
+        {[](nlohmann::json& d) {
+             d["levels"][0]["triggers"][0]["position"] = {1, 2};
+         },
          "scenes/data/story_levels.json: levels[0].triggers[0].position: expected three numbers [x, y, z]"},
         {[](nlohmann::json& d) { d["levels"][7]["objectives"].push_back("One more"); },
          "scenes/data/story_levels.json: levels[7].triggers: expected a list of"},
@@ -143,4 +145,23 @@ TEST_F(MainSceneTest, MalformedFileIsNamedWithPlaceAndExpectationAndNothingIsBui
     EXPECT_TRUE(LogHas(*cap, "The story levels cannot be built: scenes/data/story_levels.json: line 1, column"));
     EXPECT_TRUE(engine.rootObjects().empty());
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(MainSceneTest, PathLeadsToTheCurrentStepAndMovesOnWithTheChain) {
+    PlayerPrefs::SetInt("Level", 1);
+    ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+    engine.Frame(1.0f / 60);
+    auto* gm = GameManager::Instance();
+    auto* draw = gm->navPathDraw.get();
+    auto& steps = gm->levels[1]->transform();
+    EXPECT_EQ(draw->destination.get(), steps.GetChild(0));
+    ASSERT_GE(draw->corners.size(), 2u);
+    const Vector3 goal = steps.GetChild(0)->position();
+    EXPECT_LT(Vector3::Distance({draw->corners.back().x, 0, draw->corners.back().z}, {goal.x, 0, goal.z}), 0.5f);
+
+    gm->Player->transform().SetPosition(goal + Vector3{0, 0.05f, 0});
+    engine.RunFor(0.1f);
+    gm->handIcon->GetComponent<engine::Button>()->Click();
+    engine.RunFor(2.2f);
+    EXPECT_EQ(draw->destination.get(), steps.GetChild(1));
 }

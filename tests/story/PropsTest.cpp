@@ -1,6 +1,6 @@
 #include "StoryFixture.h"
-
 #include "game/story/Props.h"
+#include "game/story/TriggerScene.h"
 
 using namespace story_test;
 using namespace game;
@@ -114,4 +114,29 @@ TEST_F(StoryTest, KeyShownHandsTheCarKeyOver) {
     EXPECT_FALSE(s.gm->keyInHand);
     key->SetActive(true);
     EXPECT_TRUE(s.gm->keyInHand);
+}
+
+TEST_F(StoryTest, LeavingTheBottleKeepsAHandlerAttachedSinceByAnotherVolume) {
+    NoAds();
+    auto s = BuildScene();
+    PlayerScript* ps;
+    GameObject* bottle;
+    game::TriggerScene* sofa;
+    {
+        engine::Engine::BuildScope scope(engine);
+        ps = s.player->AddComponent<PlayerScript>();
+        bottle = GameObject::Create("Milk");
+        bottle->tag = "MilkBottle";
+        sofa = GameObject::Create("Sofa")->AddComponent<game::TriggerScene>();
+    }
+    engine.Frame(1.0f / 60);
+    ps->Entered(*bottle);
+    sofa->Entered(*s.player);  // the sofa's volume now owns the button
+    ps->Exited(*bottle);
+    EXPECT_FALSE(s.handIcon->activeSelf());
+    EXPECT_EQ(s.hand()->onClick.listenerCount(), 1u);
+    auto cap = engine::LogCapture::Start();
+    s.hand()->onClick.Invoke();  // the handler left on the hidden button is the sofa's
+    cap->Stop();
+    EXPECT_TRUE(cap->Contains("Trigger Func"));
 }

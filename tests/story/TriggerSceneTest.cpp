@@ -1,5 +1,4 @@
 #include "StoryFixture.h"
-
 #include "game/story/Motion.h"
 #include "game/story/TriggerScene.h"
 
