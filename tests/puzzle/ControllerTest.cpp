@@ -121,8 +121,10 @@ TEST_F(Controller, WithTouchesTheHeldPieceHangsHalfAPieceAboveTheFinger) {
         Loose(1, 1);
         p->dragTiltSpeed = 0;  // a tilted piece's box is taller
         Vector3 at = Centre(*p, 0);
-        if (c.touching) engine.input().SetTouches({Touch{0, Screen(at), {}, 1, TouchPhase::Began}});
-        else engine.input().SetTouches({});
+        if (c.touching)
+            engine.input().SetTouches({Touch{0, Screen(at), {}, 1, TouchPhase::Began}});
+        else
+            engine.input().SetTouches({});
         EXPECT_EQ(Step(at, true), PuzzleState::DragPiece);
         Vector3 finger = at + Vector3{1, 1, 0};
         Step(finger, true);
@@ -156,11 +158,10 @@ TEST_F(Controller, SteppedTurningIsOneStepAQuarterSecondContinuousFollowsTheInpu
         int frames;
         float degrees;
     } cases[] = {
-        {false, 1, 30, 45},    // 90 degrees a second for half a second
-        {false, -1, 30, -45},
-        {false, 0.5f, 60, 45},
-        {true, 1, 36, 270},    // steps at 0, just past 0.25 and just past 0.5 s
-        {true, -1, 36, 270},   // a step is always positive
+        {false, 1, 30, 45},  // 90 degrees a second for half a second
+        {false, -1, 30, -45}, {false, 0.5f, 60, 45},
+        {true, 1, 36, 270},   // steps at 0, just past 0.25 and just past 0.5 s
+        {true, -1, 36, 270},  // a step is always positive
         {true, 1, 10, 90},
     };
     for (const auto& c : cases) {

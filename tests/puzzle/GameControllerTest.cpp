@@ -22,9 +22,8 @@ TEST(GameControllerTexts, PlayTimeAndCountdown) {
         const char* playTime;
         const char* countdown;
     } cases[] = {
-        {0, "0:0:00", "0:00"},        {42, "0:0:42", "0:42"},     {3907, "1:5:07", "65:07"},
-        {245, "0:4:05", "4:05"},      {119.9f, "0:1:59", "1:59"}, {120, "0:2:00", "2:00"},
-        {36000, "10:0:00", "600:00"},
+        {0, "0:0:00", "0:00"},      {42, "0:0:42", "0:42"},  {3907, "1:5:07", "65:07"},    {245, "0:4:05", "4:05"},
+        {119.9f, "0:1:59", "1:59"}, {120, "0:2:00", "2:00"}, {36000, "10:0:00", "600:00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GameController::PlayTimeText(c.seconds), c.playTime) << c.seconds;

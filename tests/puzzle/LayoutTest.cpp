@@ -97,7 +97,9 @@ TEST_F(Layout, ScatterTurnsInStepsOrFreely) {
                 EXPECT_LE(std::fabs(Mathf::DeltaAngle(0, a)), 90.0f + 1e-3f);
             }
         }
-        if (c.gradual) EXPECT_GT(seen.size(), 1u);
+        if (c.gradual) {
+            EXPECT_GT(seen.size(), 1u);
+        }
     }
 }
 
@@ -121,8 +123,9 @@ TEST_F(Layout, AnchoringAtTheCentreShiftsThePiecesByHalfThePicture) {
     unprepared->puzzleBounds = Bounds{};
     auto cap = LogCapture::Start();
     EXPECT_EQ(unprepared->SetAnchor(PuzzleAnchor::Center), PuzzleAnchor::TopLeft);
-    EXPECT_TRUE(cap->Contains("<b>PuzzleController: </b> <i> Can't set puzzle anchor</i>. Please ensure that you've "
-                              "called <i>Prepare</i> function heretofore.</br> Or just press 'RECALCULATE'"));
+    EXPECT_TRUE(
+        cap->Contains("<b>PuzzleController: </b> <i> Can't set puzzle anchor</i>. Please ensure that you've "
+                      "called <i>Prepare</i> function heretofore.</br> Or just press 'RECALCULATE'"));
     cap->Stop();
 }
 

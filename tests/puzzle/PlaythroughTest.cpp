@@ -162,7 +162,7 @@ TEST_F(Playthrough, TheNextPuzzleButtonSurvivesRestartsUntilTheMenuClearsIt) {
     engine.Frame(kFrame);
     EXPECT_EQ(manager()->currentLevel, 2) << "a restart replays the level reached with the next-puzzle button";
 
-    GameManagerPuzzle::ClearNextPuzzle();  // the main menu's start
+    GameManagerPuzzle::ClearNextPuzzle();   // the main menu's start
     PlayerPrefs::SetInt("LevelPuzzle", 1);  // level selection
     engine.LoadScene("JigsawPuzzle");
     engine.Frame(kFrame);

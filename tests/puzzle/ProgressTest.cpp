@@ -17,10 +17,18 @@ TEST(ProgressText, FloatsInTheGeneralFormatWithSevenDigits) {
         char separator;
         const char* written;
     } cases[] = {
-        {-4.25f, '.', "-4.25"},      {1.5f, '.', "1.5"},           {-0.004f, '.', "-0.004"},
-        {90.0f, '.', "90"},          {0.1f, '.', "0.1"},           {0.0001f, '.', "0.0001"},
-        {1.5e-05f, '.', "1.5E-05"},  {1234567.0f, '.', "1234567"}, {12345678.0f, '.', "1.234568E+07"},
-        {-6.2f, ',', "-6,2"},        {0.0f, '.', "0"},             {-0.0f, '.', "0"},
+        {-4.25f, '.', "-4.25"},
+        {1.5f, '.', "1.5"},
+        {-0.004f, '.', "-0.004"},
+        {90.0f, '.', "90"},
+        {0.1f, '.', "0.1"},
+        {0.0001f, '.', "0.0001"},
+        {1.5e-05f, '.', "1.5E-05"},
+        {1234567.0f, '.', "1234567"},
+        {12345678.0f, '.', "1.234568E+07"},
+        {-6.2f, ',', "-6,2"},
+        {0.0f, '.', "0"},
+        {-0.0f, '.', "0"},
         {1.0f / 3.0f, '.', "0.3333333"},
     };
     for (const auto& c : cases) {
@@ -132,10 +140,12 @@ TEST_F(Progress, DamagedSavedTextsLoseOnlyTheDamagedEntries) {
     PlayerPrefs::SetString("Puzzle_Damaged_Positions", "1/4,5/2,5/-0,002/0|2/oops/0/0/0|7/1/1/1/0|");
     auto cap = LogCapture::Start();
     p->LoadProgress("Puzzle_Damaged");
-    EXPECT_TRUE(cap->Contains("Saved puzzle progress under \"Puzzle_Damaged\" has an entry that is not readable, "
-                              "skipped: \"zz\""));
-    EXPECT_TRUE(cap->Contains("Saved puzzle progress under \"Puzzle_Damaged_Positions\" has an entry that is not "
-                              "readable, skipped: \"2/oops/0/0/0\""));
+    EXPECT_TRUE(
+        cap->Contains("Saved puzzle progress under \"Puzzle_Damaged\" has an entry that is not readable, "
+                      "skipped: \"zz\""));
+    EXPECT_TRUE(
+        cap->Contains("Saved puzzle progress under \"Puzzle_Damaged_Positions\" has an entry that is not "
+                      "readable, skipped: \"2/oops/0/0/0\""));
     // an id past the last piece is reported by the move and changes nothing
     EXPECT_TRUE(cap->Contains("<color=red>WARNING</color>: No suitable piece for returning (all in place or grouped)"));
     cap->Stop();

@@ -44,7 +44,8 @@ struct PuzzleScene {
         for (int i = 0; i < levels; ++i) {
             auto* level = GameObject::Create("Level" + std::to_string(i));
             level->SetActive(false);
-            auto* puzzle = PuzzleFixture::MakePuzzle(columns, rows, "Puzzle_Level" + std::to_string(i), &level->transform());
+            auto* puzzle =
+                PuzzleFixture::MakePuzzle(columns, rows, "Puzzle_Level" + std::to_string(i), &level->transform());
             puzzle->randomizeRotation = randomizeRotation;
             auto* gc = level->AddComponent<GameController>();
             gc->puzzle = puzzle;

@@ -23,9 +23,9 @@ PuzzleController* PreparedPuzzle::Build(std::shared_ptr<engine::Texture> picture
                                 " pixels.");
         return nullptr;
     }
-    std::string name = options.name.empty() ? "Puzzle_" + picture->name + "_" + std::to_string(columns) + "x" +
-                                                  std::to_string(rows)
-                                            : options.name;
+    std::string name = options.name.empty()
+                           ? "Puzzle_" + picture->name + "_" + std::to_string(columns) + "x" + std::to_string(rows)
+                           : options.name;
     GameObject* rootObject = GameObject::Create(name, options.parent);
     auto* controller = rootObject->AddComponent<PuzzleController>();
     const float ppu = options.pixelsPerUnit;

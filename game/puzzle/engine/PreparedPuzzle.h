@@ -13,11 +13,11 @@ namespace game {
 class PreparedPuzzle {
 public:
     struct Options {
-        std::string name;              // empty: "Puzzle_" + picture name + "_" + columns + "x" + rows
+        std::string name;  // empty: "Puzzle_" + picture name + "_" + columns + "x" + rows
         float pixelsPerUnit = 100.0f;
-        bool withBackground = false;   // a first child tagged "Puzzle_Background" showing the whole picture
+        bool withBackground = false;  // a first child tagged "Puzzle_Background" showing the whole picture
         bool withShadows = true;
-        bool prepare = true;           // build the piece records at once
+        bool prepare = true;  // build the piece records at once
         engine::Transform* parent = nullptr;
     };
 

@@ -20,6 +20,8 @@ int PuzzleClock::WallClockMilliseconds() {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
 }
 
-void PuzzleClock::SetMillisecondSource(std::function<int()> source) { Source() = std::move(source); }
+void PuzzleClock::SetMillisecondSource(std::function<int()> source) {
+    Source() = std::move(source);
+}
 
 }  // namespace game

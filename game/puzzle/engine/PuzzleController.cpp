@@ -437,9 +437,20 @@ PuzzleState PuzzleController::ProcessPuzzle(Vector3 _pointerPosition, bool _drag
                     if (pieces[id]->bounds().Intersects(hb)) overlappedPieces.push_back(pieces[id]);
                 }
             }
+            // A piece under several members is listed once per member. Trying it again can only succeed if a
+            // merge changed the table since its last try, so repeats in between are skipped: same outcome.
             bool merged = false;
-            for (size_t i = 0; i < overlappedPieces.size(); ++i)
-                merged = PuzzlePieceGroup::MergeGroupsOrPieces(held, overlappedPieces[i], *this) || merged;
+            int merges = 0;
+            std::unordered_map<const PuzzlePiece*, int> triedAt;
+            for (size_t i = 0; i < overlappedPieces.size(); ++i) {
+                auto [it, fresh] = triedAt.try_emplace(overlappedPieces[i].get(), merges);
+                if (!fresh && it->second == merges) continue;
+                it->second = merges;
+                if (PuzzlePieceGroup::MergeGroupsOrPieces(held, overlappedPieces[i], *this)) {
+                    merged = true;
+                    ++merges;
+                }
+            }
             overlappedPieces.clear();
             if (merged) {
                 UpdateUngroupedPiecesList();
@@ -494,28 +505,42 @@ void PuzzleController::TryToClampAllGroups() {
     if (!enablePiecesGroups) return;
     overlappedPieces.clear();
     const Transform* me = &root();
-    // Boxes are cached: only a merge moves pieces, and every piece a merge moves ends up in A's group, so after a
-    // merge the boxes of A's group are read again and the rest stay right.
+    const int count = static_cast<int>(pieces.size());
+    // Boxes and parents are cached by id: only a merge moves pieces or changes parents, and every piece a merge
+    // touches ends up in A's group, so after a merge only the members of A's group are read again.
     std::vector<Bounds> box(pieces.size());
+    std::vector<const Transform*> parentOf(pieces.size(), nullptr);
+    auto refresh = [&](int id) {
+        Transform* t = pieces[id]->transform.get();
+        parentOf[id] = t ? t->parent() : nullptr;
+        box[id] = pieces[id]->bounds();
+    };
     for (int id : movedPieces)
-        if (id >= 0 && id < static_cast<int>(pieces.size())) box[id] = pieces[id]->bounds();
+        if (id >= 0 && id < count) refresh(id);
     for (size_t i = 0; i < movedPieces.size(); ++i) {
         int a = movedPieces[i];
-        if (a < 0 || a >= static_cast<int>(pieces.size())) continue;
+        if (a < 0 || a >= count) continue;
         const auto& pa = pieces[a];
         Transform* ta = pa->transform.get();
         if (!ta) continue;
         currentObjectTransform = ta;
-        Transform* aParent = ta->parent();
+        const Transform* aParent = parentOf[a];
+        const Bounds boxA = box[a];
         for (int b : movedPieces) {
-            if (b == a || b < 0 || b >= static_cast<int>(pieces.size())) continue;
-            Transform* tb = pieces[b]->transform.get();
-            if (!tb) continue;
-            if (!(aParent == me || aParent != tb->parent())) continue;
-            if (box[a].Intersects(box[b])) overlappedPieces.push_back(pieces[b]);
+            if (b == a || b < 0 || b >= count || !parentOf[b]) continue;
+            if (!(aParent == me || aParent != parentOf[b])) continue;
+            if (boxA.Intersects(box[b])) overlappedPieces.push_back(pieces[b]);
         }
         bool merged = false;
-        for (auto& other : overlappedPieces) merged = PuzzlePieceGroup::MergeGroupsOrPieces(pa, other, *this) || merged;
+        for (auto& other : overlappedPieces) {
+            // Two loose single pieces that are no neighbours in the picture cannot merge: skip the call (asked at
+            // the moment of the call, since an earlier merge of this round may have put A into a group).
+            Transform* tb = other->transform.get();
+            if (ta->parent() == me && tb && tb->parent() == me &&
+                !PuzzlePieceGroup::AreNeighboursInPicture(*pa, *other, *this))
+                continue;
+            merged = PuzzlePieceGroup::MergeGroupsOrPieces(pa, other, *this) || merged;
+        }
         overlappedPieces.clear();
         if (merged) {
             Transform* parent = ta->parent();
@@ -523,10 +548,10 @@ void PuzzleController::TryToClampAllGroups() {
             if (g) {
                 for (auto& m : g->puzzlePieces) {
                     int id = IdOf(m.get());
-                    if (id >= 0) box[id] = m->bounds();
+                    if (id >= 0) refresh(id);
                 }
             } else {
-                box[a] = pa->bounds();
+                refresh(a);
             }
         }
     }

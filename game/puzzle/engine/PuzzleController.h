@@ -19,7 +19,14 @@
 namespace game {
 
 // What happened in one frame of ProcessPuzzle: an event code, not a lasting mode.
-enum class PuzzleState : int32_t { None = 0, DragPiece = 1, ReturnPiece = 2, DropPiece = 3, RotatePiece = 4, PuzzleAssembled = 5 };
+enum class PuzzleState : int32_t {
+    None = 0,
+    DragPiece = 1,
+    ReturnPiece = 2,
+    DropPiece = 3,
+    RotatePiece = 4,
+    PuzzleAssembled = 5
+};
 // Where the root lies relative to the picture.
 enum class PuzzleAnchor : int32_t { TopLeft = 0, Center = 1 };
 // How the camera is fitted to the puzzle.

@@ -36,8 +36,7 @@ void PuzzleController::Prepare() {
         return;
     }
     CalculateBounds();
-    if (autoHorizontalAreaOffset)
-        horizontalAreaOffset = {pieces[0]->bounds().extents.x, 0, horizontalAreaOffset.z};
+    if (autoHorizontalAreaOffset) horizontalAreaOffset = {pieces[0]->bounds().extents.x, 0, horizontalAreaOffset.z};
     if (autoVerticalAreaOffset) verticalAreaOffset = {0, pieces[0]->bounds().extents.y, verticalAreaOffset.z};
     gameObject().tag = "Puzzle_Main";
 }
@@ -51,10 +50,14 @@ void PuzzleController::CalculateBounds() {
 
 namespace {
 // The running engine's generator (the static facade reads the same one).
-engine::RandomGenerator& Random() { return engine::Engine::current().random(); }
+engine::RandomGenerator& Random() {
+    return engine::Engine::current().random();
+}
 
 // Uniform between a and b, whichever is larger.
-float Between(float a, float b) { return Random().Range(std::min(a, b), std::max(a, b)); }
+float Between(float a, float b) {
+    return Random().Range(std::min(a, b), std::max(a, b));
+}
 }  // namespace
 
 void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vector<int>* _filterList) {
@@ -108,7 +111,8 @@ void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vec
     // Without an enabled side there is nowhere to put a piece; the scene must enable one.
     if (!sides.empty()) {
         Vector3 c = puzzleBounds.center, e = puzzleBounds.extents;
-        const Vector3 H = horizontalAreasSize, HO = horizontalAreaOffset, V = verticalAreasSize, VO = verticalAreaOffset;
+        const Vector3 H = horizontalAreasSize, HO = horizontalAreaOffset, V = verticalAreasSize,
+                      VO = verticalAreaOffset;
         float x = 0, y = 0, z = 0;
         for (int id = 0; id < count; ++id) {
             if (!passes(id)) continue;
@@ -266,8 +270,8 @@ engine::SpriteRenderer* PuzzleController::GenerateBackground(std::shared_ptr<eng
         Bounds b = sr->bounds();
         Vector3 s = go->transform().localScale();
         float bw = b.extents.x * 2, bh = b.extents.y * 2;
-        go->transform().SetLocalScale({bw > 0 ? 2 * puzzleBounds.extents.x / bw : s.x,
-                                       bh > 0 ? 2 * puzzleBounds.extents.y / bh : s.y, s.z});
+        go->transform().SetLocalScale(
+            {bw > 0 ? 2 * puzzleBounds.extents.x / bw : s.x, bh > 0 ? 2 * puzzleBounds.extents.y / bh : s.y, s.z});
         go->transform().SetLocalPosition({0, 0, 0.2f});
     }
     go->tag = "Puzzle_Background";

@@ -17,9 +17,9 @@ using engine::Transform;
 namespace {
 void WarnBadEntries(const std::string& key, const std::vector<std::string>& bad, const engine::Object* context) {
     for (const auto& entry : bad)
-        Debug::LogWarning("Saved puzzle progress under \"" + key + "\" has an entry that is not readable, skipped: \"" +
-                              entry + "\"",
-                          context);
+        Debug::LogWarning(
+            "Saved puzzle progress under \"" + key + "\" has an entry that is not readable, skipped: \"" + entry + "\"",
+            context);
 }
 }  // namespace
 
@@ -76,7 +76,9 @@ void PuzzleController::LoadProgress(const std::string& _saveKey) {
     if (LoadPieces(_saveKey)) Invoke(0.1f, [this] { TryToClampAllGroups(); });
 }
 
-void PuzzleController::LoadProgressWithoutRegrouping(const std::string& _saveKey) { LoadPieces(_saveKey); }
+void PuzzleController::LoadProgressWithoutRegrouping(const std::string& _saveKey) {
+    LoadPieces(_saveKey);
+}
 
 void PuzzleController::ResetProgress(const std::string& _saveKey) {
     StopAllSequences();

@@ -18,6 +18,15 @@ void PuzzlePieceGroup::Awake() {
     puzzlePieces.clear();
 }
 
+namespace {
+// The group a piece or group object moves with, or null: the same rule as GetGroupObjectIfPossible.
+PuzzlePieceGroup* GroupOf(GameObject* go) {
+    if (auto* g = go->GetComponent<PuzzlePieceGroup>()) return g;
+    Transform* parent = go->transform().parent();
+    return parent ? parent->gameObject().GetComponent<PuzzlePieceGroup>() : nullptr;
+}
+}  // namespace
+
 GameObject* PuzzlePieceGroup::GetGroupObjectIfPossible(GameObject* _pieceOrGroupObject) {
     if (!_pieceOrGroupObject) return nullptr;
     if (_pieceOrGroupObject->GetComponent<PuzzlePieceGroup>()) return _pieceOrGroupObject;
@@ -26,12 +35,31 @@ GameObject* PuzzlePieceGroup::GetGroupObjectIfPossible(GameObject* _pieceOrGroup
     return _pieceOrGroupObject;
 }
 
+bool PuzzlePieceGroup::AreNeighboursInPicture(const PuzzlePiece& _puzzlePiece1, const PuzzlePiece& _puzzlePiece2,
+                                              const PuzzleController& _puzzleController) {
+    // Only side neighbours of the finished picture snap; diagonal ones never do.
+    float dx = _puzzlePiece1.startPosition.x - _puzzlePiece2.startPosition.x;
+    float dy = _puzzlePiece1.startPosition.y - _puzzlePiece2.startPosition.y;
+    if (std::fabs(dx) > (_puzzlePiece1.size.x + _puzzlePiece2.size.x) * 0.5f * 1.1f) return false;
+    float g = _puzzleController.groupingDistance;
+    if (std::fabs(dx) > g && std::fabs(dy) > g) return false;
+    if (std::fabs(dy) > (_puzzlePiece1.size.y + _puzzlePiece2.size.y) * 0.5f * 1.1f) return false;
+    return true;
+}
+
 bool PuzzlePieceGroup::TryClampPieces(const PuzzlePiecePtr& _puzzlePiece1, const PuzzlePiecePtr& _puzzlePiece2,
                                       PuzzleController& _puzzleController) {
     if (!_puzzlePiece1 || !_puzzlePiece2) return false;
+    // Both tests only read, so the cheap one (picture neighbours, from the records alone) goes first; the result
+    // is the same, and a drop tries every member of a big group against each piece it lies on.
+    if (!AreNeighboursInPicture(*_puzzlePiece1, *_puzzlePiece2, _puzzleController)) return false;
+
     Transform* t1 = _puzzlePiece1->transform.get();
     Transform* t2 = _puzzlePiece2->transform.get();
     if (!t1 || !t2) return false;
+    float dx = _puzzlePiece1->startPosition.x - _puzzlePiece2->startPosition.x;
+    float dy = _puzzlePiece1->startPosition.y - _puzzlePiece2->startPosition.y;
+    float g = _puzzleController.groupingDistance;
 
     // Turned too far from each other: no snap. The relative turn folds into -180..180, so 350 degrees reads as 10.
     Quaternion q = t1->rotation() * Quaternion::Inverse(t2->rotation());
@@ -39,14 +67,6 @@ bool PuzzlePieceGroup::TryClampPieces(const PuzzlePiecePtr& _puzzlePiece1, const
     float r = engine::Mathf::Repeat(0.0f - a, 360.0f);
     if (r > 180.0f) r -= 360.0f;
     if (std::fabs(r) > _puzzleController.allowedRotation) return false;
-
-    // Only side neighbours of the finished picture snap; diagonal ones never do.
-    float dx = _puzzlePiece1->startPosition.x - _puzzlePiece2->startPosition.x;
-    float dy = _puzzlePiece1->startPosition.y - _puzzlePiece2->startPosition.y;
-    if (std::fabs(dx) > (_puzzlePiece1->size.x + _puzzlePiece2->size.x) * 0.5f * 1.1f) return false;
-    float g = _puzzleController.groupingDistance;
-    if (std::fabs(dx) > g && std::fabs(dy) > g) return false;
-    if (std::fabs(dy) > (_puzzlePiece1->size.y + _puzzlePiece2->size.y) * 0.5f * 1.1f) return false;
 
     Vector3 c1 = _puzzlePiece1->bounds().center;
     Vector3 c2 = _puzzlePiece2->bounds().center;
@@ -79,11 +99,11 @@ bool PuzzlePieceGroup::MergeGroupsOrPieces(const PuzzlePiecePtr& _puzzlePiece1, 
     GameObject* p1 = _puzzlePiece1->gameObject();
     GameObject* p2 = _puzzlePiece2->gameObject();
     if (!p1 || !p2) return false;
-    GameObject* g1 = GetGroupObjectIfPossible(p1);
-    GameObject* g2 = GetGroupObjectIfPossible(p2);
+    PuzzlePieceGroup* group1 = GroupOf(p1);
+    PuzzlePieceGroup* group2 = GroupOf(p2);
+    GameObject* g1 = group1 ? &group1->gameObject() : p1;
+    GameObject* g2 = group2 ? &group2->gameObject() : p2;
     if (g1 == g2) return false;
-    auto* group1 = g1->GetComponent<PuzzlePieceGroup>();
-    auto* group2 = g2->GetComponent<PuzzlePieceGroup>();
 
     if (!group1 && !group2) {
         if (!TryClampPieces(_puzzlePiece1, _puzzlePiece2, _puzzleController)) return false;

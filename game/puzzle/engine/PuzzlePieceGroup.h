@@ -24,6 +24,9 @@ public:
                                     PuzzleController& _puzzleController);
     static bool TryClampPieces(const PuzzlePiecePtr& _puzzlePiece1, const PuzzlePiecePtr& _puzzlePiece2,
                                PuzzleController& _puzzleController);
+    // Whether two pieces are side neighbours in the finished picture (the first gate of clamping).
+    static bool AreNeighboursInPicture(const PuzzlePiece& _puzzlePiece1, const PuzzlePiece& _puzzlePiece2,
+                                       const PuzzleController& _puzzleController);
     // The object that moves with a piece: its group object when it has one, else the piece object itself.
     static engine::GameObject* GetGroupObjectIfPossible(engine::GameObject* _pieceOrGroupObject);
 

@@ -38,9 +38,10 @@ void CameraController::ReInit() {
     if (!controlledCamera) controlledCamera = GetComponent<engine::Camera>();
     if (!controlledCamera) {
         controlledCamera = engine::Camera::main();
-        engine::Debug::LogWarning("There's no <i>camera</i> attached/assigned for <b>CameraController<b> component of " +
-                                      gameObject().name + ". We'll use first found Main Camera.",
-                                  &gameObject());
+        engine::Debug::LogWarning(
+            "There's no <i>camera</i> attached/assigned for <b>CameraController<b> component of " + gameObject().name +
+                ". We'll use first found Main Camera.",
+            &gameObject());
     }
     engine::Camera* cam = controlledCamera.get();
     if (!cam) {

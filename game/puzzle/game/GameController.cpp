@@ -92,7 +92,9 @@ void Show(const engine::Ref<engine::GameObject>& go, bool on) {
 }
 }  // namespace
 
-std::string GameController::saveKey() const { return puzzle ? puzzle->puzzleName() : std::string(); }
+std::string GameController::saveKey() const {
+    return puzzle ? puzzle->puzzleName() : std::string();
+}
 
 // ---------------------------------------------------------------- activation
 
@@ -107,8 +109,7 @@ void GameController::OnEnable() {
     if (!musicPlayer && (musicMain || musicWin || musicLose))
         musicPlayer = gameObject().AddComponent<engine::AudioSource>();
     if (findByTag) {
-        if (auto* go = engine::GameObject::FindWithTag("Puzzle_Main"))
-            puzzle = go->GetComponent<PuzzleController>();
+        if (auto* go = engine::GameObject::FindWithTag("Puzzle_Main")) puzzle = go->GetComponent<PuzzleController>();
         if (auto* go = engine::GameObject::FindWithTag("Puzzle_Background"))
             background = go->GetComponent<engine::SpriteRenderer>();
     }
@@ -139,7 +140,8 @@ void GameController::OnEnable() {
         PrepareBackground(background.get());
     }
     if (!puzzle) return;
-    if (alignWithCamera) puzzle->AlignWithCameraCenter(gameCamera.get(), puzzle->anchoring == PuzzleAnchor::Center, true, 0);
+    if (alignWithCamera)
+        puzzle->AlignWithCameraCenter(gameCamera.get(), puzzle->anchoring == PuzzleAnchor::Center, true, 0);
     if (fitToScreenAnchor != ScreenAnchor::None) {
         puzzle->FitToScreen(gameCamera.get(), fitToScreenAnchor);
         if (auto* cs = cameraScript.get()) cs->ReInit();
@@ -167,9 +169,15 @@ void GameController::Update() {
                     (p->GetCurrentPiece() != nullptr || !engine::EventSystem::IsPointerOverGameObject());
         PuzzleState result = p->ProcessPuzzle(P, drag, R);
         switch (result) {
-            case PuzzleState::DragPiece: PlaySound(soundGrab); break;
-            case PuzzleState::ReturnPiece: PlaySound(soundAssemble); break;
-            case PuzzleState::DropPiece: PlaySound(soundDrop); break;
+            case PuzzleState::DragPiece:
+                PlaySound(soundGrab);
+                break;
+            case PuzzleState::ReturnPiece:
+                PlaySound(soundAssemble);
+                break;
+            case PuzzleState::DropPiece:
+                PlaySound(soundDrop);
+                break;
             case PuzzleState::PuzzleAssembled:
                 if (background && !invertRules) p->SetPiecesActive(false);
                 if (!particleBool) {
@@ -179,7 +187,8 @@ void GameController::Update() {
                 gameFinished = true;
                 Invoke(2.5f, [this] { youWinfunc(); });
                 break;
-            default: break;
+            default:
+                break;
         }
         ProcessTimer();
         // Kept current even without a play-time label: the save on quit stores the countdown from it.
@@ -207,8 +216,9 @@ void GameController::youWinfunc() {
 // ---------------------------------------------------------------- input
 
 Vector3 GameController::GetPointerPosition(engine::Camera* _camera) {
-    Vector3 screen = Input::touchCount() == 0 ? Input::mousePosition()
-                                              : Vector3{Input::GetTouch(0).position.x, Input::GetTouch(0).position.y, 0};
+    Vector3 screen = Input::touchCount() == 0
+                         ? Input::mousePosition()
+                         : Vector3{Input::GetTouch(0).position.x, Input::GetTouch(0).position.y, 0};
     if (!_camera) return oldPointerPosition;
     oldPointerPosition = _camera->ScreenToWorldPoint(screen);
     return oldPointerPosition;
@@ -238,7 +248,9 @@ float GameController::GetRotationDirection() {
 
 // ---------------------------------------------------------------- times
 
-void GameController::RecomputeElapsedTime() { elapsedTime = std::fabs(timer - (timerTime - Time::time())); }
+void GameController::RecomputeElapsedTime() {
+    elapsedTime = std::fabs(timer - (timerTime - Time::time()));
+}
 
 std::string GameController::PlayTimeText(float E) {
     int m = static_cast<int>(E / 60);
@@ -469,7 +481,9 @@ void GameController::LoadLevel(int _levelId) {
     engine::SceneManager::LoadScene(_levelId);
 }
 
-void GameController::QuitApplication() { engine::Application::Quit(); }
+void GameController::QuitApplication() {
+    engine::Application::Quit();
+}
 
 // ---------------------------------------------------------------- audio
 

@@ -109,9 +109,11 @@ GameController* GameManagerPuzzle::CurrentController() const {
 
 void GameManagerPuzzle::youWinFunc() {
     showAD();
-    packages::analytics::AnalyticsService::Instance().LogEvent("level_Completed_Puzzle:" + std::to_string(currentLevel));
+    packages::analytics::AnalyticsService::Instance().LogEvent("level_Completed_Puzzle:" +
+                                                               std::to_string(currentLevel));
     int progress = PlayerPrefs::GetInt("LevelCompletedPuzzle");
-    if (currentLevel == progress && currentLevel < kLastLevel) PlayerPrefs::SetInt("LevelCompletedPuzzle", progress + 1);
+    if (currentLevel == progress && currentLevel < kLastLevel)
+        PlayerPrefs::SetInt("LevelCompletedPuzzle", progress + 1);
 }
 
 void GameManagerPuzzle::showAD() {
@@ -159,8 +161,8 @@ engine::Sequence GameManagerPuzzle::ChangeText(int newValue) {
             co_return;
         }
         float f = std::min(elapsed / duration, 1.0f);
-        t->text = std::to_string(engine::Mathf::RoundToInt(static_cast<float>(oldValue) +
-                                                           static_cast<float>(newValue - oldValue) * f));
+        t->text = std::to_string(
+            engine::Mathf::RoundToInt(static_cast<float>(oldValue) + static_cast<float>(newValue - oldValue) * f));
         elapsed += engine::Time::deltaTime();
         co_await engine::nextFrame();
     }
@@ -176,13 +178,17 @@ void GameManagerPuzzle::gameHintRewardFunc() {
     engine::Ref<GameManagerPuzzle> self(this);
     if (ads.IsRewardedVideoReady()) {
         ads.ShowRewardedVideo([self](bool watched) {
-            if (self) self->CompleteMethodForHints(watched);
-            else ClearAdShowing();
+            if (self)
+                self->CompleteMethodForHints(watched);
+            else
+                ClearAdShowing();
         });
     } else if (ads.IsInterstitialReady()) {
         ads.ShowInterstitial([self] {
-            if (self) self->CompleteMethodForHintsInt();
-            else ClearAdShowing();
+            if (self)
+                self->CompleteMethodForHintsInt();
+            else
+                ClearAdShowing();
         });
     }
 }
