@@ -283,12 +283,12 @@ void Engine::ProcessDestroyQueue() {
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
-        for (auto* c : comps)
-            if (c->alive()) DestroyComponentNow(c);
+        for (auto& c : comps)
+            if (Component* live = c.get()) DestroyComponentNow(live);
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
-        for (auto* go : objs)
-            if (go->alive()) DestroyNow(go);
+        for (auto& go : objs)
+            if (GameObject* live = go.get()) DestroyNow(live);
     }
     if (tickingDirty_) {
         ticking_.erase(std::remove(ticking_.begin(), ticking_.end(), nullptr), ticking_.end());

@@ -203,8 +203,9 @@ private:
     std::vector<GameObject*> objects_;   // creation order
     std::vector<Component*> ticking_;    // creation order; null where removed
     bool tickingDirty_ = false;
-    std::vector<GameObject*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    // Refs, not pointers: destroying a parent frees the children that may also wait in the queue.
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
     int buildDepth_ = 0;
     std::vector<Component*> pendingWake_;
 

@@ -99,6 +99,18 @@ TEST_F(EngineFixture, DestroyIsDeferredAndRefsReadNull) {
     EXPECT_EQ(journal.back(), "a.OnDestroy");
 }
 
+TEST_F(EngineFixture, DestroyingParentAndChildInOneFrameFreesEachOnce) {
+    auto* parent = engine.CreateObject("P");
+    auto* child = engine.CreateObject("C", &parent->transform());
+    AddProbe(child, "c");
+    engine.Destroy(parent);
+    engine.Destroy(child);  // already going with its parent
+    engine.Destroy(child->GetComponent<Probe>());
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "c.OnDestroy"), 1);
+    EXPECT_TRUE(engine.objects().empty());
+}
+
 TEST_F(EngineFixture, DisablingComponentStopsTicksOnly) {
     auto* go = engine.CreateObject("A");
     auto* p = AddProbe(go, "a");
