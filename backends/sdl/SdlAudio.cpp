@@ -73,6 +73,7 @@ Mix_Chunk* SdlAudio::Chunk(const std::string& name) {
 }
 
 int SdlAudio::playingChannels() const { return open_ ? Mix_Playing(-1) : 0; }
+int SdlAudio::pausedChannels() const { return open_ ? Mix_Paused(-1) : 0; }
 
 void SdlAudio::Sync() {
     if (!open_) return;

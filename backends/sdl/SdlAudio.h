@@ -36,6 +36,7 @@ public:
     // The file a clip name refers to, or empty when the name could leave the sounds folder.
     std::filesystem::path FileFor(const std::string& clipName) const;
     int playingChannels() const;
+    int pausedChannels() const;
 
 private:
     Mix_Chunk* Chunk(const std::string& name);

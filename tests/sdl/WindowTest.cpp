@@ -235,6 +235,45 @@ TEST_F(WindowTest, AClickThroughSdlsEventQueuePressesDarkensAndClicksAButton) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(WindowTest, FingersThroughSdlsEventQueueBecomeTouchesWithPhasesAndTapCounts) {
+    auto finger = [&](Uint32 type, float nx, float ny) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.tfinger.touchId = 1;
+        ev.tfinger.fingerId = 42;
+        ev.tfinger.x = nx;
+        ev.tfinger.y = ny;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    };
+    auto& in = e().input();
+    finger(SDL_FINGERDOWN, 0.25f, 0.25f);
+    front_->Frame(1.0f / 60.0f);
+    ASSERT_EQ(in.touchCount(), 1);
+    engine::Touch t = in.GetTouch(0);
+    EXPECT_EQ(t.phase, engine::TouchPhase::Began);
+    EXPECT_EQ(t.tapCount, 1);
+    EXPECT_FLOAT_EQ(t.position.x, e().screenWidth * 0.25f);
+    EXPECT_FLOAT_EQ(t.position.y, e().screenHeight * 0.75f);  // from the bottom
+
+    finger(SDL_FINGERMOTION, 0.5f, 0.25f);
+    front_->Frame(1.0f / 60.0f);
+    t = in.GetTouch(0);
+    EXPECT_EQ(t.phase, engine::TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(t.deltaPosition.x, e().screenWidth * 0.25f);
+
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(in.GetTouch(0).phase, engine::TouchPhase::Stationary);
+
+    finger(SDL_FINGERUP, 0.5f, 0.25f);
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(in.GetTouch(0).phase, engine::TouchPhase::Ended);
+    finger(SDL_FINGERDOWN, 0.5f, 0.25f);
+    front_->Frame(1.0f / 60.0f);
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.GetTouch(0).tapCount, 2) << "a second tap at once on the same spot";
+    EXPECT_TRUE(in.touchSupported);
+}
+
 TEST_F(WindowTest, LabelsAreDrawnInsideTheirRectangleAndColourTagsAreHonoured) {
     GameObject* canvas = MakeCanvas();
     GameObject* go = MakeElement(canvas, "Label", {400, 80});
@@ -426,6 +465,22 @@ TEST_F(WindowTest, SoundsFollowTheirSources) {
     music->Play();
     front_->Frame(1.0f / 60.0f);
     EXPECT_EQ(audio->playingChannels(), 1);
+    // the global pause holds the music, and lets it go on where it was
+    engine::AudioListener::SetPause(true);
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(audio->pausedChannels(), 1);
+    engine::AudioListener::SetPause(false);
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(audio->pausedChannels(), 0);
+    EXPECT_EQ(audio->playingChannels(), 1);
+    // a source's own pause too
+    music->Pause();
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(audio->pausedChannels(), 1);
+    music->UnPause();
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(audio->pausedChannels(), 0);
+
     music->Stop();
     front_->Frame(1.0f / 60.0f);
     EXPECT_EQ(audio->playingChannels(), 0);
