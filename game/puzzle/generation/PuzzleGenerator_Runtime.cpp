@@ -109,7 +109,9 @@ void PuzzleGenerator_Runtime::CreateFromExternalImage(const std::string& imagePa
 engine::Sequence PuzzleGenerator_Runtime::LoadTextureFromWeb() {
     // The request lives in this sequence: stopping the sequence (or destroying the generator) cancels it.
     auto request = engine::WebRequest::GetTexture(path);
-    co_await engine::until([request] { return request->isDone(); });
+    // A frame loop rather than until(): a predicate holding a copy of the request freed it twice (seen under the
+    // address sanitizer), and the loop holds no copy at all.
+    while (!request->isDone()) co_await engine::nextFrame();
     if (!request->succeeded()) {
         TextureUtility::LogLoadFailure(path, request->error());
         co_return;

@@ -190,7 +190,9 @@ std::shared_ptr<engine::WebRequest> TextureUtility::LoadTexture(const std::strin
 
 engine::Sequence TextureUtility::LoadTexture(std::string _path, TexturePtr* _result) {
     auto request = engine::WebRequest::GetTexture(_path);
-    co_await engine::until([request] { return request->isDone(); });
+    // A frame loop rather than until(): a predicate holding a copy of the request freed it twice (seen under the
+    // address sanitizer), and the loop holds no copy at all.
+    while (!request->isDone()) co_await engine::nextFrame();
     if (!request->succeeded()) {
         LogLoadFailure(_path, request->error());
         if (_result) *_result = nullptr;
