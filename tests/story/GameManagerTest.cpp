@@ -1,5 +1,6 @@
 #include "StoryFixture.h"
 #include "engine/audio/AudioSource.h"
+#include "game/services/AdShowingScript.h"
 
 using namespace story_test;
 using engine::PlayerPrefs;
@@ -288,4 +289,73 @@ TEST_F(StoryTest, PauseWithAnInterstitialLeavesTimeRunningUntilItCloses) {
     engine.Frame(1.0f / 60);
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
     EXPECT_TRUE(engine::AudioListener::pause());
+}
+
+TEST_F(StoryTest, NavigationRewardBringsThePathBackAndClearsTheAdFlag) {
+    auto& ads = packages::ads::AdService::Instance();
+    auto s = BuildScene();
+    game::AdShowingScript* flag;
+    {
+        engine::Engine::BuildScope scope(engine);
+        flag = GameObject::Create("AdShowing")->AddComponent<game::AdShowingScript>();
+    }
+    engine.Frame(1.0f / 60);
+    s.gm->navigationPathFalse();
+    s.gm->rewardPanel->SetActive(true);
+    engine::Time::SetTimeScale(0);
+
+    ads.SetReady(packages::ads::AdKind::Interstitial, false);
+    s.gm->watchRewardedVideoForNavigation();
+    EXPECT_TRUE(Shown(s.gm->adNotAvailable));
+    EXPECT_TRUE(Shown(s.gm->rewardPanel));
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+
+    ads.SetReady(packages::ads::AdKind::Interstitial, true);
+    engine::Time::SetTimeScale(0);
+    s.gm->watchRewardedVideoForNavigation();
+    EXPECT_FALSE(Shown(s.gm->rewardPanel));
+    EXPECT_TRUE(Shown(s.gm->adLoadingPanelForNavigation));
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    s.gm->adShowForNavigation();
+    flag->adShowing = true;
+    ASSERT_TRUE(ads.End(packages::ads::AdOutcome::Close));
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(Shown(s.gm->navigationPath));
+    EXPECT_FALSE(flag->adShowing);
+}
+
+TEST_F(StoryTest, InterstitialRewardPaysWhenItClosesWhateverWasWatched) {
+    auto& ads = packages::ads::AdService::Instance();
+    auto s = BuildScene();
+    engine.Frame(1.0f / 60);
+    s.gm->adShowForReward();
+    ASSERT_TRUE(ads.End(packages::ads::AdOutcome::Skip));
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(PlayerPrefs::GetInt("Cash"), 500);
+    EXPECT_FALSE(Shown(s.gm->adRewardButton));
+}
+
+TEST_F(StoryTest, WinAndLossOfferTheInterstitialOnlyWhenOneIsReady) {
+    auto& ads = packages::ads::AdService::Instance();
+    for (bool ready : {false, true}) {
+        SCOPED_TRACE(ready);
+        engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+        GameManager::ResetStaticsForTests();
+        ads.SetReady(packages::ads::AdKind::Interstitial, ready);
+        StoryScene s;
+        {
+            engine::Engine::BuildScope scope(e);
+            s = StoryScene::Build();
+        }
+        e.Frame(1.0f / 60);
+        s.gm->youLoseFunc();
+        EXPECT_TRUE(Shown(s.gm->youLosePanel));
+        EXPECT_EQ(Shown(s.gm->adLoadingPanel), ready);
+        s.gm->adLoadingPanel->SetActive(false);
+        s.gm->youWinFunc();
+        EXPECT_EQ(Shown(s.gm->adLoadingPanel), ready);
+        s.gm->adLoadingPanel->SetActive(false);
+        s.gm->adLoadFunc();
+        EXPECT_EQ(Shown(s.gm->adLoadingPanel), ready);
+    }
 }
