@@ -183,6 +183,10 @@ void WindowFrontEnd::Frame(float dt) {
         appliedOrientation_ = requested;
         UpdateSizes();
     }
+    if (bool confine = engine::AppServices::CursorConfined(); confine != cursorConfined_) {
+        SDL_SetWindowGrab(window_.handle(), confine ? SDL_TRUE : SDL_FALSE);
+        cursorConfined_ = confine;
+    }
     adCard_->Update(SDL_GetTicks64() / 1000.0, engine_.screenWidth, engine_.screenHeight);
     input_->SetBlocked(adCard_->blocking());
     PumpEvents();

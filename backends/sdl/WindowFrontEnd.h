@@ -72,6 +72,7 @@ private:
     std::unique_ptr<AdCard> adCard_;
     bool closed_ = true;
     engine::Orientation appliedOrientation_ = engine::Orientation::Auto;
+    bool cursorConfined_ = false;
 };
 
 // The game in a window until the quit path: the close button, the game's quit or a signal. Returns the exit code.
