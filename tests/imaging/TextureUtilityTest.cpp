@@ -391,3 +391,38 @@ TEST_F(TextureUtilityTest, ByteShortcutsMatchTheFloatAlgorithm) {
     auto hsbArr = TextureUtility::ChangeHSB(src->GetPixels(), 0.3f, -0.2f, 0.1f);
     for (size_t k = 0; k < hsbArr.size(); ++k) ASSERT_EQ(hsb->data()[k], Color32::From(hsbArr[k])) << k;
 }
+
+TEST_F(TextureUtilityTest, PerChannelShortcutsMatchTheFloatAlgorithm) {
+    auto src = Texture::Create(31, 9);
+    uint32_t seed = 7;
+    for (auto& p : src->mutableData()) {
+        seed = seed * 1664525u + 1013904223u;
+        p = {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), uint8_t(seed)};
+    }
+    const auto px = src->GetPixels();
+    struct Case {
+        const char* name;
+        std::shared_ptr<Texture> texture;
+        game::PixelArray array;
+    };
+    const Color tint(0.9f, 0.35f, 1.7f, 0.2f);
+    const std::vector<Case> cases = {
+        {"contrast", TextureUtility::Contrast(*src, 1.7f), TextureUtility::Contrast(px, 1.7f)},
+        {"negative", TextureUtility::Negative(*src), TextureUtility::Negative(px)},
+        {"colorize", TextureUtility::Colorize(*src, tint, 1.3f), TextureUtility::Colorize(px, tint, 1.3f)},
+        {"invert", TextureUtility::InvertTransparency(*src), TextureUtility::InvertTransparency(px)},
+    };
+    for (const Case& c : cases)
+        for (size_t k = 0; k < px.size(); ++k) ASSERT_EQ(c.texture->data()[k], Color32::From(c.array[k])) << c.name << " " << k;
+}
+
+TEST_F(TextureUtilityTest, SizesNoPictureMayHaveAreRefusedNotAllocated) {
+    auto src = dvtest::Pattern(4, 4);
+    EXPECT_EQ(TextureUtility::Scale(*src, 20000, 10), nullptr);
+    EXPECT_EQ(TextureUtility::Expand(*src, 16384, 16384, Align::TopLeft), nullptr);
+    EXPECT_EQ(TextureUtility::CreateTexture(100000, 100000, Color::red()), nullptr);
+    EXPECT_TRUE(TextureUtility::CreatePixelArray(1 << 20, 1 << 20, Color::red()).empty());
+    EXPECT_EQ(TextureUtility::ApplyBooleanOperation(Bool::Union, *src, *src, {3e9f, 0}), nullptr);
+    EXPECT_EQ(log->lines().size(), 5u);
+    for (const auto& l : log->lines()) EXPECT_EQ(l.level, engine::LogLevel::Warning);
+}

@@ -83,6 +83,28 @@ PixelArray MapArray(const PixelArray& src, F&& f) {
     return out;
 }
 
+// A texture form whose every result channel depends on that channel's own stored byte alone: the float algorithm is
+// run once per possible byte (exactly the same expression) and the texture is mapped through the four tables.
+template <typename F>
+TexturePtr MapChannels(const Texture& src, F&& f) {
+    uint8_t table[4][256];
+    for (int v = 0; v < 256; ++v) {
+        const float x = kToFloat.v[v];
+        const Color c = f(Color(x, x, x, x));
+        table[0][v] = ToByte(c.r);
+        table[1][v] = ToByte(c.g);
+        table[2][v] = ToByte(c.b);
+        table[3][v] = ToByte(c.a);
+    }
+    auto out = NewTexture(src.width(), src.height(), src.name);
+    const Color32* s = src.data().data();
+    Color32* d = out->mutableData().data();
+    const size_t n = src.data().size();
+    for (size_t i = 0; i < n; ++i) d[i] = {table[0][s[i].r], table[1][s[i].g], table[2][s[i].b], table[3][s[i].a]};
+    out->Apply();
+    return out;
+}
+
 Color AverageOf(const Texture& t) {
     double r = 0, g = 0, b = 0, a = 0;
     for (Color32 c : t.data()) {
@@ -93,6 +115,16 @@ Color AverageOf(const Texture& t) {
     }
     const double n = static_cast<double>(t.data().size()) * 255.0;
     return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n), static_cast<float>(a / n)};
+}
+
+// Sizes that no picture may have: refused with a warning instead of an allocation that would end the game.
+bool TooLarge(const char* op, int64_t w, int64_t h) {
+    if (w <= engine::ImageLimits::kMaxSide && h <= engine::ImageLimits::kMaxSide &&
+        w * h * 4 <= static_cast<int64_t>(engine::ImageLimits::kMaxDecodedBytes))
+        return false;
+    Debug::LogWarning(std::string(op) + " is impossible! " + std::to_string(w) + "x" + std::to_string(h) +
+                      " is larger than a picture may be");
+    return true;
 }
 
 bool FileNameIsPlain(const std::string& name) {
@@ -205,13 +237,14 @@ engine::Sequence TextureUtility::LoadTexture(std::string _path, TexturePtr* _res
 // Creation
 
 TexturePtr TextureUtility::CreateTexture(int _width, int _height, Color _color) {
+    if (TooLarge("CreateTexture", _width, _height)) return nullptr;
     auto t = std::make_shared<Texture>(_width, _height, ToColor32(_color));
     t->Apply();
     return t;
 }
 
 PixelArray TextureUtility::CreatePixelArray(int _width, int _height, Color _color) {
-    if (_width <= 0 || _height <= 0) return {};
+    if (_width <= 0 || _height <= 0 || TooLarge("CreatePixelArray", _width, _height)) return {};
     return PixelArray(static_cast<size_t>(_width) * _height, _color);
 }
 
@@ -261,6 +294,7 @@ TexturePtr TextureUtility::Expand(const Texture& _source, int _newWidth, int _ne
         Debug::LogWarning("Expand is impossible! New size should be bigger than _source rect");
         return nullptr;
     }
+    if (TooLarge("Expand", _newWidth, _newHeight)) return nullptr;
     auto out = std::make_shared<Texture>(_newWidth, _newHeight, Color32{255, 0, 0, 0});
     out->name = _source.name;
     int bx = 0, by = 0;
@@ -412,11 +446,7 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         Debug::LogWarning("Scale is impossible! Target size should be at least 1x1");
         return nullptr;
     }
-    if (!engine::ImageLimits::Check("Scale", _targetWidth, _targetHeight).empty()) {
-        Debug::LogWarning("Scale is impossible! Target size " + std::to_string(_targetWidth) + "x" +
-                          std::to_string(_targetHeight) + " is larger than a picture may be");
-        return nullptr;
-    }
+    if (TooLarge("Scale", _targetWidth, _targetHeight)) return nullptr;
     const int W = _source.width(), H = _source.height();
     auto out = NewTexture(_targetWidth, _targetHeight, _source.name);
     if (W <= 0 || H <= 0) {
@@ -519,8 +549,14 @@ void TextureUtility::ApplyMask(PixelArray& _sourcePixels, const Texture& _mask, 
 TexturePtr TextureUtility::ApplyBooleanOperation(BooleanOperation _operationType, const Texture& _base,
                                                  const Texture& _addition, engine::Vector2 _additionOffset) {
     const int bw = _base.width(), bh = _base.height(), aw = _addition.width(), ah = _addition.height();
-    const int ox = static_cast<int>(std::ceil(_additionOffset.x)), oy = static_cast<int>(std::ceil(_additionOffset.y));
+    // Rounded up to whole pixels; offsets far beyond any picture are held where the size check below refuses them.
+    auto whole = [](float v) {
+        v = std::ceil(v);
+        return !(v > -1e8f) ? -100000000 : (v > 1e8f ? 100000000 : static_cast<int>(v));
+    };
+    const int ox = whole(_additionOffset.x), oy = whole(_additionOffset.y);
     const int gx = std::max(0, std::abs(ox) + aw - bw), gy = std::max(0, std::abs(oy) + ah - bh);
+    if (TooLarge("ApplyBooleanOperation", int64_t(bw) + gx, int64_t(bh) + gy)) return nullptr;
     const int CW = bw + gx, CH = bh + gy;
     auto out = NewTexture(CW, CH, _base.name);
     Color32* canvas = out->mutableData().data();
@@ -567,7 +603,7 @@ bool TextureUtility::ColorsEqual(Color a, Color b) {
     return dr * dr + dg * dg + db * db + da * da < 9.9999994e-11f;
 }
 
-TexturePtr TextureUtility::InvertTransparency(const Texture& _source) { return MapTexture(_source, InvertAlpha); }
+TexturePtr TextureUtility::InvertTransparency(const Texture& _source) { return MapChannels(_source, InvertAlpha); }
 PixelArray TextureUtility::InvertTransparency(const PixelArray& _source) { return MapArray(_source, InvertAlpha); }
 
 TexturePtr TextureUtility::MakeColorTransparent(const Texture& _source, Color _color) {
@@ -587,7 +623,7 @@ PixelArray TextureUtility::ChangeHSB(const PixelArray& _source, float _hue, floa
 TexturePtr TextureUtility::Contrast(const Texture& _source, float _contrast) {
     const Color m = AverageOf(_source);
     const float k = _contrast < 0 ? 0 : _contrast;
-    return MapTexture(_source, [&](Color p) { return ContrastOf(p, m, k); });
+    return MapChannels(_source, [&](Color p) { return ContrastOf(p, m, k); });
 }
 PixelArray TextureUtility::Contrast(const PixelArray& _source, float _contrast) {
     const Color m = GetAverageColor(_source);
@@ -612,7 +648,7 @@ PixelArray TextureUtility::ColorDiapason(const PixelArray& _source, Color _color
 
 TexturePtr TextureUtility::Colorize(const Texture& _source, Color _color, float _intensity) {
     const float k = _intensity < 0 ? 0 : _intensity;
-    return MapTexture(_source, [&](Color p) { return ColorizeOf(p, _color, k); });
+    return MapChannels(_source, [&](Color p) { return ColorizeOf(p, _color, k); });
 }
 PixelArray TextureUtility::Colorize(const PixelArray& _source, Color _color, float _intensity) {
     const float k = _intensity < 0 ? 0 : _intensity;
@@ -642,7 +678,7 @@ PixelArray TextureUtility::Grayscale(const PixelArray& _source) { return MapArra
 
 TexturePtr TextureUtility::Negative(const Texture& _source) {
     const Color m = AverageOf(_source);
-    return MapTexture(_source, [&](Color p) { return NegativeOf(p, m); });
+    return MapChannels(_source, [&](Color p) { return NegativeOf(p, m); });
 }
 PixelArray TextureUtility::Negative(const PixelArray& _source) {
     const Color m = GetAverageColor(_source);
