@@ -244,6 +244,21 @@ TEST_F(Controller, SwapModeExchangesTheTwoPickedPieces) {
     EXPECT_EQ(t7->localPosition(), p->pieces[7]->startPosition);
 }
 
+TEST_F(Controller, AlternativeDraggingTapsToPickAndTapsToDrop) {
+    Loose(2, 1);
+    p->alternativeDragging = true;
+    p->dragTiltSpeed = 0;
+    EXPECT_EQ(Step(Centre(*p, 0), true), PuzzleState::DragPiece);
+    engine.RunFor(0.15f, kFrame);
+    Vector3 away{3, 3, 0};
+    EXPECT_EQ(Step(away, false), PuzzleState::None);  // not pressed: the piece follows
+    EXPECT_NEAR(Centre(*p, 0).x, 3, 1e-4);
+    Vector3 there{4, 2, 0};
+    EXPECT_EQ(Step(there, true), PuzzleState::DropPiece);  // the next press drops it
+    EXPECT_EQ(p->currentPiece, -1);
+    EXPECT_NEAR(Centre(*p, 0).x, 4, 1e-4);
+}
+
 TEST_F(Controller, MovingAPieceThatIsNotThereIsReported) {
     Loose(2, 1);
     auto cap = LogCapture::Start();

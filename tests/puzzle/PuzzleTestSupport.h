@@ -35,8 +35,8 @@ struct PuzzleFixture : ::testing::Test {
         packages::analytics::AnalyticsService::ResetForTests();
         packages::analytics::AnalyticsService::Instance().SetFile(std::filesystem::temp_directory_path() /
                                                                   "dv_puzzle_tests_analytics.jsonl");
-        GameManagerPuzzle::ClearNextPuzzle();
-        GameController::puzzleModeExitBool = false;
+        GameManagerPuzzle::ResetStaticsForTests();
+        GameController::ResetStaticsForTests();
         PuzzleClock::SetMillisecondSource([] { return 321; });
         camera = MakeCamera();
     }

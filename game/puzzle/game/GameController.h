@@ -89,6 +89,11 @@ public:
     static std::string PlayTimeText(float seconds);
 
     static void Reflect(engine::Reflector<GameController>& r);
+    // Back to launch values (tests only).
+    static void ResetStaticsForTests() {
+        oldPointerPosition = {};
+        puzzleModeExitBool = false;
+    }
 
 private:
     std::string saveKey() const;

@@ -44,6 +44,11 @@ public:
     engine::Ref<engine::GameObject> winPanel;
 
     static void ClearNextPuzzle() { nextPuzzleNew = false; }
+    // Back to launch values (tests only).
+    static void ResetStaticsForTests() {
+        nextPuzzleNew = false;
+        _instance = nullptr;
+    }
 
     void Awake() override;
     void Start() override;
