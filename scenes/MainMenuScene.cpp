@@ -554,6 +554,12 @@ void Build(const ShopData& shop, const StoreLinks& links) {
     Wire(ButtonObj("YesButton", exitPanel, "Yes", {-150, -60})->onClick, menu, "exitFunc");
     WireShow(ButtonObj("NoButton", exitPanel, "No", {150, -60})->onClick, exitPanel, false);
     menu->exitPanel = exitPanel;
+    {
+        // The exit confirmation carries the menu's medium rectangle while it is up.
+        auto* onShow = exitPanel->AddComponent<game::OnEnableScript>();
+        Wire(onShow->onEnableUE, menu, "showRectangleBanner");
+        Wire(onShow->onDisableUE, rectangle, "DestroyBannerView");
+    }
 }
 
 void BuildNotice(const std::string& error) {

@@ -147,6 +147,28 @@ TEST_F(MainMenuSceneTest, ShortOfCoinsTheShopOffersAVideoAndTheCharacterComesBac
     EXPECT_EQ(shop->Cash->text, "600");
 }
 
+TEST_F(MainMenuSceneTest, TheWayOutGoesThroughThePromotionToTheExitPanel) {
+    Load();
+    Click("Canvas/MainMenu/ExitButton");
+    EXPECT_TRUE(Up("Canvas/CrossPromoPanel"));
+    Click("Canvas/CrossPromoPanel/ScrollView/Content/PromoButton1");
+    EXPECT_EQ(engine::AppServices::OpenedUrls().size(), 1u);
+    Click("Canvas/CrossPromoPanel/ScrollView/Content/PromoButton5");  // the free slot opens nothing
+    EXPECT_EQ(engine::AppServices::OpenedUrls().size(), 1u);
+    Click("Canvas/CrossPromoPanel/CloseButton");
+    EXPECT_FALSE(Up("Canvas/CrossPromoPanel"));
+    ASSERT_TRUE(Up("Canvas/ExitPanel"));
+    EXPECT_TRUE(AdService::Instance().screen().rectangleVisible);
+    Click("Canvas/ExitPanel/NoButton");
+    EXPECT_FALSE(AdService::Instance().screen().rectangleVisible);
+    engine.input().SetKey(engine::KeyCode::Escape, true);  // the back key from the main panel
+    engine.Frame(kFrame);
+    engine.input().SetKey(engine::KeyCode::Escape, false);
+    EXPECT_TRUE(Up("Canvas/ExitPanel"));
+    Click("Canvas/ExitPanel/YesButton");
+    EXPECT_TRUE(engine.quitRequested());
+}
+
 TEST_F(MainMenuSceneTest, ALockedLevelOpensByVideoForThisVisit) {
     PlayerPrefs::SetString("Mode", "Story");
     SetReady(true, false);
