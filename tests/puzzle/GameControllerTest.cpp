@@ -115,6 +115,16 @@ TEST_F(GameScreen, PiecesLeftLabel) {
     EXPECT_EQ(controller()->piecesLeftUI->text, "12 / 48");
 }
 
+TEST_F(GameScreen, APuzzleSavedFinishedIsWonAgainRightAway) {
+    PlayerPrefs::SetString("Puzzle_Level0", "0|1|2|3|4|5|");
+    PlayerPrefs::SetString("Puzzle_Level0_Positions", "");
+    Load();
+    EXPECT_TRUE(puzzle()->movedPieces.empty());
+    EXPECT_TRUE(controller()->gameFinished);
+    engine.RunFor(2.6f, kFrame);
+    EXPECT_TRUE(controller()->winUI->activeSelf());
+}
+
 TEST_F(GameScreen, RestartsClearTheSavedPiecesAndStoreTheFullTime) {
     scene.timer = 90;
     Load();
