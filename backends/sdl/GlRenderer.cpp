@@ -1,6 +1,7 @@
 #include "backends/sdl/GlRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -27,6 +28,8 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Plain GL 3.3 core / GLSL ES 3.00 common ground: attribute locations are bound before linking.
 const char* kSpriteVs = R"(
@@ -321,7 +324,7 @@ void GlRenderer::Shutdown() {
 unsigned GlRenderer::TextureFor(const std::shared_ptr<engine::Texture>& tex) {
     if (!tex || tex->width() <= 0 || tex->height() <= 0) return white_;
     auto& e = textures_[tex.get()];
-    if (e.source.lock() != tex) {
+    if (e.source.expired()) {
         // a new picture, or a new one at the address of one that is gone
         if (e.id) gl::DeleteTextures(1, &e.id);
         e = {};
@@ -453,6 +456,7 @@ void GlRenderer::PushQuad(unsigned texture, const Vertex& a, const Vertex& b, co
 
 void GlRenderer::Flush() {
     if (batch_.empty()) return;
+    const double start = Now();
     gl::BindVertexArray(batchVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
     // a fresh store each time, so the driver never waits for the previous draw to finish reading
@@ -463,6 +467,7 @@ void GlRenderer::Flush() {
     gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
     ++stats_.drawCalls;
     batch_.clear();
+    stats_.glSeconds += Now() - start;
 }
 
 void GlRenderer::ScreenQuad(unsigned tex, Rect r, Rect uv, Color c) {
@@ -473,10 +478,45 @@ void GlRenderer::ScreenQuad(unsigned tex, Rect r, Rect uv, Color c) {
 
 // --- the frame ---
 
+enum Kind { kOther, kMesh, kSprite, kLine, kParticles, kCanvas };
+
+int GlRenderer::KindOf(const engine::Component& c) {
+    // dynamic_cast once per component type, then a table look-up: a board of a thousand pieces is gathered fast
+    auto [it, fresh] = kinds_.try_emplace(std::type_index(typeid(c)), kOther);
+    if (fresh) {
+        if (dynamic_cast<const engine::MeshRenderer*>(&c)) it->second = kMesh;
+        else if (dynamic_cast<const engine::SpriteRenderer*>(&c)) it->second = kSprite;
+        else if (dynamic_cast<const engine::LineRenderer*>(&c)) it->second = kLine;
+        else if (dynamic_cast<const engine::ParticleSystem*>(&c)) it->second = kParticles;
+        else if (dynamic_cast<const engine::Canvas*>(&c)) it->second = kCanvas;
+    }
+    return it->second;
+}
+
+void GlRenderer::Gather() {
+    meshes_.clear();
+    sprites_.clear();
+    lines_.clear();
+    particles_.clear();
+    canvases_.clear();
+    for (auto* c : engine_.FindObjectsOfType<engine::Component>()) {
+        switch (KindOf(*c)) {
+            case kMesh: meshes_.push_back(static_cast<engine::MeshRenderer*>(c)); break;
+            case kSprite: sprites_.push_back(static_cast<engine::SpriteRenderer*>(c)); break;
+            case kLine: lines_.push_back(static_cast<engine::LineRenderer*>(c)); break;
+            case kParticles: particles_.push_back(static_cast<engine::ParticleSystem*>(c)); break;
+            case kCanvas: canvases_.push_back(static_cast<engine::Canvas*>(c)); break;
+            default: break;
+        }
+    }
+}
+
 void GlRenderer::Draw() {
     if (!ready_) return;
     ++frame_;
     stats_ = {};
+    const double start = Now();
+    Gather();
     const int w = engine_.screenWidth, h = engine_.screenHeight;
     gl::Disable(GL_SCISSOR_TEST);
     gl::Disable(GL_CULL_FACE);
@@ -502,6 +542,7 @@ void GlRenderer::Draw() {
     }
     text_.EndFrame();
     if (frame_ % 120 == 0) Sweep();
+    stats_.drawSeconds = Now() - start;
 }
 
 void GlRenderer::DrawWorld(engine::Camera& cam) {
@@ -527,7 +568,7 @@ void GlRenderer::DrawWorld(engine::Camera& cam) {
 }
 
 void GlRenderer::DrawMeshes(const Matrix4x4& vp) {
-    auto renderers = engine_.FindObjectsOfType<engine::MeshRenderer>();
+    auto& renderers = meshes_;
     if (renderers.empty()) return;
     gl::UseProgram(meshProgram_);
     gl::Uniform1i(meshTex_, 0);
@@ -571,26 +612,28 @@ void GlRenderer::DrawTransparent(engine::Camera& cam, const Matrix4x4& vp) {
         size_t seq;
         int kind;  // 0 sprite, 1 line, 2 particles
         engine::Component* c;
+        Matrix4x4 world{};
     };
     std::vector<Item> items;
     Matrix4x4 view = cam.worldToCameraMatrix();
     size_t seq = 0;
-    for (auto* s : engine_.FindObjectsOfType<engine::SpriteRenderer>()) {
+    for (auto* s : sprites_) {
         if (!s->enabled() || !s->sprite) continue;
-        float z = view.MultiplyPoint3x4(s->transform().position()).z;
-        items.push_back({s->sortingOrder, z, seq++, 0, s});
+        Matrix4x4 m = s->transform().localToWorldMatrix();
+        float z = view.MultiplyPoint3x4({m.at(0, 3), m.at(1, 3), m.at(2, 3)}).z;
+        items.push_back({s->sortingOrder, z, seq++, 0, s, m});
     }
-    for (auto* l : engine_.FindObjectsOfType<engine::LineRenderer>()) {
+    for (auto* l : lines_) {
         if (!l->enabled() || l->points.size() < 2) continue;
         Vector3 c{};
         for (auto& p : l->points) c += p;
         c = c / static_cast<float>(l->points.size());
         if (!l->useWorldSpace) c = l->transform().TransformPoint(c);
-        items.push_back({0, view.MultiplyPoint3x4(c).z, seq++, 1, l});
+        items.push_back({0, view.MultiplyPoint3x4(c).z, seq++, 1, l, {}});
     }
-    for (auto* p : engine_.FindObjectsOfType<engine::ParticleSystem>()) {
+    for (auto* p : particles_) {
         if (!p->enabled() || p->particles().empty()) continue;
-        items.push_back({0, view.MultiplyPoint3x4(p->transform().position()).z, seq++, 2, p});
+        items.push_back({0, view.MultiplyPoint3x4(p->transform().position()).z, seq++, 2, p, {}});
     }
     if (items.empty()) return;
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -608,7 +651,7 @@ void GlRenderer::DrawTransparent(engine::Camera& cam, const Matrix4x4& vp) {
             auto* s = static_cast<engine::SpriteRenderer*>(it.c);
             const engine::Sprite& sp = *s->sprite;
             Vector2 lo = sp.localMin(), hi = sp.localMax();
-            Matrix4x4 m = s->transform().localToWorldMatrix();
+            const Matrix4x4& m = it.world;
             Rect uv;
             unsigned tex = SpriteTexture(sp, uv);
             float u0 = uv.x, u1 = uv.xMax(), v0 = uv.y, v1 = uv.yMax();
@@ -688,7 +731,7 @@ void GlRenderer::SetClip(std::optional<Rect> clip) {
 
 void GlRenderer::DrawUi() {
     std::vector<engine::Canvas*> canvases;
-    for (auto* c : engine_.FindObjectsOfType<engine::Canvas>())
+    for (auto* c : canvases_)
         if (!c->transform().parent() || !c->transform().parent()->gameObject().GetComponentInParent<engine::Canvas>())
             canvases.push_back(c);
     if (canvases.empty()) return;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/ui/Text.h"
 
 namespace engine {
+class Canvas;
 class Sprite;
 class Camera;
 class Image;
@@ -63,6 +65,10 @@ public:
         int sprites = 0;
         int meshes = 0;
         int uiElements = 0;
+        // Real time of the whole Draw, and the part of it spent handing work to GL (uploads, buffers, draws);
+        // the rest is building the draw lists.
+        double drawSeconds = 0;
+        double glSeconds = 0;
     };
     const Stats& lastFrame() const { return stats_; }
 
@@ -87,6 +93,9 @@ private:
         uint64_t lastUsed = 0;
     };
 
+    // One pass over the scene's components per frame, sorting out what each pass draws.
+    void Gather();
+    int KindOf(const engine::Component& c);
     void DrawWorld(engine::Camera& camera);
     void DrawMeshes(const engine::Matrix4x4& viewProjection);
     void DrawTransparent(engine::Camera& camera, const engine::Matrix4x4& viewProjection);
@@ -126,6 +135,12 @@ private:
     TextureAtlas atlas_;
     std::unordered_map<const engine::Mesh*, CustomMesh> customMeshes_;
     std::optional<engine::Rect> clip_;
+    std::unordered_map<std::type_index, int> kinds_;
+    std::vector<engine::MeshRenderer*> meshes_;
+    std::vector<engine::SpriteRenderer*> sprites_;
+    std::vector<engine::LineRenderer*> lines_;
+    std::vector<engine::ParticleSystem*> particles_;
+    std::vector<engine::Canvas*> canvases_;
     uint64_t frame_ = 0;
     Stats stats_;
 };

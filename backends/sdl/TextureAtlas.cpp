@@ -73,7 +73,8 @@ bool TextureAtlas::Find(const std::shared_ptr<engine::Texture>& tex, uint64_t fr
         tex->wrapMode == engine::WrapMode::Repeat)
         return false;
     auto it = entries_.find(tex.get());
-    if (it != entries_.end() && (it->second.source.lock() != tex || it->second.w != tex->width() ||
+    // a live entry at this address is this picture: two live pictures never share an address
+    if (it != entries_.end() && (it->second.source.expired() || it->second.w != tex->width() ||
                                  it->second.h != tex->height())) {
         // a new picture at the address of one that is gone, or one that changed size: place it again
         --pages_[static_cast<size_t>(it->second.page)].live;

@@ -63,6 +63,7 @@ void Frames(benchmark::State& state, bool texturePerPiece, bool moving) {
     state.SetLabel(reinterpret_cast<const char*>(backends::sdl::gl::GetString(GL_RENDERER)));
     front.Frame(1.0f / 60.0f);  // textures uploaded once, outside the timing
     int64_t frames = 0;
+    double listSeconds = 0;
     for (auto _ : state) {
         if (moving) {
             // one piece dragged across the board each frame
@@ -71,10 +72,14 @@ void Frames(benchmark::State& state, bool texturePerPiece, bool moving) {
         }
         front.Frame(1.0f / 60.0f);
         backends::sdl::gl::Finish();
+        const auto& st = front.renderer().lastFrame();
+        listSeconds += st.drawSeconds - st.glSeconds;
         ++frames;
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = front.renderer().lastFrame().drawCalls;
+    // building the draw list (sorting, vertices, atlas look-ups) per frame, without the GL calls
+    state.counters["listMs"] = frames ? listSeconds / static_cast<double>(frames) * 1000.0 : 0.0;
 }
 
 void BM_Frame1225SpritesOneTexture(benchmark::State& s) { Frames(s, false, false); }
