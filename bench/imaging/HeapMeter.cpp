@@ -27,15 +27,33 @@ void Give(void* p) {
 }
 }  // namespace
 
-void* operator new(size_t n) { return Take(n); }
-void* operator new[](size_t n) { return Take(n); }
-void operator delete(void* p) noexcept { Give(p); }
-void operator delete[](void* p) noexcept { Give(p); }
-void operator delete(void* p, size_t) noexcept { Give(p); }
-void operator delete[](void* p, size_t) noexcept { Give(p); }
+void* operator new(size_t n) {
+    return Take(n);
+}
+void* operator new[](size_t n) {
+    return Take(n);
+}
+void operator delete(void* p) noexcept {
+    Give(p);
+}
+void operator delete[](void* p) noexcept {
+    Give(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    Give(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    Give(p);
+}
 
 namespace heapmeter {
-size_t current() { return gCurrent.load(); }
-size_t peak() { return gPeak.load(); }
-void ResetPeak() { gPeak.store(gCurrent.load()); }
+size_t current() {
+    return gCurrent.load();
+}
+size_t peak() {
+    return gPeak.load();
+}
+void ResetPeak() {
+    gPeak.store(gCurrent.load());
+}
 }  // namespace heapmeter

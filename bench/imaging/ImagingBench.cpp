@@ -5,12 +5,11 @@
 //   dv_imaging_bench [--benchmark_repetitions=N] [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -35,8 +34,9 @@ const engine::Texture& Picture() {
                 seed = seed * 1664525u + 1013904223u;
                 uint8_t n = uint8_t(seed >> 28);
                 bool frame = x < 64 || y < 64 || x >= kSide - 64 || y >= kSide - 64;
-                t->SetPixel32(x, y, {uint8_t((x >> 3) + n), uint8_t((y >> 3) + n), uint8_t(((x + y) >> 4) + n),
-                                     uint8_t(frame ? 0 : 255)});
+                t->SetPixel32(x, y,
+                              {uint8_t((x >> 3) + n), uint8_t((y >> 3) + n), uint8_t(((x + y) >> 4) + n),
+                               uint8_t(frame ? 0 : 255)});
             }
         return t;
     }();
@@ -67,9 +67,13 @@ void Cv(benchmark::State& s, const std::function<void(cv::Mat&)>& op) {
     s.SetItemsProcessed(s.iterations() * int64_t(kSide) * kSide);
 }
 
-#define PAIR(NAME, OURS, ...)                                                                 \
-    void NAME##_Ours(benchmark::State& s) { Ours(s, [] { return OURS; }); }                    \
-    void NAME##_OpenCV(benchmark::State& s) { Cv(s, [](cv::Mat& out) { __VA_ARGS__; }); }             \
+#define PAIR(NAME, OURS, ...)                                                                  \
+    void NAME##_Ours(benchmark::State& s) {                                                    \
+        Ours(s, [] { return OURS; });                                                          \
+    }                                                                                          \
+    void NAME##_OpenCV(benchmark::State& s) {                                                  \
+        Cv(s, [](cv::Mat& out) { __VA_ARGS__; });                                              \
+    }                                                                                          \
     BENCHMARK(NAME##_Ours)->Name(#NAME "/Ours")->Unit(benchmark::kMillisecond)->UseRealTime(); \
     BENCHMARK(NAME##_OpenCV)->Name(#NAME "/OpenCV")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -108,7 +112,8 @@ PAIR(Scale_4096, TextureUtility::Scale(Picture(), 4096, 4096),
      cv::resize(PictureMat(), out, cv::Size(4096, 4096), 0, 0, cv::INTER_LINEAR))
 PAIR(Rotate_37, TextureUtility::Rotate(Picture(), 37),
      cv::warpAffine(PictureMat(), out, Affine37(), PictureMat().size(), cv::INTER_NEAREST))
-PAIR(Rotate90, TextureUtility::Rotate90(Picture(), false), cv::rotate(PictureMat(), out, cv::ROTATE_90_COUNTERCLOCKWISE))
+PAIR(Rotate90, TextureUtility::Rotate90(Picture(), false),
+     cv::rotate(PictureMat(), out, cv::ROTATE_90_COUNTERCLOCKWISE))
 PAIR(FlipHorizontally, TextureUtility::FlipHorizontally(Picture()), cv::flip(PictureMat(), out, 1))
 PAIR(FlipVertically, TextureUtility::FlipVertically(Picture()), cv::flip(PictureMat(), out, 0))
 PAIR(Crop, TextureUtility::Crop(Picture(), engine::Rect(512, 512, 1024, 1024)),
@@ -135,7 +140,8 @@ PAIR(ApplyMask, TextureUtility::ApplyMask(Picture(), MaskTexture()), {
 
 // No counterpart: time per megapixel is the figure.
 void Stroke_3(benchmark::State& s) {
-    Ours(s, [] { return TextureUtility::Stroke(Picture(), 3, engine::Color::red(), TextureUtility::BlendMode::Normal); });
+    Ours(s,
+         [] { return TextureUtility::Stroke(Picture(), 3, engine::Color::red(), TextureUtility::BlendMode::Normal); });
 }
 BENCHMARK(Stroke_3)->Name("Stroke_3/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 void BooleanUnion(benchmark::State& s) {

@@ -22,7 +22,9 @@ std::vector<uint8_t> EncodePng(const engine::Texture& t) {
     return r.bytes;
 }
 
-uint32_t ReadBe32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t ReadBe32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 void WriteBe32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
 }
@@ -120,7 +122,8 @@ TEST(ImageCodec, PngColourTypesAllBecomeRgba) {
         img.height = 2;
         img.format = PNG_FORMAT_RGBA;
         std::vector<uint8_t> rgba(4 * 2 * 4, 0);
-        for (int i = 0; i < 8; ++i) rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = uint8_t(i * 30), rgba[i * 4 + 3] = 255;
+        for (int i = 0; i < 8; ++i)
+            rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = uint8_t(i * 30), rgba[i * 4 + 3] = 255;
         // convert to the target format through libpng's own converter
         std::vector<uint8_t> converted;
         png_image conv = img;

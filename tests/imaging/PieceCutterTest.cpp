@@ -28,7 +28,9 @@ PuzzleElement MakeElement(int top, int left, int bottom, int right, int base, co
                          game::TextureUtility::Rotate90(px, tab.width(), tab.height(), false), false);
 }
 
-float MaskAt(const PuzzleElement& e, int x, int y) { return e.mask[size_t(y) * e.maskWidth + x]; }
+float MaskAt(const PuzzleElement& e, int x, int y) {
+    return e.mask[size_t(y) * e.maskWidth + x];
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ TEST(PieceCutter, ATabAndTheBlankFacingItAddUpToOneOnEverySide) {
     PuzzleElement upper = MakeElement(0, 1, 1, 0, base, *tab), lower = MakeElement(-1, 0, 0, 0, base, *tab);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < base; ++x)
-            ASSERT_FLOAT_EQ(MaskAt(upper, upper.pixelOffset.x + x, y) + MaskAt(lower, x, base - h + y), 1.0f) << x << "," << y;
+            ASSERT_FLOAT_EQ(MaskAt(upper, upper.pixelOffset.x + x, y) + MaskAt(lower, x, base - h + y), 1.0f)
+                << x << "," << y;
     // Horizontal neighbours: the left one's right tab reaches into the right one's first columns.
     PuzzleElement leftOne = MakeElement(1, 0, 0, 1, base, *tab), rightOne = MakeElement(0, -1, 0, 0, base, *tab);
     for (int y = 0; y < base; ++y)
@@ -108,7 +111,8 @@ TEST(PieceCutter, PiecesAtHomeTileThePictureExactly) {
         int cols, rows, scale;
         bool realTab;
     };
-    std::vector<Grid> grids = {{2, 2, 1, true}, {3, 4, 2, true}, {35, 35, 1, false}, {2, 35, 2, false}, {35, 2, 1, false}};
+    std::vector<Grid> grids = {
+        {2, 2, 1, true}, {3, 4, 2, true}, {35, 35, 1, false}, {2, 35, 2, false}, {35, 2, 1, false}};
     std::uniform_int_distribution<int> count(2, 35);
     for (int i = 0; i < 6; ++i) grids.push_back({count(rng), count(rng), 1 + i % 2, false});
 
@@ -157,8 +161,7 @@ TEST(PieceCutter, PiecesAtHomeTileThePictureExactly) {
                         alphaSum[size_t(y0 + y) * W + x0 + x] += p.a;
                     }
             }
-        for (size_t k = 0; k < alphaSum.size(); ++k)
-            ASSERT_EQ(alphaSum[k], 255) << "pixel " << k % W << "," << k / W;
+        for (size_t k = 0; k < alphaSum.size(); ++k) ASSERT_EQ(alphaSum[k], 255) << "pixel " << k % W << "," << k / W;
     }
 }
 

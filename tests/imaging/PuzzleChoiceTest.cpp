@@ -116,7 +116,8 @@ TEST_F(PuzzleChoiceTest, AFailedLoadLeavesTheControllerOffAndWaiting) {
     front->image = nullptr;
     front->pathToImage = "file:///no/such/picture.png";
     front->GeneratePuzzle();
-    ASSERT_TRUE(dvtest::FramesUntil(engine, [&] { return log->Contains("Probably this is wrong external source: file:///no/such/picture.png"); }));
+    ASSERT_TRUE(dvtest::FramesUntil(
+        engine, [&] { return log->Contains("Probably this is wrong external source: file:///no/such/picture.png"); }));
     engine.Frames(5);
     EXPECT_FALSE(gc->enabled());
     EXPECT_FALSE(gc->puzzle);
@@ -238,7 +239,8 @@ TEST_F(PuzzleChoiceTest, SwitchingOutsideTheListWarnsAndKeepsTheCurrentEntry) {
     for (int bad : {-1, 2}) {
         log->Clear();
         chooser->SwitchPuzzle(bad);
-        EXPECT_TRUE(log->Contains("Saved puzzle number is out of <i>Puzzles list</i> in <b>ChoosePuzzle</b> component"));
+        EXPECT_TRUE(
+            log->Contains("Saved puzzle number is out of <i>Puzzles list</i> in <b>ChoosePuzzle</b> component"));
         EXPECT_EQ(chooser->activePuzzle, 1);
         EXPECT_EQ(gc->puzzle.get(), made[1]);
         EXPECT_TRUE(gc->enabled());

@@ -156,7 +156,8 @@ TEST_F(TextureUtilityTest, Rotate90SwapsTheSizeAndFourQuarterTurnsComeBack) {
     EXPECT_FLOAT_EQ(ccw[0].r, a[3].r);
     EXPECT_FLOAT_EQ(ccw[1].r, a[0].r);
     EXPECT_FLOAT_EQ(ccw[5].r, a[2].r);
-    auto back = TextureUtility::Rotate90(TextureUtility::Rotate90(TextureUtility::Rotate90(ccw, 2, 3, false), 3, 2, false), 2, 3, false);
+    auto back = TextureUtility::Rotate90(
+        TextureUtility::Rotate90(TextureUtility::Rotate90(ccw, 2, 3, false), 3, 2, false), 2, 3, false);
     EXPECT_EQ(back, a);
     auto cw = TextureUtility::Rotate90(ccw, 2, 3, true);
     EXPECT_EQ(cw, a);  // a clockwise turn undoes a counter-clockwise one
@@ -294,7 +295,8 @@ TEST_F(TextureUtilityTest, ColorDiapasonKeepsHuesInsideTheRange) {
     EXPECT_EQ(kept[1], px[1]);
     ExpectColor(kept[2], {1 / 3.0f, 1 / 3.0f, 1 / 3.0f, 1});
     EXPECT_EQ(kept[3], px[3]);
-    for (const Color& c : TextureUtility::ColorDiapason(px, Color(0, 1, 0, 1), Color(1, 0, 0, 1))) EXPECT_FLOAT_EQ(c.r, c.g);
+    for (const Color& c : TextureUtility::ColorDiapason(px, Color(0, 1, 0, 1), Color(1, 0, 0, 1)))
+        EXPECT_FLOAT_EQ(c.r, c.g);
 }
 
 TEST_F(TextureUtilityTest, MakeColorTransparentNeedsAnAlmostExactMatch) {
@@ -347,16 +349,26 @@ TEST_F(TextureUtilityTest, SourcesAreNeverChanged) {
     const auto version = src->version();
     auto mask = dvtest::Pattern(3, 3, 40);
     std::vector<std::shared_ptr<Texture>> results = {
-        TextureUtility::Clear(*src, Color::red()), TextureUtility::FlipHorizontally(*src),
-        TextureUtility::FlipVertically(*src), TextureUtility::Expand(*src, 12, 9, Align::BottomCenter),
-        TextureUtility::Crop(*src, Rect(1, 1, 3, 3)), TextureUtility::AutoCropTransparency(*src),
-        TextureUtility::AutoCropColor(*src, Color::black()), TextureUtility::ApplyMask(*src, *mask),
+        TextureUtility::Clear(*src, Color::red()),
+        TextureUtility::FlipHorizontally(*src),
+        TextureUtility::FlipVertically(*src),
+        TextureUtility::Expand(*src, 12, 9, Align::BottomCenter),
+        TextureUtility::Crop(*src, Rect(1, 1, 3, 3)),
+        TextureUtility::AutoCropTransparency(*src),
+        TextureUtility::AutoCropColor(*src, Color::black()),
+        TextureUtility::ApplyMask(*src, *mask),
         TextureUtility::ApplyBooleanOperation(Bool::Subtraction, *src, *mask, {1, 1}),
-        TextureUtility::Rotate(*src, 37), TextureUtility::Rotate90(*src, true), TextureUtility::Scale(*src, 20, 3),
-        TextureUtility::InvertTransparency(*src), TextureUtility::MakeColorTransparent(*src, Color::black()),
-        TextureUtility::ChangeHSB(*src, 0.1f, 0.1f, 0.1f), TextureUtility::Contrast(*src, 2),
-        TextureUtility::ColorDiapason(*src, Color::red(), Color::blue()), TextureUtility::Colorize(*src, Color::red(), 1),
-        TextureUtility::Grayscale(*src), TextureUtility::Negative(*src),
+        TextureUtility::Rotate(*src, 37),
+        TextureUtility::Rotate90(*src, true),
+        TextureUtility::Scale(*src, 20, 3),
+        TextureUtility::InvertTransparency(*src),
+        TextureUtility::MakeColorTransparent(*src, Color::black()),
+        TextureUtility::ChangeHSB(*src, 0.1f, 0.1f, 0.1f),
+        TextureUtility::Contrast(*src, 2),
+        TextureUtility::ColorDiapason(*src, Color::red(), Color::blue()),
+        TextureUtility::Colorize(*src, Color::red(), 1),
+        TextureUtility::Grayscale(*src),
+        TextureUtility::Negative(*src),
         TextureUtility::Stroke(*src, 2, Color::red(), Blend::Normal)};
     for (auto& r : results) {
         ASSERT_NE(r, nullptr);
@@ -379,7 +391,8 @@ TEST_F(TextureUtilityTest, ByteShortcutsMatchTheFloatAlgorithm) {
         auto out = TextureUtility::Scale(*src, w, h);
         for (int i = 0; i < h; ++i)
             for (int j = 0; j < w; ++j)
-                ASSERT_EQ(out->GetPixel32(j, i), Color32::From(src->GetPixelBilinear(float(j) / float(w), float(i) / float(h))))
+                ASSERT_EQ(out->GetPixel32(j, i),
+                          Color32::From(src->GetPixelBilinear(float(j) / float(w), float(i) / float(h))))
                     << w << "x" << h << " at " << j << "," << i;
     }
     // Grayscale: the array form, stored.
@@ -413,7 +426,8 @@ TEST_F(TextureUtilityTest, PerChannelShortcutsMatchTheFloatAlgorithm) {
         {"invert", TextureUtility::InvertTransparency(*src), TextureUtility::InvertTransparency(px)},
     };
     for (const Case& c : cases)
-        for (size_t k = 0; k < px.size(); ++k) ASSERT_EQ(c.texture->data()[k], Color32::From(c.array[k])) << c.name << " " << k;
+        for (size_t k = 0; k < px.size(); ++k)
+            ASSERT_EQ(c.texture->data()[k], Color32::From(c.array[k])) << c.name << " " << k;
 }
 
 TEST_F(TextureUtilityTest, SizesNoPictureMayHaveAreRefusedNotAllocated) {

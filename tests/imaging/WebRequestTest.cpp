@@ -74,7 +74,8 @@ TEST_F(WebRequestTest, HttpFollowsUpToFiveRedirectsAndReportsStatusErrors) {
     dvtest::LocalHttpServer server;
     server.Set("/pic.png", {200, "Content-Type: image/png\r\n", std::string(png.begin(), png.end())});
     for (int i = 1; i <= 6; ++i)
-        server.Set("/hop" + std::to_string(i), {302, "Location: " + server.Url(i == 6 ? "/pic.png" : "/hop" + std::to_string(i + 1)) + "\r\n", ""});
+        server.Set("/hop" + std::to_string(i),
+                   {302, "Location: " + server.Url(i == 6 ? "/pic.png" : "/hop" + std::to_string(i + 1)) + "\r\n", ""});
     server.Set("/huge", {200, "Content-Length: " + std::to_string(WebRequest::kMaxBytes + 1) + "\r\n", "x"});
     server.Set("/text", {200, "", "<html>no picture</html>"});
 

@@ -5,8 +5,8 @@
 #include <new>
 
 // jpeglib.h expects stdio's FILE to be declared first.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace engine {
 

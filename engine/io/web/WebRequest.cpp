@@ -34,7 +34,9 @@ struct WebRequest::Job {
 
 namespace {
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -186,7 +188,8 @@ void Deliver(const std::shared_ptr<WebRequest::Job>& job) {
 }
 
 void Work(std::shared_ptr<WebRequest::Job> job) {
-    std::string scheme = Lower(job->url.substr(0, job->url.find("://") == std::string::npos ? 0 : job->url.find("://")));
+    std::string scheme =
+        Lower(job->url.substr(0, job->url.find("://") == std::string::npos ? 0 : job->url.find("://")));
     try {
         if (scheme == "file")
             ReadLocalFile(*job);
@@ -252,18 +255,26 @@ WebRequest::~WebRequest() {
     if (worker_.joinable()) worker_.join();
 }
 
-bool WebRequest::isDone() const { return job_->done; }
-WebRequest::Result WebRequest::result() const { return job_->done ? job_->result : Result::InProgress; }
+bool WebRequest::isDone() const {
+    return job_->done;
+}
+WebRequest::Result WebRequest::result() const {
+    return job_->done ? job_->result : Result::InProgress;
+}
 const std::string& WebRequest::error() const {
     static const std::string none;
     return job_->done ? job_->error : none;
 }
-long WebRequest::responseCode() const { return job_->done ? job_->responseCode : 0; }
+long WebRequest::responseCode() const {
+    return job_->done ? job_->responseCode : 0;
+}
 const std::vector<uint8_t>& WebRequest::bytes() const {
     static const std::vector<uint8_t> none;
     return job_->done ? job_->bytes : none;
 }
-std::shared_ptr<Texture> WebRequest::texture() const { return job_->done ? job_->texture : nullptr; }
+std::shared_ptr<Texture> WebRequest::texture() const {
+    return job_->done ? job_->texture : nullptr;
+}
 
 void WebRequest::OnDone(std::function<void(WebRequest&)> fn) {
     if (job_->done) {

@@ -34,7 +34,8 @@ void ChoosePuzzleFromList::SwitchPuzzle(int _id) {
         const Puzzles& entry = puzzles[static_cast<size_t>(_id)];
         engine::Engine& e = engine::Engine::current();
         if (entry.puzzle) {
-            engine::GameObject* copy = e.Instantiate(entry.puzzle->gameObject(), puzzlePosition, engine::Quaternion::identity());
+            engine::GameObject* copy =
+                e.Instantiate(entry.puzzle->gameObject(), puzzlePosition, engine::Quaternion::identity());
             gc->puzzle = copy->GetComponent<PuzzleController>();
         }
         if (entry.background) {

@@ -67,7 +67,8 @@ void LoadGeneratedPuzzles::GenerateButton(const std::shared_ptr<engine::Sprite>&
 void LoadGeneratedPuzzles::LoadGenerated(const std::string& _name) {
     int i = -1;
     auto [end, ec] = std::from_chars(_name.data(), _name.data() + _name.size(), i);
-    if (ec != std::errc() || end != _name.data() + _name.size() || i < 0 || static_cast<size_t>(i) >= loadDatas.size()) {
+    if (ec != std::errc() || end != _name.data() + _name.size() || i < 0 ||
+        static_cast<size_t>(i) >= loadDatas.size()) {
         engine::Debug::LogWarning("There is no saved puzzle number " + _name, &gameObject());
         return;
     }

@@ -39,8 +39,8 @@ TexturePtr PieceCutter::ExtractFromImage(const engine::Texture& _image, const Pu
     const engine::Vector2 ratio = _elementSizeRatio;
     const float L = _puzzlElement.pixelOffset.x, B = _puzzlElement.pixelOffset.height;
     const int x0 = static_cast<int>(ratio.x * (static_cast<float>(_x) * base - L));
-    const int y0 = static_cast<int>(static_cast<float>(_image.height()) - ratio.y * (base * static_cast<float>(_y + 1)) -
-                                    ratio.y * B);
+    const int y0 = static_cast<int>(static_cast<float>(_image.height()) -
+                                    ratio.y * (base * static_cast<float>(_y + 1)) - ratio.y * B);
     const int tw = std::max(1, static_cast<int>(ratio.x * static_cast<float>(_puzzlElement.maskWidth)));
     const int th = std::max(1, static_cast<int>(ratio.y * static_cast<float>(_puzzlElement.maskHeight)));
 

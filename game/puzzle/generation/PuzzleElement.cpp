@@ -17,8 +17,8 @@ PuzzleElement::PuzzleElement(int _top, int _left, int _bottom, int _right, int _
     if (bottom == 1) maskHeight += h, B = h;
     if (left == 1) maskWidth += h, L = h;
     if (right == 1) maskWidth += h, R = h;
-    pixelOffset = engine::Rect(static_cast<float>(L), static_cast<float>(T), static_cast<float>(R),
-                               static_cast<float>(B));
+    pixelOffset =
+        engine::Rect(static_cast<float>(L), static_cast<float>(T), static_cast<float>(R), static_cast<float>(B));
     mask.assign(static_cast<size_t>(maskWidth) * maskHeight, 0.0f);
     for (int y = B; y < B + base; ++y)
         for (int x = L; x < L + base; ++x) mask[static_cast<size_t>(y) * maskWidth + x] = 1.0f;
@@ -26,8 +26,7 @@ PuzzleElement::PuzzleElement(int _top, int _left, int _bottom, int _right, int _
 
     // Every side is centred on its edge with the same offset, so a blank lands exactly where the facing tab does.
     const int along = (base - w) / 2;
-    if (top != 0)
-        FillMask(L + along, maskHeight - h, L + along + w, maskHeight, maskWidth, mask, _topPixels, top, top);
+    if (top != 0) FillMask(L + along, maskHeight - h, L + along + w, maskHeight, maskWidth, mask, _topPixels, top, top);
     if (bottom != 0) FillMask(L + along, 0, L + along + w, h, maskWidth, mask, _topPixels, -bottom, bottom);
     if (left != 0) FillMask(0, B + along, h, B + along + w, maskWidth, mask, _leftPixels, left, left);
     if (right != 0)
@@ -61,7 +60,8 @@ void PuzzleElement::ApplyMask(PixelArray& _sourcePixels, engine::Texture& _resul
     }
     for (int i = 0; i < H; ++i) {
         const float* mrow = mask.data() + static_cast<size_t>((int64_t(i) * maskHeight) / H) * maskWidth;
-        for (int j = 0; j < W; ++j) _sourcePixels[static_cast<size_t>(i) * W + j].a *= mrow[(int64_t(j) * maskWidth) / W];
+        for (int j = 0; j < W; ++j)
+            _sourcePixels[static_cast<size_t>(i) * W + j].a *= mrow[(int64_t(j) * maskWidth) / W];
     }
     _result.SetPixels(_sourcePixels);
 }

@@ -65,8 +65,7 @@ PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _ima
             throw GenerationFailure("there is no picture to cut");
         if (!subElement || subElement->width() <= 0 || subElement->height() <= 0)
             throw GenerationFailure("there is no tab image (subElement)");
-        if (subElement->height() > elementBaseSize)
-            throw GenerationFailure("the tab image is taller than a piece");
+        if (subElement->height() > elementBaseSize) throw GenerationFailure("the tab image is taller than a piece");
         GeneratePuzzlePieces(cols, rows, subElement, elementBaseSize, image);
         engine::GameObject* root = CreateSceneObjects();
         controller = root->AddComponent<PuzzleController>();
@@ -138,9 +137,9 @@ engine::GameObject* PuzzleGenerator_Runtime::CreateSceneObjects() {
     const float ppu = static_cast<float>(pixelsPerUnit);
     cellW_ = (static_cast<float>(image->width()) / static_cast<float>(cols)) / ppu;
     cellH_ = (static_cast<float>(image->height()) / static_cast<float>(rows)) / ppu;
-    const Vector2 offset = anchoring == PuzzleAnchor::Center
-                               ? Vector2(cellW_ * static_cast<float>(cols) * 0.5f, cellH_ * static_cast<float>(rows) * 0.5f)
-                               : Vector2(0, 0);
+    const Vector2 offset = anchoring == PuzzleAnchor::Center ? Vector2(cellW_ * static_cast<float>(cols) * 0.5f,
+                                                                       cellH_ * static_cast<float>(rows) * 0.5f)
+                                                             : Vector2(0, 0);
 
     engine::GameObject* root = engine::GameObject::Create(PuzzleName(image->name, cols, rows));
     root->transform().SetPosition(Vector3(0, 0, 0));

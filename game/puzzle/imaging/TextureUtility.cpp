@@ -32,7 +32,9 @@ struct ByteToFloat {
 };
 const ByteToFloat kToFloat;
 
-inline Color ToColor(Color32 c) { return {kToFloat.v[c.r], kToFloat.v[c.g], kToFloat.v[c.b], kToFloat.v[c.a]}; }
+inline Color ToColor(Color32 c) {
+    return {kToFloat.v[c.r], kToFloat.v[c.g], kToFloat.v[c.b], kToFloat.v[c.a]};
+}
 
 // Clamped and rounded like Color32::From (halves to even); a channel that is not a number (0 / 0 from Subdivide)
 // is stored as 0. Adding 1.5 * 2^23 leaves no fraction bits, so the addition itself rounds half to even, exactly as
@@ -43,7 +45,9 @@ inline uint8_t ToByte(float v) {
     const float x = v * 255.0f;
     return static_cast<uint8_t>(static_cast<int>((x + 12582912.0f) - 12582912.0f));
 }
-inline Color32 ToColor32(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+inline Color32 ToColor32(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
 
 TexturePtr NewTexture(int w, int h, const std::string& name) {
     auto t = std::make_shared<Texture>(w, h);
@@ -137,7 +141,9 @@ bool FileNameIsPlain(const std::string& name) {
 }
 
 // --- colour operations shared by both forms ---
-inline Color InvertAlpha(Color p) { return {p.r, p.g, p.b, std::fabs(p.a - 1.0f)}; }
+inline Color InvertAlpha(Color p) {
+    return {p.r, p.g, p.b, std::fabs(p.a - 1.0f)};
+}
 inline Color GreyOf(Color p) {
     float g = (p.r + p.g + p.b) / 3.0f;
     return {g, g, g, p.a};
@@ -148,8 +154,12 @@ inline Color ContrastOf(Color p, Color m, float k) {
 inline Color NegativeOf(Color p, Color m) {
     return {p.r + (p.r - m.r) * -3.0f, p.g + (p.g - m.g) * -3.0f, p.b + (p.b - m.b) * -3.0f, p.a};
 }
-inline Color ColorizeOf(Color p, Color c, float k) { return {k * c.r * p.r, k * c.g * p.g, k * c.b * p.b, p.a}; }
-inline float HueOf(Color c) { return TextureUtility::ColorToHSBA(c).x; }
+inline Color ColorizeOf(Color p, Color c, float k) {
+    return {k * c.r * p.r, k * c.g * p.g, k * c.b * p.b, p.a};
+}
+inline float HueOf(Color c) {
+    return TextureUtility::ColorToHSBA(c).x;
+}
 inline Color ChangeHSBOf(Color p, float dh, float ds, float db) {
     engine::Vector4 h = TextureUtility::ColorToHSBA(p);
     return TextureUtility::HSBAtoColor({h.x + dh, h.y + ds, h.z + db, h.w});
@@ -282,8 +292,7 @@ TexturePtr TextureUtility::FlipVertically(const Texture& _source) {
     auto out = NewTexture(W, H, _source.name);
     const Color32* s = _source.data().data();
     Color32* d = out->mutableData().data();
-    for (int y = 0; y < H; ++y)
-        std::copy_n(s + static_cast<size_t>(y) * W, W, d + static_cast<size_t>(H - 1 - y) * W);
+    for (int y = 0; y < H; ++y) std::copy_n(s + static_cast<size_t>(y) * W, W, d + static_cast<size_t>(H - 1 - y) * W);
     out->Apply();
     return out;
 }
@@ -300,13 +309,26 @@ TexturePtr TextureUtility::Expand(const Texture& _source, int _newWidth, int _ne
     int bx = 0, by = 0;
     bool place = true;
     switch (_sourceAlignment) {
-        case Alignment::TopLeft: bx = 0, by = _newHeight - H; break;
-        case Alignment::TopRight: bx = _newWidth - W, by = _newHeight - H; break;
-        case Alignment::TopCenter: bx = (_newWidth - W) / 2, by = _newHeight - H; break;
-        case Alignment::BottomLeft: bx = 0, by = 0; break;
-        case Alignment::BottomRight: bx = _newWidth - W, by = 0; break;
-        case Alignment::BottomCenter: bx = (_newWidth - W) / 2, by = 0; break;
-        default: place = false;
+        case Alignment::TopLeft:
+            bx = 0, by = _newHeight - H;
+            break;
+        case Alignment::TopRight:
+            bx = _newWidth - W, by = _newHeight - H;
+            break;
+        case Alignment::TopCenter:
+            bx = (_newWidth - W) / 2, by = _newHeight - H;
+            break;
+        case Alignment::BottomLeft:
+            bx = 0, by = 0;
+            break;
+        case Alignment::BottomRight:
+            bx = _newWidth - W, by = 0;
+            break;
+        case Alignment::BottomCenter:
+            bx = (_newWidth - W) / 2, by = 0;
+            break;
+        default:
+            place = false;
     }
     if (place) {
         const Color32* s = _source.data().data();
@@ -393,8 +415,7 @@ TexturePtr TextureUtility::Rotate(const Texture& _source, float _angle) {
             const float fx = std::ceil(c * dj + s * di + cx);
             const float fy = std::ceil(c * di - s * dj + cy);
             Color32 v{0, 0, 0, 0};
-            if (fx >= 0 && fy >= 0 && fx < W && fy < H)
-                v = src[static_cast<size_t>(fy) * W + static_cast<size_t>(fx)];
+            if (fx >= 0 && fy >= 0 && fx < W && fy < H) v = src[static_cast<size_t>(fy) * W + static_cast<size_t>(fx)];
             d[static_cast<size_t>(i) * W + j] = v;
         }
     }
@@ -577,8 +598,7 @@ TexturePtr TextureUtility::ApplyBooleanOperation(BooleanOperation _operationType
             }
     } else if (_operationType == BooleanOperation::Intersection) {
         std::vector<Color32> second(static_cast<size_t>(CW) * CH, Color32{0, 0, 0, 0});
-        for (int i = 0; i < ah; ++i)
-            std::copy_n(add + static_cast<size_t>(i) * aw, aw, second.data() + at(ax, ay + i));
+        for (int i = 0; i < ah; ++i) std::copy_n(add + static_cast<size_t>(i) * aw, aw, second.data() + at(ax, ay + i));
         for (size_t k = 0; k < second.size(); ++k)
             canvas[k] = (snapshot[k].a != 0 && second[k].a != 0) ? second[k] : Color32{0, 0, 0, 0};
     } else {
@@ -603,8 +623,12 @@ bool TextureUtility::ColorsEqual(Color a, Color b) {
     return dr * dr + dg * dg + db * db + da * da < 9.9999994e-11f;
 }
 
-TexturePtr TextureUtility::InvertTransparency(const Texture& _source) { return MapChannels(_source, InvertAlpha); }
-PixelArray TextureUtility::InvertTransparency(const PixelArray& _source) { return MapArray(_source, InvertAlpha); }
+TexturePtr TextureUtility::InvertTransparency(const Texture& _source) {
+    return MapChannels(_source, InvertAlpha);
+}
+PixelArray TextureUtility::InvertTransparency(const PixelArray& _source) {
+    return MapArray(_source, InvertAlpha);
+}
 
 TexturePtr TextureUtility::MakeColorTransparent(const Texture& _source, Color _color) {
     return MapTexture(_source, [&](Color p) { return ColorsEqual(p, _color) ? Color{p.r, p.g, p.b, 0} : p; });
@@ -674,7 +698,9 @@ TexturePtr TextureUtility::Grayscale(const Texture& _source) {
     out->Apply();
     return out;
 }
-PixelArray TextureUtility::Grayscale(const PixelArray& _source) { return MapArray(_source, GreyOf); }
+PixelArray TextureUtility::Grayscale(const PixelArray& _source) {
+    return MapArray(_source, GreyOf);
+}
 
 TexturePtr TextureUtility::Negative(const Texture& _source) {
     const Color m = AverageOf(_source);
@@ -719,13 +745,18 @@ Color TextureUtility::GetAverageColor(const PixelArray& _pixels) {
 
 Color TextureUtility::BlendColors(Color _color1, Color _color2, BlendMode _blendMode) {
     switch (_blendMode) {
-        case BlendMode::Normal: return _color2;
-        case BlendMode::Additive: return _color1 + _color2;
-        case BlendMode::Subtraction: return _color1 - _color2;
-        case BlendMode::Multiply: return _color1 * _color2;
+        case BlendMode::Normal:
+            return _color2;
+        case BlendMode::Additive:
+            return _color1 + _color2;
+        case BlendMode::Subtraction:
+            return _color1 - _color2;
+        case BlendMode::Multiply:
+            return _color1 * _color2;
         case BlendMode::Subdivide:
             return {_color1.r / _color2.r, _color1.g / _color2.g, _color1.b / _color2.b, _color1.a / _color2.a};
-        case BlendMode::MaskAlpha: return {_color1.r, _color1.g, _color1.b, _color2.a};
+        case BlendMode::MaskAlpha:
+            return {_color1.r, _color1.g, _color1.b, _color2.a};
     }
     return _color1;
 }

@@ -29,9 +29,21 @@ class TextureUtility {
 public:
     enum class BooleanOperation : int32_t { Union = 0, Intersection = 1, Subtraction = 2 };
     enum class Alignment : int32_t {
-        TopLeft = 0, TopRight = 1, TopCenter = 2, BottomLeft = 3, BottomRight = 4, BottomCenter = 5
+        TopLeft = 0,
+        TopRight = 1,
+        TopCenter = 2,
+        BottomLeft = 3,
+        BottomRight = 4,
+        BottomCenter = 5
     };
-    enum class BlendMode : int32_t { Normal = 0, Additive = 1, Subtraction = 2, Multiply = 3, Subdivide = 4, MaskAlpha = 5 };
+    enum class BlendMode : int32_t {
+        Normal = 0,
+        Additive = 1,
+        Subtraction = 2,
+        Multiply = 3,
+        Subdivide = 4,
+        MaskAlpha = 5
+    };
 
     // --- files ---
     // Writes <app data folder>/<_filename>.png. The name is a plain file name: one with a path separator, "..", a NUL,
@@ -96,7 +108,8 @@ public:
     static PixelArray Grayscale(const PixelArray& _source);
     static TexturePtr Negative(const engine::Texture& _source);
     static PixelArray Negative(const PixelArray& _source);
-    static TexturePtr Stroke(const engine::Texture& _source, int _thickness, engine::Color _color, BlendMode _blendMode);
+    static TexturePtr Stroke(const engine::Texture& _source, int _thickness, engine::Color _color,
+                             BlendMode _blendMode);
 
     static engine::Color GetAverageColor(const PixelArray& _pixels);
     static engine::Color BlendColors(engine::Color _color1, engine::Color _color2, BlendMode _blendMode);
