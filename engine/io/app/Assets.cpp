@@ -1,0 +1,62 @@
+#include "engine/io/app/Assets.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::optional<fs::path> gFolder;
+
+// A folder counts as the assets folder when it carries the licence list that every asset is entered in.
+bool IsAssetsFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p / "LICENSES.md", ec);
+}
+
+std::optional<fs::path> SearchUp(fs::path start) {
+    for (int up = 0; up < 6 && !start.empty(); ++up) {
+        if (IsAssetsFolder(start / "assets")) return start / "assets";
+        if (start == start.parent_path()) break;
+        start = start.parent_path();
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+fs::path Assets::Folder() {
+    if (gFolder) return *gFolder;
+    if (const char* env = std::getenv("DV_ASSETS_DIR"); env && *env && IsAssetsFolder(env)) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        if (auto found = SearchUp(exe.parent_path())) return *found;
+    if (auto found = SearchUp(fs::current_path(ec))) return *found;
+#ifdef DV_SOURCE_ASSETS
+    return DV_SOURCE_ASSETS;
+#else
+    return "assets";
+#endif
+}
+
+void Assets::SetFolder(std::optional<fs::path> folder) { gFolder = std::move(folder); }
+
+std::optional<std::vector<uint8_t>> Assets::Read(const std::string& relative, std::string& error) {
+    fs::path rel(relative);
+    if (relative.empty() || rel.is_absolute() || relative.find("..") != std::string::npos) {
+        error = "assets/" + relative + ": not a name inside the assets folder";
+        return std::nullopt;
+    }
+    std::ifstream in(Folder() / rel, std::ios::binary);
+    if (!in) {
+        error = "assets/" + relative + ": the file is missing or cannot be read";
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+}  // namespace engine

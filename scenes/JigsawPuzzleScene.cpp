@@ -1,0 +1,415 @@
+// "JigsawPuzzle": the puzzle mode. Twenty level objects, each a puzzle cut at load from its own picture by the
+// generator, with its game controller; one shared HUD; the level manager that shows the chosen level.
+// Levels (picture, grid, time limit, hint limit) come from scenes/data/puzzle_levels.json.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Debug.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/SpriteRenderer.h"
+#include "engine/io/app/Assets.h"
+#include "engine/io/image/ImageCodec.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/puzzle/game/CameraController.h"
+#include "game/puzzle/game/GameController.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
+#include "game/services/AdRectangle.h"
+#include "game/services/AdShowingScript.h"
+#include "game/services/OnEnableScript.h"
+#include "scenes/FlowScenes.h"
+#include "scenes/JigsawPuzzleScene.h"
+#include "scenes/SceneData.h"
+
+namespace scenes {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr const char* kLevelsFile = "puzzle_levels.json";
+constexpr int kLevelCount = 20;
+constexpr int kMainMenuIndex = 2;
+// Pictures are shown this many pixels to a world unit; the camera is fitted to whatever size results.
+constexpr int kPixelsPerUnit = 100;
+
+struct LevelData {
+    std::string picture;
+    int columns = 0, rows = 0;
+    float timeLimit = 0;
+    int hintLimit = -1;
+};
+
+// Every level of the file, or nothing and `error` naming the file, the place and what was expected.
+std::optional<std::vector<LevelData>> ReadLevels(std::string& error) {
+    auto json = ReadDataFile(kLevelsFile, error);
+    if (!json) return std::nullopt;
+    const std::string label = DataFileLabel(kLevelsFile);
+    if (!json->is_object() || !json->contains("levels") || !(*json)["levels"].is_array()) {
+        error = label + ": expected an object with an array \"levels\"";
+        return std::nullopt;
+    }
+    const auto& list = (*json)["levels"];
+    if (list.size() != kLevelCount) {
+        error = label + ": \"levels\" has " + std::to_string(list.size()) + " entries; expected " +
+                std::to_string(kLevelCount);
+        return std::nullopt;
+    }
+    std::vector<LevelData> out;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& e = list[i];
+        const std::string place = label + ": levels[" + std::to_string(i) + "]";
+        auto intIn = [&](const char* key, int lo, int hi, int& v) {
+            if (!e.contains(key) || !e[key].is_number_integer() || e[key].get<int64_t>() < lo ||
+                e[key].get<int64_t>() > hi) {
+                error = place + "." + key + ": expected a whole number from " + std::to_string(lo) + " to " +
+                        std::to_string(hi);
+                return false;
+            }
+            v = e[key].get<int>();
+            return true;
+        };
+        if (!e.is_object()) {
+            error = place + ": expected an object";
+            return std::nullopt;
+        }
+        LevelData d;
+        if (!e.contains("picture") || !e["picture"].is_string() || e["picture"].get<std::string>().empty()) {
+            error = place + ".picture: expected the name of a picture under assets/";
+            return std::nullopt;
+        }
+        d.picture = e["picture"].get<std::string>();
+        int timeLimit = 0;
+        if (!intIn("columns", 2, 35, d.columns) || !intIn("rows", 2, 35, d.rows) ||
+            !intIn("timeLimit", 0, 24 * 3600, timeLimit) || !intIn("hintLimit", -1, 1000, d.hintLimit))
+            return std::nullopt;
+        d.timeLimit = static_cast<float>(timeLimit);
+        out.push_back(d);
+    }
+    return out;
+}
+
+std::shared_ptr<engine::Texture> LoadPicture(const std::string& relative, std::string& error) {
+    auto bytes = engine::Assets::Read(relative, error);
+    if (!bytes) return nullptr;
+    auto decoded = engine::ImageCodec::DecodeAny(*bytes);
+    if (!decoded) {
+        error = "assets/" + relative + ": " + decoded.error;
+        return nullptr;
+    }
+    // The picture's name is the stem of the puzzle's name, and so of its saved progress.
+    std::string stem = std::filesystem::path(relative).stem().string();
+    decoded.texture->name = stem;
+    return decoded.texture;
+}
+
+engine::Button* UiButton(const std::string& name, engine::Transform& parent, const std::string& label, Vector2 anchor,
+                         Vector2 position, Vector2 size, Color color) {
+    auto* img = UiImage(name, parent, anchor, anchor, position, size);
+    img->color = color;
+    auto* button = img->gameObject().AddComponent<engine::Button>();
+    UiText("Label", img->transform(), label, 30, {0, 0}, {1, 1}, {0, 0}, {0, 0})->raycastTarget = false;
+    return button;
+}
+
+GameObject* UiPanel(const std::string& name, engine::Transform& parent, Color color) {
+    auto* img = UiImage(name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    img->color = color;
+    img->gameObject().SetActive(false);
+    return &img->gameObject();
+}
+
+template <typename F>
+void OnClick(engine::Button* b, F&& f) {
+    b->onClick.AddListener(std::forward<F>(f));
+}
+
+// Calls an operation of the level being played: the controller the manager chose for this start.
+template <typename F>
+std::function<void()> OnCurrent(F f) {
+    return [f] {
+        auto* m = game::GameManagerPuzzle::Instance();
+        if (!m || m->currentLevel < 0 || m->currentLevel >= static_cast<int>(m->gameControllerScripts.size())) return;
+        if (auto* gc = m->gameControllerScripts[static_cast<size_t>(m->currentLevel)].get()) f(*gc);
+    };
+}
+
+std::shared_ptr<engine::AudioClip> Clip(const std::string& name, float length) {
+    return engine::AudioClip::Create(name, length);
+}
+
+struct PuzzleHud {
+    engine::Button* hint = nullptr;
+    engine::Text* hintCounter = nullptr;
+    engine::Text* timer = nullptr;
+    engine::Text* piecesLeft = nullptr;
+    engine::Text* elapsed = nullptr;
+    engine::Toggle* music = nullptr;
+    engine::Toggle* sound = nullptr;
+    GameObject* pausePanel = nullptr;
+    GameObject* winPanel = nullptr;
+    GameObject* losePanel = nullptr;
+    GameObject* rewardPanel = nullptr;
+    GameObject* adPanel = nullptr;
+    GameObject* adPanelPause = nullptr;
+    GameObject* handPointer = nullptr;
+    engine::Text* cashText = nullptr;
+};
+
+PuzzleHud BuildHud() {
+    PuzzleHud hud;
+    auto* canvas = engine::GameObject::Create("Canvas");
+    canvas->AddComponent<engine::RectTransform>()->Stretch();
+    canvas->AddComponent<engine::Canvas>()->referenceResolution = {720, 1280};
+    auto& root = canvas->transform();
+    const Color blue{0.25f, 0.45f, 0.85f, 1}, green{0.3f, 0.7f, 0.35f, 1}, orange{0.95f, 0.6f, 0.2f, 1},
+        shade{0, 0, 0, 0.75f};
+
+    auto* bar = UiImage("TopBar", root, {0, 1}, {1, 1}, {0, -60}, {0, 120});
+    bar->color = {0.1f, 0.12f, 0.2f, 0.85f};
+    auto& top = bar->transform();
+    OnClick(UiButton("HomeButton", top, "Home", {0, 0.5f}, {70, 0}, {120, 80}, blue),
+            OnCurrent([](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
+    OnClick(UiButton("PauseButton", top, "Pause", {0, 0.5f}, {200, 0}, {120, 80}, blue),
+            OnCurrent([](game::GameController& gc) { gc.Pause(); }));
+    OnClick(UiButton("RestartButton", top, "Restart", {0, 0.5f}, {330, 0}, {120, 80}, blue),
+            OnCurrent([](game::GameController& gc) { gc.Restart(); }));
+    hud.timer = UiText("Countdown", top, "", 34, {1, 0.5f}, {1, 0.5f}, {-250, 20}, {160, 50});
+    hud.elapsed = UiText("PlayTime", top, "0:0:00", 28, {1, 0.5f}, {1, 0.5f}, {-250, -25}, {160, 40});
+    hud.piecesLeft = UiText("PiecesLeft", top, "", 30, {1, 0.5f}, {1, 0.5f}, {-90, 0}, {160, 60});
+
+    auto* bottom = UiImage("BottomBar", root, {0, 0}, {1, 0}, {0, 60}, {0, 120});
+    bottom->color = {0.1f, 0.12f, 0.2f, 0.85f};
+    auto& bot = bottom->transform();
+    hud.hint = UiButton("HintButton", bot, "Hint", {0.5f, 0.5f}, {0, 0}, {160, 90}, orange);
+    hud.hintCounter = UiText("HintCounter", hud.hint->transform(), "", 28, {1, 1}, {1, 1}, {-5, -5}, {50, 40});
+    auto toggle = [&](const std::string& name, const std::string& label, float x) {
+        auto* img = UiImage(name, bot, {0, 0.5f}, {0, 0.5f}, {x, 0}, {140, 80});
+        img->color = green;
+        UiText("Label", img->transform(), label, 28, {0, 0}, {1, 1}, {0, 0}, {0, 0})->raycastTarget = false;
+        auto* t = img->gameObject().AddComponent<engine::Toggle>();
+        t->SetIsOnWithoutNotify(true);
+        return t;
+    };
+    hud.music = toggle("MusicToggle", "Music", 90);
+    hud.sound = toggle("SoundToggle", "Sound", 240);
+    hud.music->onValueChanged.AddListener(
+        [](bool on) { OnCurrent([on](game::GameController& gc) { gc.SetMusicActive(on); })(); });
+    hud.sound->onValueChanged.AddListener(
+        [](bool on) { OnCurrent([on](game::GameController& gc) { gc.SetSoundActive(on); })(); });
+
+    hud.pausePanel = UiPanel("PausePanel", root, shade);
+    UiText("Title", hud.pausePanel->transform(), "Paused", 64, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 100});
+    OnClick(UiButton("ResumeButton", hud.pausePanel->transform(), "Resume", {0.5f, 0.5f}, {0, 0}, {300, 100}, green),
+            OnCurrent([](game::GameController& gc) { gc.PauseMiniFunc(); }));
+
+    hud.winPanel = UiPanel("WinPanel", root, shade);
+    auto& win = hud.winPanel->transform();
+    UiText("Title", win, "Well done!", 72, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {600, 120});
+    hud.cashText = UiText("CashText", win, "0", 56, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 150}, {400, 90});
+    auto* collect = UiButton("CollectButton", win, "Collect +500", {0.5f, 0.5f}, {0, 0}, {360, 100}, orange);
+    auto* next = UiButton("NextButton", win, "Next puzzle", {0.5f, 0.5f}, {0, -140}, {360, 100}, green);
+    OnClick(collect, [collectRef = engine::Ref<engine::Button>(collect)] {
+        if (auto* m = game::GameManagerPuzzle::Instance()) m->coinAddition();
+        if (auto* b = collectRef.get()) b->interactable = false;  // the reward is paid once a win
+    });
+    OnClick(next, [] {
+        if (auto* m = game::GameManagerPuzzle::Instance()) m->nextFunc();
+    });
+
+    hud.losePanel = UiPanel("LosePanel", root, shade);
+    auto& lose = hud.losePanel->transform();
+    UiText("Title", lose, "Time is up", 64, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 100});
+    OnClick(UiButton("RetryButton", lose, "Try again", {0.5f, 0.5f}, {0, 0}, {320, 100}, green),
+            OnCurrent([](game::GameController& gc) { gc.Restart(); }));
+    OnClick(UiButton("HomeButton", lose, "Home", {0.5f, 0.5f}, {0, -140}, {320, 100}, blue),
+            OnCurrent([](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
+
+    hud.rewardPanel = UiPanel("RewardPanelForHint", root, shade);
+    auto& reward = hud.rewardPanel->transform();
+    UiText("Title", reward, "Watch a video for 2 more hints?", 40, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {680, 100});
+    OnClick(UiButton("WatchButton", reward, "Watch", {0.5f, 0.5f}, {0, 0}, {300, 100}, orange), [] {
+        if (auto* m = game::GameManagerPuzzle::Instance()) m->gameHintRewardFunc();
+    });
+    OnClick(UiButton("CloseButton", reward, "No thanks", {0.5f, 0.5f}, {0, -140}, {300, 100}, blue),
+            [panel = engine::Ref<GameObject>(hud.rewardPanel)] {
+                if (auto* p = panel.get()) p->SetActive(false);
+            });
+
+    // Ad-loading panels: shown, they run an interstitial and hide themselves when it closes.
+    auto adPanel = [&](const std::string& name) {
+        GameObject* p = UiPanel(name, root, shade);
+        UiText("Text", p->transform(), "Loading ad...", 40, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 80});
+        auto* script = p->AddComponent<game::OnEnableScript>();
+        engine::Ref<game::OnEnableScript> ref(script);
+        script->onEnableUE.AddListener([ref] {
+            if (ref) ref->adShow();
+        });
+        script->intAdClosed.AddListener([panel = engine::Ref<GameObject>(p)] {
+            if (auto* g = panel.get()) g->SetActive(false);
+        });
+        return p;
+    };
+    hud.adPanel = adPanel("AdLoadingPanel");
+    hud.adPanelPause = adPanel("AdLoadingPanelPause");
+    // The pause ad is the pause itself: once it closes the game pauses as the button asked.
+    hud.adPanelPause->GetComponent<game::OnEnableScript>()->intAdClosed.AddListener(
+        OnCurrent([](game::GameController& gc) { gc.PauseMiniFunc(); }));
+
+    auto* hand = UiImage("HandPointer", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {90, 90});
+    hand->color = {1, 0.85f, 0.7f, 0.9f};
+    hand->raycastTarget = false;
+    UiText("Label", hand->transform(), "Drag a piece", 26, {0.5f, 0}, {0.5f, 0}, {0, -30}, {260, 40});
+    hud.handPointer = &hand->gameObject();
+    hud.handPointer->SetActive(false);
+    return hud;
+}
+
+// Cuts level i's picture and lays out its objects. A cut that fails leaves a level without a puzzle, whose game
+// controller switches itself off.
+game::GameController* BuildLevel(int index, const LevelData& d, const std::shared_ptr<engine::Texture>& picture,
+                                 const std::shared_ptr<engine::Texture>& tab, engine::Camera* camera,
+                                 const PuzzleHud& hud) {
+    GameObject* level = engine::GameObject::Create("Level_" + std::to_string(index));
+    level->SetActive(false);  // the level manager shows the chosen one
+
+    auto* generator = level->AddComponent<game::PuzzleGenerator_Runtime>();
+    generator->subElement = tab;
+    generator->cols = d.columns;
+    generator->rows = d.rows;
+    generator->anchoring = game::PuzzleAnchor::Center;
+    generator->pixelsPerUnit = kPixelsPerUnit;
+    generator->useShadows = true;
+    // Portrait screen: the loose pieces wait above and below the picture.
+    generator->decomposeToLeft = false;
+    generator->decomposeToRight = false;
+    generator->decomposeToTop = true;
+    generator->decomposeToBottom = true;
+    auto* gc = level->AddComponent<game::GameController>();
+    game::PuzzleController* puzzle = generator->CreatePuzzleFromImage(picture);
+    if (!puzzle) {
+        engine::Debug::LogError("assets/" + d.picture + ": the picture could not be cut into " +
+                                std::to_string(d.columns) + " x " + std::to_string(d.rows) + " pieces");
+        return gc;
+    }
+    puzzle->transform().SetParent(&level->transform(), true);
+
+    // The faint full picture under the pieces, exactly over the assembled puzzle.
+    GameObject* bg = engine::GameObject::Create("Background", &level->transform());
+    engine::Bounds b = puzzle->puzzleBounds;
+    bg->transform().SetPosition({b.center.x, b.center.y, 0.2f});
+    auto* bgDisplay = bg->AddComponent<engine::SpriteRenderer>();
+    const float ppu = b.extents.x > 0 ? picture->width() / (2.0f * b.extents.x) : kPixelsPerUnit;
+    bgDisplay->sprite = engine::Sprite::Create(
+        picture, {0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height())}, {0.5f, 0.5f},
+        ppu);
+    bgDisplay->sortingOrder = -10;
+
+    gc->gameCamera = camera;
+    gc->puzzle = puzzle;
+    gc->background = bgDisplay;
+    gc->fitToScreenAnchor = game::ScreenAnchor::Center;
+    gc->pauseUI = hud.pausePanel;
+    gc->winUI = hud.winPanel;
+    gc->loseUI = hud.losePanel;
+    gc->hintCounterUI = hud.hintCounter;
+    gc->timerCounterUI = hud.timer;
+    gc->piecesLeftUI = hud.piecesLeft;
+    gc->elapsedTimeUI = hud.elapsed;
+    gc->musicToggleUI = hud.music;
+    gc->soundToggleUI = hud.sound;
+    gc->musicMain = Clip("music_loop", 8.0f);
+    gc->musicWin = Clip("win", 2.0f);
+    gc->musicLose = Clip("lose", 2.0f);
+    gc->soundGrab = Clip("pickup", 0.2f);
+    gc->soundDrop = Clip("tick", 0.2f);
+    gc->soundAssemble = Clip("snap", 0.3f);
+    gc->timer = d.timeLimit;
+    gc->hintLimit = d.hintLimit;
+    return gc;
+}
+
+void BuildJigsawPuzzleScene() {
+    std::string error;
+    auto levels = ReadLevels(error);
+    auto tab = levels ? LoadPicture("puzzle/tab.png", error) : nullptr;
+    // Every picture before any object, so that a bad file leaves no half-built scene.
+    std::vector<std::shared_ptr<engine::Texture>> pictures;
+    for (size_t i = 0; tab && i < levels->size(); ++i) {
+        auto picture = LoadPicture((*levels)[i].picture, error);
+        if (!picture) break;
+        pictures.push_back(std::move(picture));
+    }
+    if (!levels || !tab || pictures.size() != levels->size()) {
+        engine::Debug::LogError(error + " (the \"JigsawPuzzle\" scene was not built)");
+        return;
+    }
+    EnsureRunObjects();
+    engine::GameObject::Create("AdShowing")->AddComponent<game::AdShowingScript>();
+
+    auto* camGo = engine::GameObject::Create("Main Camera");
+    camGo->tag = "MainCamera";
+    camGo->transform().SetPosition({0, 0, -10});
+    auto* camera = camGo->AddComponent<engine::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 6;
+    camera->backgroundColor = {0.93f, 0.9f, 0.84f, 1};
+    camGo->AddComponent<game::CameraController>()->controlledCamera = camera;
+
+    PuzzleHud hud = BuildHud();
+
+    auto* managerGo = engine::GameObject::Create("GameManagerPuzzle");
+    auto* adGo = engine::GameObject::Create("RectangleAd");
+    auto* rectangle = adGo->AddComponent<game::AdRectangle>();
+    auto* cashSound = managerGo->AddComponent<engine::AudioSource>();
+    cashSound->clip = Clip("coin", 0.5f);
+
+    std::vector<game::GameController*> controllers;
+    for (int i = 0; i < kLevelCount; ++i) {
+        const auto k = static_cast<size_t>(i);
+        controllers.push_back(BuildLevel(i, (*levels)[k], pictures[k], tab, camera, hud));
+    }
+
+    auto* manager = managerGo->AddComponent<game::GameManagerPuzzle>();
+    for (auto* gc : controllers) {
+        manager->levels.emplace_back(&gc->gameObject());
+        manager->gameControllerScripts.emplace_back(gc);
+    }
+    manager->cashCollectSound = cashSound;
+    manager->adLoadingPanel = hud.adPanel;
+    manager->adLoadingPanelPause = hud.adPanelPause;
+    manager->cashText = hud.cashText;
+    manager->adRectangle = rectangle;
+    manager->hintButton = hud.hint;
+    manager->rewardPanelForHint = hud.rewardPanel;
+    manager->handPointer = hud.handPointer;
+    manager->winPanel = hud.winPanel;
+    for (const char* name : {"ParticlesLeft", "ParticlesRight"}) {
+        auto* p = engine::GameObject::Create(name);
+        p->transform().SetPosition({name[9] == 'L' ? -3.0f : 3.0f, -4, -1});
+        auto* ps = p->AddComponent<engine::ParticleSystem>();
+        ps->startColor = {1, 0.8f, 0.2f, 1};
+        manager->startingParticles.emplace_back(ps);
+    }
+}
+
+}  // namespace
+
+void RegisterJigsawPuzzleScene(engine::Engine& engine, int buildIndex) {
+    engine.RegisterScene("JigsawPuzzle", buildIndex, BuildJigsawPuzzleScene);
+}
+
+}  // namespace scenes
