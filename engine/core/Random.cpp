@@ -52,3 +52,18 @@ Vector2 RandomGenerator::insideUnitCircle() {
 }
 
 }  // namespace engine
+
+// The facade reads the running engine's generator.
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+static RandomGenerator& Gen() { return Engine::current().random(); }
+void Random::InitState(int seed) { Gen().InitState(static_cast<uint32_t>(seed)); }
+float Random::value() { return Gen().value(); }
+int Random::Range(int a, int b) { return Gen().Range(a, b); }
+float Random::Range(float a, float b) { return Gen().Range(a, b); }
+Quaternion Random::rotation() { return Gen().rotation(); }
+Vector2 Random::insideUnitCircle() { return Gen().insideUnitCircle(); }
+
+}  // namespace engine

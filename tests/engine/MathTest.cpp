@@ -4,6 +4,7 @@
 #include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Random.h"
+#include "engine/scene/Engine.h"
 
 using namespace engine;
 
@@ -77,6 +78,20 @@ TEST(Random, RangesAndDeterminism) {
     EXPECT_EQ(a.Range(5, 5), 5);
     Quaternion q = a.rotation();
     EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Random, FacadeUsesTheRunningEnginesGenerator) {
+    Engine a{EngineOptions{nullptr, 99, true}};
+    int first = Random::Range(0, 1000000);
+    Random::InitState(99);
+    EXPECT_EQ(Random::Range(0, 1000000), first);
+    float f = Random::Range(2.0f, 3.0f);
+    EXPECT_GE(f, 2.0f);
+    EXPECT_LE(f, 3.0f);
 }
 
 }  // namespace
