@@ -542,6 +542,11 @@ void GlRenderer::Draw() {
     }
     text_.EndFrame();
     if (frame_ % 120 == 0) Sweep();
+    if (unsigned err = gl::GetError(); err != GL_NO_ERROR && !reportedGlError_) {
+        // said once: a driver that objects every frame would otherwise fill the log
+        engine::Debug::LogWarning("The OpenGL driver reported error " + std::to_string(err) + " while drawing.");
+        reportedGlError_ = true;
+    }
     stats_.drawSeconds = Now() - start;
 }
 

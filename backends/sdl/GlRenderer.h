@@ -123,6 +123,7 @@ private:
     TextRenderer& text_;
     bool gles_;
     bool ready_ = false;
+    bool reportedGlError_ = false;
     unsigned spriteProgram_ = 0, meshProgram_ = 0;
     int spriteMatrix_ = -1, spriteTex_ = -1;
     int meshMvp_ = -1, meshModel_ = -1, meshColor_ = -1, meshTex_ = -1, meshLight_ = -1;

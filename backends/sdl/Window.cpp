@@ -92,6 +92,10 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::ApplyOrientation(engine::Orientation o) {
+    // A phone turns the screen itself when told which ways are allowed; a desktop window is turned below.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, o == engine::Orientation::Portrait    ? "Portrait PortraitUpsideDown"
+                                       : o == engine::Orientation::Landscape ? "LandscapeLeft LandscapeRight"
+                                                                             : "");
     if (!window_ || o == engine::Orientation::Auto || fullscreen()) return;
     int w = windowWidth(), h = windowHeight();
     bool portrait = h > w;
