@@ -57,6 +57,10 @@ void SimpleDialog::NextMessage() {
     const int count = static_cast<int>(messages.size());
     bool previousInverted = currentMessage >= 0 && currentMessage < count && messages[currentMessage].inverted;
     while (true) {
+        if (currentMessage >= count) {  // already over (or set far past the end from outside)
+            SkipDialog();
+            return;
+        }
         ++currentMessage;
         if (messageWindow) messageWindow->SetActive(false);
         if (currentMessage >= count) {
