@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Debug.h"
 #include "engine/io/app/AppData.h"
@@ -39,12 +44,35 @@ inline Color ToColor(Color32 c) {
 // Clamped and rounded like Color32::From (halves to even); a channel that is not a number (0 / 0 from Subdivide)
 // is stored as 0. Adding 1.5 * 2^23 leaves no fraction bits, so the addition itself rounds half to even, exactly as
 // nearbyint does in the default mode, without a library call per channel.
+// Written without branches so that loops over many channels vectorise.
 inline uint8_t ToByte(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 1.0f) return 255;
+    v = v > 0.0f ? v : 0.0f;  // NaN goes to 0 here
+    v = v < 1.0f ? v : 1.0f;
     const float x = v * 255.0f;
     return static_cast<uint8_t>(static_cast<int>((x + 12582912.0f) - 12582912.0f));
 }
+// Many channels at once, each exactly as ToByte stores it.
+void StoreBytes(const float* src, uint8_t* dst, int n) {
+    int k = 0;
+#if defined(__SSE2__)
+    // max(v, 0) and min(v, 1) keep ToByte's order of operands, so NaN still goes to 0.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f),
+                 magic = _mm_set1_ps(12582912.0f);
+    for (; k + 16 <= n; k += 16) {
+        __m128i q[4];
+        for (int u = 0; u < 4; ++u) {
+            __m128 v = _mm_loadu_ps(src + k + 4 * u);
+            v = _mm_min_ps(_mm_max_ps(v, zero), one);
+            v = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, scale), magic), magic);
+            q[u] = _mm_cvttps_epi32(v);
+        }
+        const __m128i lo = _mm_packs_epi32(q[0], q[1]), hi = _mm_packs_epi32(q[2], q[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; k < n; ++k) dst[k] = ToByte(src[k]);
+}
+
 inline Color32 ToColor32(Color c) {
     return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
 }
@@ -497,33 +525,67 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
     const std::vector<Tap> tx = taps(_targetWidth, W), ty = taps(_targetHeight, H);
     const Color32* s = _source.data().data();
     Color32* d = out->mutableData().data();
-    // The horizontal pass of a source row is the same for every target row that reads it: keep the last two.
+    // The horizontal pass of a source row is the same for every target row that reads it: keep the last two,
+    // as plain floats (four a pixel) so that the vertical pass below vectorises.
     struct Pass {
         int row = -1;
-        PixelArray px;
+        std::vector<float> px;
     };
     Pass passes[2];
-    auto horizontal = [&](int y) -> const PixelArray& {
+    auto horizontal = [&](int y) -> const std::vector<float>& {
         for (Pass& p : passes)
             if (p.row == y) return p.px;
         // Rows only grow from one target row to the next, so the older pass is the one to drop.
         Pass& p = passes[0].row <= passes[1].row ? passes[0] : passes[1];
         p.row = y;
-        p.px.resize(static_cast<size_t>(_targetWidth));
+        p.px.resize(static_cast<size_t>(_targetWidth) * 4);
         const Color32* r = s + static_cast<size_t>(y) * W;
-        for (int j = 0; j < _targetWidth; ++j) {
+        int j = 0;
+#if defined(__SSE2__)
+        // One pixel's four channels at a time: bytes to floats by a true division by 255, as ToColor does.
+        const __m128 d255 = _mm_set1_ps(255.0f);
+        const __m128i zero = _mm_setzero_si128();
+        auto load = [&](int x) {
+            uint32_t bits;
+            std::memcpy(&bits, &r[x], 4);
+            const __m128i b =
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), zero), zero);
+            return _mm_div_ps(_mm_cvtepi32_ps(b), d255);
+        };
+        for (; j < _targetWidth; ++j) {
+            const Tap& t = tx[j];
+            const __m128 c0 = load(t.a), c1 = load(t.b);
+            _mm_storeu_ps(&p.px[static_cast<size_t>(j) * 4],
+                          _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), _mm_set1_ps(t.t))));
+        }
+#endif
+        for (; j < _targetWidth; ++j) {
             const Tap& t = tx[j];
             const Color c0 = ToColor(r[t.a]), c1 = ToColor(r[t.b]);
-            p.px[j] = c0 + (c1 - c0) * t.t;
+            const Color c = c0 + (c1 - c0) * t.t;
+            float* o = &p.px[static_cast<size_t>(j) * 4];
+            o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = c.a;
         }
         return p.px;
     };
+    static_assert(sizeof(Color32) == 4, "a row of pixels is a row of bytes, four a pixel");
+    std::vector<float> mixed(static_cast<size_t>(_targetWidth) * 4);
     for (int i = 0; i < _targetHeight; ++i) {
-        const PixelArray& lo = horizontal(ty[i].a);
-        const PixelArray& hi = horizontal(ty[i].b);
+        const float* l = horizontal(ty[i].a).data();
+        const float* h = horizontal(ty[i].b).data();
         const float wy = ty[i].t;
-        Color32* dst = d + static_cast<size_t>(i) * _targetWidth;
-        for (int j = 0; j < _targetWidth; ++j) dst[j] = ToColor32(lo[j] + (hi[j] - lo[j]) * wy);
+        uint8_t* out8 = reinterpret_cast<uint8_t*>(d + static_cast<size_t>(i) * _targetWidth);
+        const int n = _targetWidth * 4;
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128 w = _mm_set1_ps(wy);
+        for (; k + 4 <= n; k += 4) {
+            const __m128 a = _mm_loadu_ps(l + k), b = _mm_loadu_ps(h + k);
+            _mm_storeu_ps(mixed.data() + k, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), w)));
+        }
+#endif
+        for (; k < n; ++k) mixed[k] = l[k] + (h[k] - l[k]) * wy;
+        StoreBytes(mixed.data(), out8, n);
     }
     out->Apply();
     return out;
