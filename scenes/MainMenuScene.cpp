@@ -374,11 +374,11 @@ void Build(const ShopData& shop, const StoreLinks& links) {
         for (int g = 0; g < 3; ++g) WireShow(tab->onClick, groups[g], g == t);
     }
     // The buy button with its price badge; the badge holds one price label per item, one shown at a time.
-    engine::Button* buy = ButtonObj("BuyButton", dressUp, "Buy", {560, -380}, {260, 90});
+    engine::Button* buy = ButtonObj("BuyButton", dressUp, "Buy", {480, -380}, {260, 90});
     Wire(buy->onClick, shopScript, "buyButton");
     buy->gameObject().SetActive(false);
     shopScript->itemPriceButton = &buy->gameObject();
-    Ui badge = Element("PriceImage", dressUp, {0.5f, 0.5f}, {0.5f, 0.5f}, {560, -280}, {260, 70}, false);
+    Ui badge = Element("PriceImage", dressUp, {0.5f, 0.5f}, {0.5f, 0.5f}, {480, -280}, {260, 70}, false);
     badge.go->AddComponent<engine::Image>()->color = {0.98f, 0.9f, 0.4f, 1};
     shopScript->priceImage = badge.go;
     struct Category {
