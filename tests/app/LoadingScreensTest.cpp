@@ -6,6 +6,9 @@
 #include "game/app/FirstScreenScript.h"
 #include "game/app/LoadingBar.h"
 #include "game/app/SimpleLoadingScript.h"
+#include "game/services/AdsInitialize.h"
+#include "game/services/AnalyticsSetup.h"
+#include "game/services/NotificationController.h"
 #include "scenes/Scenes.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -168,6 +171,15 @@ TEST_F(SceneFlowTest, StartScreenReachesTheMenuThroughTheSplashWithoutAnyAds) {
     EXPECT_NE(GameObject::Find("AdsManager"), nullptr);
     EXPECT_NE(GameObject::Find("NotificationManager"), nullptr);
     EXPECT_NE(GameObject::Find("AnalyticsManager"), nullptr);
+}
+
+TEST_F(SceneFlowTest, RunLongObjectsExistOnceHoweverTheScenesAreEntered) {
+    for (const char* scene : {"SplashScreen", "Start", "SplashScreen", "Start"}) engine->LoadSceneNow(scene);
+    engine->Frame(dvtest::kFrame);
+    EXPECT_EQ(engine->FindObjectsOfType<game::AdsInitialize>(true).size(), 1u);
+    EXPECT_EQ(engine->FindObjectsOfType<game::NotificationController>(true).size(), 1u);
+    EXPECT_EQ(engine->FindObjectsOfType<game::AnalyticsSetup>(true).size(), 1u);
+    EXPECT_LE(packages::notifications::NotificationService::Instance().permissionRequestCount(), 1);
 }
 
 TEST_F(SceneFlowTest, TappingTheStartPromptContinuesSooner) {
