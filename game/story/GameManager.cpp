@@ -7,6 +7,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
+#include "game/story/Interaction.h"
 #include "game/story/NavmeshPathDraw.h"
 #include "game/story/StoryServices.h"
 #include "game/story/Timer.h"
@@ -21,6 +22,7 @@ engine::Ref<GameManager> GameManager::_instance;
 void GameManager::ResetStaticsForTests() {
     next = false;
     _instance = nullptr;
+    interaction::Reset();
 }
 
 void GameManager::SetShown(const ObjectRef& o, bool on) {
@@ -42,6 +44,7 @@ int GameManager::LevelToPlay() {
 
 void GameManager::Awake() {
     _instance = this;
+    interaction::Reset();
     const int level = LevelToPlay();
     if (auto* timer = timerScript.get()) {
         if (level >= 0 && level < static_cast<int>(timeLevels.size()))

@@ -57,4 +57,8 @@ void Withdraw(const void* owner) {
     gOwner = nullptr;
 }
 
+void Reset() {
+    gOwner = nullptr;
+}
+
 }  // namespace game::interaction

@@ -16,5 +16,7 @@ void Hide();
 void HideAndClear();
 // Hides the button and takes `owner`'s handler off it; a handler someone else attached since stays.
 void Withdraw(const void* owner);
+// Forgets who attached the handler (a new level scene, tests).
+void Reset();
 
 }  // namespace game::interaction

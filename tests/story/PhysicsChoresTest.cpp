@@ -1,6 +1,5 @@
 // The chores and the milk bottle driven by the physics world's trigger events rather than direct calls.
 #include "StoryFixture.h"
-
 #include "engine/physics/Physics.h"
 #include "game/story/Chores.h"
 #include "game/story/Props.h"
