@@ -65,10 +65,15 @@ public:
     std::string error;
 
     std::optional<std::vector<LevelData>> Read(const Json& root) {
-        if (!root.is_object() || !root.contains("levels")) return Fail("the top level", "an object with \"levels\"");
+        if (!root.is_object() || !root.contains("levels")) {
+            Fail("the top level", "an object with \"levels\"");
+            return std::nullopt;
+        }
         const Json& levels = root["levels"];
-        if (!levels.is_array() || levels.size() != static_cast<size_t>(game::GameManager::kLevelCount))
-            return Fail("levels", "a list of exactly 20 levels");
+        if (!levels.is_array() || levels.size() != static_cast<size_t>(game::GameManager::kLevelCount)) {
+            Fail("levels", "a list of exactly 20 levels");
+            return std::nullopt;
+        }
         std::vector<LevelData> out;
         for (size_t i = 0; i < levels.size(); ++i) {
             LevelData level;
@@ -79,9 +84,9 @@ public:
     }
 
 private:
-    std::nullopt_t Fail(const std::string& place, const std::string& expected) {
+    bool Fail(const std::string& place, const std::string& expected) {
         error = DataFileLabel(kStoryLevelsFile) + ": " + place + ": expected " + expected;
-        return std::nullopt;
+        return false;
     }
 
     bool ReadVector(const Json& j, const std::string& place, Vector3& out) {
@@ -94,20 +99,20 @@ private:
     }
 
     bool ReadLevel(const Json& j, const std::string& place, LevelData& level) {
-        if (!j.is_object()) return Fail(place, "an object"), false;
+        if (!j.is_object()) return Fail(place, "an object");
         const Json* minutes = j.contains("timeMinutes") ? &j["timeMinutes"] : nullptr;
         if (!minutes || !minutes->is_number_integer() || minutes->get<long long>() < 0 ||
             minutes->get<long long>() > 600)
-            return Fail(place + ".timeMinutes", "a whole number of minutes from 0 to 600"), false;
+            return Fail(place + ".timeMinutes", "a whole number of minutes from 0 to 600");
         level.timeMinutes = minutes->get<int>();
 
         const Json* objectives = j.contains("objectives") ? &j["objectives"] : nullptr;
         if (!objectives || !objectives->is_array() || objectives->empty())
-            return Fail(place + ".objectives", "a list of at least one objective text"), false;
+            return Fail(place + ".objectives", "a list of at least one objective text");
         for (size_t k = 0; k < objectives->size(); ++k) {
             const Json& t = (*objectives)[k];
             if (!t.is_string() || t.get<std::string>().empty())
-                return Fail(place + ".objectives[" + std::to_string(k) + "]", "a non-empty text"), false;
+                return Fail(place + ".objectives[" + std::to_string(k) + "]", "a non-empty text");
             level.objectives.push_back(t.get<std::string>());
         }
 
@@ -115,8 +120,7 @@ private:
         // The level is won when the last step's cutscene ends on the last objective: one step per objective.
         if (!steps || !steps->is_array() || steps->size() != objectives->size())
             return Fail(place + ".triggers",
-                        "a list of " + std::to_string(objectives->size()) + " steps, one per objective"),
-                   false;
+                        "a list of " + std::to_string(objectives->size()) + " steps, one per objective");
         for (size_t k = 0; k < steps->size(); ++k) {
             StepData step;
             if (!ReadStep((*steps)[k], place + ".triggers[" + std::to_string(k) + "]", step)) return false;
@@ -126,27 +130,27 @@ private:
     }
 
     bool ReadStep(const Json& j, const std::string& place, StepData& step) {
-        if (!j.is_object()) return Fail(place, "an object"), false;
+        if (!j.is_object()) return Fail(place, "an object");
         if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
-            return Fail(place + ".name", "a non-empty name"), false;
+            return Fail(place + ".name", "a non-empty name");
         step.name = j["name"].get<std::string>();
-        if (!j.contains("position")) return Fail(place + ".position", "three numbers [x, y, z]"), false;
+        if (!j.contains("position")) return Fail(place + ".position", "three numbers [x, y, z]");
         if (!ReadVector(j["position"], place + ".position", step.position)) return false;
         if (j.contains("size")) {
             if (!ReadVector(j["size"], place + ".size", step.size)) return false;
             if (step.size.x <= 0 || step.size.y <= 0 || step.size.z <= 0)
-                return Fail(place + ".size", "three sizes above 0"), false;
+                return Fail(place + ".size", "three sizes above 0");
         }
         if (j.contains("yaw")) {
-            if (!j["yaw"].is_number()) return Fail(place + ".yaw", "an angle in degrees"), false;
+            if (!j["yaw"].is_number()) return Fail(place + ".yaw", "an angle in degrees");
             step.yaw = j["yaw"].get<float>();
         }
         if (!j.contains("disableTime") || !j["disableTime"].is_number() || j["disableTime"].get<double>() < 0)
-            return Fail(place + ".disableTime", "a number of seconds, 0 or more"), false;
+            return Fail(place + ".disableTime", "a number of seconds, 0 or more");
         step.disableTime = j["disableTime"].get<float>();
         if (j.contains("animationParameter")) {
             if (!j["animationParameter"].is_string())
-                return Fail(place + ".animationParameter", "the name of an animation flag"), false;
+                return Fail(place + ".animationParameter", "the name of an animation flag");
             step.animationParameter = j["animationParameter"].get<std::string>();
         }
         return true;

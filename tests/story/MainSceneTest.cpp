@@ -4,7 +4,10 @@
 
 #include "StoryFixture.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "game/story/TriggerScene.h"
+#include "packages/character/ThirdPersonController.h"
 #include "scenes/SceneData.h"
 
 namespace scenes {
@@ -164,4 +167,56 @@ TEST_F(MainSceneTest, PathLeadsToTheCurrentStepAndMovesOnWithTheChain) {
     gm->handIcon->GetComponent<engine::Button>()->Click();
     engine.RunFor(2.2f);
     EXPECT_EQ(draw->destination.get(), steps.GetChild(1));
+}
+
+TEST_F(MainSceneTest, PlayerWalksLevelTwoWithTheStickAndTapsTheHandButton) {
+    PlayerPrefs::SetInt("Level", 1);
+    PlayerPrefs::SetInt("LevelCompleted", 1);
+    engine::EventSystem::Get();
+    ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+    engine.Frame(1.0f / 60);
+    auto* gm = GameManager::Instance();
+    auto* player = gm->Player.get();
+    auto* controller = player->GetComponent<packages::character::ThirdPersonController>();
+    ASSERT_NE(controller, nullptr);
+    controller->useKeyboard = false;
+
+    // The stick is read in the follow camera's frame, as a thumb would push it.
+    auto walkTo = [&](Vector3 goal) {
+        for (int f = 0; f < 60 * 20; ++f) {
+            Vector3 d = goal - player->transform().position();
+            d.y = 0;
+            if (d.magnitude() < 0.25f) break;
+            d = d.normalized();
+            const auto& cam = controller->cameraTransform->transform();
+            Vector3 fwd = cam.forward(), right = cam.right();
+            fwd.y = right.y = 0;
+            controller->SetStick({Vector3::Dot(d, right.normalized()), Vector3::Dot(d, fwd.normalized())});
+            engine.Frame(1.0f / 60);
+        }
+        controller->SetStick({0, 0});
+        engine.RunFor(0.2f);
+    };
+    auto tapHand = [&] {
+        auto* image = gm->handIcon->GetComponent<engine::Image>();
+        const auto r = image->screenRect();
+        engine.input().SetPointer({r.x + r.width / 2, r.y + r.height / 2});
+        engine.input().SetMouseButton(0, true);
+        engine.Frame(1.0f / 60);
+        engine.input().SetMouseButton(0, false);
+        engine.Frame(1.0f / 60);
+    };
+
+    for (int k = 0; k < gm->maximumTextCount; ++k) {
+        SCOPED_TRACE(k);
+        auto* step = gm->levels[1]->transform().GetChild(k);
+        walkTo(step->position());
+        ASSERT_TRUE(gm->handIcon->activeSelf()) << "standing in the step's volume";
+        tapHand();
+        EXPECT_FALSE(gm->playerControls->activeSelf()) << "the cutscene hides the controls";
+        engine.RunFor(2.2f);
+        EXPECT_EQ(gm->textCount, k + 1);
+    }
+    EXPECT_TRUE(gm->youWinPanel->activeSelf());
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 2);
 }
