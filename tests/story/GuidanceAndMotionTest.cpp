@@ -31,8 +31,18 @@ TEST_F(StoryTest, PathLeadsToTheLastEnumeratedActiveMarker) {
         hidden = marker("Hidden", {4, 0, -4}, false);
     }
     engine.Frame(1.0f / 60);
+    ASSERT_NE(s.pathDraw->lr->material, nullptr);
+    EXPECT_EQ(s.pathDraw->lr->material.get(), engine::Material::Load("material/path_mat").get());
     s.gm->findDestination();
     EXPECT_EQ(s.pathDraw->destination.get(), &second->transform());
+
+    // the line follows the player at the redraw period
+    const Vector3 start = s.pathDraw->corners.front();
+    s.pathDraw->transform().SetPosition({2, 0, -3});
+    engine.Frames(3, 1.0f / 60);
+    EXPECT_EQ(s.pathDraw->corners.front(), start);
+    engine.Frames(4, 1.0f / 60);
+    EXPECT_LT(Vector3::Distance(s.pathDraw->corners.front(), Vector3{2, 0, -3}), 0.3f);
     ASSERT_GE(s.pathDraw->corners.size(), 2u);
     EXPECT_LT(Vector3::Distance(s.pathDraw->corners.back(), Vector3{-4, 0, 3}), 0.3f);
     EXPECT_EQ(s.pathDraw->lr->positionCount(), static_cast<int>(s.pathDraw->corners.size()));

@@ -106,3 +106,20 @@ TEST_F(StoryTest, SmallSceneEventsDoWhatTheySay) {
     s.gm->TimeMove();
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
+
+TEST_F(StoryTest, CheckPointRaisesItsEventOnEveryPlayerEntry) {
+    NoAds();
+    auto s = BuildScene();
+    CheckPointScript* point;
+    {
+        engine::Engine::BuildScope scope(engine);
+        point = GameObject::Create("CheckPoint")->AddComponent<CheckPointScript>();
+    }
+    int raised = 0;
+    point->UE.AddListener([&] { ++raised; });
+    auto* cat = GameObject::Create("Cat");
+    point->Entered(*cat);
+    point->Entered(*s.player);
+    point->Entered(*s.player);
+    EXPECT_EQ(raised, 2);
+}
