@@ -180,6 +180,7 @@ PuzzleHud BuildHud() {
 
     auto* bar = UiImage("TopBar", root, {0, 1}, {1, 1}, {0, -60}, {0, 120});
     bar->color = {0.1f, 0.12f, 0.2f, 0.85f};
+    bar->raycastTarget = false;  // only its buttons catch the pointer; pieces under the bar stay in reach
     auto& top = bar->transform();
     OnClick(UiButton("HomeButton", top, "Home", {0, 0.5f}, {70, 0}, {120, 80}, blue),
             OnCurrent([](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
@@ -193,6 +194,7 @@ PuzzleHud BuildHud() {
 
     auto* bottom = UiImage("BottomBar", root, {0, 0}, {1, 0}, {0, 60}, {0, 120});
     bottom->color = {0.1f, 0.12f, 0.2f, 0.85f};
+    bottom->raycastTarget = false;
     auto& bot = bottom->transform();
     hud.hint = UiButton("HintButton", bot, "Hint", {0.5f, 0.5f}, {0, 0}, {160, 90}, orange);
     hud.hintCounter = UiText("HintCounter", hud.hint->transform(), "", 28, {1, 1}, {1, 1}, {-5, -5}, {50, 40});
