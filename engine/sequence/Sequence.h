@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -15,6 +16,9 @@ struct SequenceTask;
 //   co_await engine::seconds(1.5f);       // scaled time
 //   co_await engine::unscaledSeconds(1);  // real time
 //   co_await engine::until([&] { return done; });
+// A predicate that captures by value something with a destructor (a shared_ptr, a string) goes into a named local
+// first: `auto ready = [req] {...}; co_await until(ready);`. GCC 12 destroys a lambda temporary that stands inside a
+// co_await expression twice.
 //   co_await OtherSequence();             // runs another sequence to its end
 class [[nodiscard]] Sequence {
 public:
@@ -94,11 +98,20 @@ double SequenceClockTime();
 double SequenceClockUnscaledTime();
 int64_t SequenceClockFrame();
 
+// Kept trivially destructible on purpose: some compilers destroy the temporaries of a co_await expression twice,
+// so the predicate of `until` travels as a raw pointer whose ownership passes to the task (or is freed at once
+// when it already holds).
 struct WaitAwaiter {
     WaitKind kind;
     float amount = 0;
-    std::function<bool()> predicate;
-    bool await_ready() const noexcept { return kind == WaitKind::Until && predicate && predicate(); }
+    std::function<bool()>* predicate = nullptr;
+    bool await_ready() noexcept {
+        if (kind != WaitKind::Until || !predicate) return false;
+        if (!(*predicate)()) return false;
+        delete predicate;
+        predicate = nullptr;
+        return true;
+    }
     void await_suspend(Sequence::Handle h) noexcept {
         SequenceTask* t = h.promise().task;
         t->resumePoint = h;
@@ -106,14 +119,21 @@ struct WaitAwaiter {
         t->frame = SequenceClockFrame();
         if (kind == WaitKind::Seconds) t->resumeAt = SequenceClockTime() + amount;
         if (kind == WaitKind::UnscaledSeconds) t->resumeAt = SequenceClockUnscaledTime() + amount;
-        if (kind == WaitKind::Until) t->predicate = std::move(predicate);
+        if (kind == WaitKind::Until) {
+            t->predicate = predicate ? std::move(*predicate) : std::function<bool()>{};
+            delete predicate;
+            predicate = nullptr;
+        }
     }
     void await_resume() const noexcept {}
 };
+static_assert(std::is_trivially_destructible_v<WaitAwaiter>);
 
-inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0, {}}; }
-inline WaitAwaiter seconds(float s) { return {WaitKind::Seconds, s, {}}; }
-inline WaitAwaiter unscaledSeconds(float s) { return {WaitKind::UnscaledSeconds, s, {}}; }
-inline WaitAwaiter until(std::function<bool()> pred) { return {WaitKind::Until, 0, std::move(pred)}; }
+inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0, nullptr}; }
+inline WaitAwaiter seconds(float s) { return {WaitKind::Seconds, s, nullptr}; }
+inline WaitAwaiter unscaledSeconds(float s) { return {WaitKind::UnscaledSeconds, s, nullptr}; }
+inline WaitAwaiter until(std::function<bool()> pred) {
+    return {WaitKind::Until, 0, new std::function<bool()>(std::move(pred))};
+}
 
 }  // namespace engine

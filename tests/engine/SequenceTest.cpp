@@ -30,6 +30,13 @@ public:
         co_await Child();
         log.push_back("parent-end");
     }
+    Sequence WaitsOnShared(std::shared_ptr<int> flag) {
+        auto raised = [flag] { return *flag > 0; };  // named: see the note on `until`
+        co_await until(raised);
+        log.push_back("flag");
+        co_await until(raised);  // already true: no wait
+        log.push_back("again");
+    }
     Sequence StopsItself() {
         log.push_back("before");
         StopAllSequences();
@@ -110,6 +117,17 @@ TEST_F(SequenceFixture, RepeatingDelayedCallAndCancel) {
     runner->CancelInvoke(id);
     engine.RunFor(0.5f, 0.01f);
     EXPECT_EQ(calls, 3);
+}
+
+TEST_F(SequenceFixture, UntilWithACapturingPredicate) {
+    auto flag = std::make_shared<int>(0);
+    runner->StartSequence(runner->WaitsOnShared(flag));
+    engine.Frames(3, 1.0f / 60);
+    EXPECT_TRUE(runner->log.empty());
+    *flag = 1;
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(runner->log, (std::vector<std::string>{"flag", "again"}));
+    EXPECT_EQ(flag.use_count(), 1) << "the finished sequence keeps no copy of the predicate";
 }
 
 TEST_F(SequenceFixture, SequenceStoppingItselfEndsAtItsNextWait) {
