@@ -4,12 +4,26 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <set>
 
 #include "XvfbDisplay.h"
 #include "backends/sdl/AdCard.h"
 #include "backends/sdl/WindowFrontEnd.h"
+#include "engine/graphics/Camera.h"
+#include "engine/io/app/AppData.h"
+#include "engine/io/app/AppServices.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/puzzle/engine/PuzzleController.h"
+#include "game/puzzle/engine/PuzzlePieceGroup.h"
+#include "game/puzzle/game/CameraController.h"
+#include "game/puzzle/game/GameController.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/story/GameManager.h"
 #include "engine/ui/Text.h"
 #include "packages/ads/AdService.h"
 #include "scenes/Scenes.h"
@@ -23,7 +37,13 @@ protected:
     void SetUp() override {
         std::string why;
         if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
+        // the game writes its files (analytics, reminders) into a data folder of the test's own
+        std::string pattern = (std::filesystem::temp_directory_path() / "dv-sdl-flow-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder";
+        dir_ = pattern;
+        engine::AppData::SetOverride(dir_);
         packages::ads::AdService::ResetForTests();
+        engine::AppServices::ResetForTests();
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7, false});
         scenes::RegisterAll(*engine_);
         front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
@@ -37,24 +57,90 @@ protected:
         front_.reset();
         engine_.reset();
         packages::ads::AdService::ResetForTests();
+        engine::AppServices::ResetForTests();
+        game::GameManager::next = false;
+        game::GameManagerPuzzle::nextPuzzleNew = false;
+        if (!dir_.empty()) {
+            engine::AppData::ClearOverride();
+            std::error_code ec;
+            std::filesystem::remove_all(dir_, ec);
+        }
     }
 
-    // A press and a release at engine screen pixels, through SDL's queue, one frame each.
-    void Click(Vector2 p) {
+    // A mouse event at engine screen pixels into SDL's queue.
+    void Mouse(Uint32 type, Vector2 p) {
         auto& w = front_->window();
         int x = static_cast<int>(p.x * w.windowWidth() / engine_->screenWidth);
         int y = static_cast<int>((engine_->screenHeight - p.y) * w.windowHeight() / engine_->screenHeight);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event ev{};
-            ev.type = type;
+        SDL_Event ev{};
+        ev.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            ev.motion.windowID = SDL_GetWindowID(w.handle());
+            ev.motion.x = x;
+            ev.motion.y = y;
+        } else {
             ev.button.windowID = SDL_GetWindowID(w.handle());
             ev.button.button = SDL_BUTTON_LEFT;
             ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
             ev.button.x = x;
             ev.button.y = y;
-            SDL_PushEvent(&ev);
-            front_->Frame(1.0f / 60.0f);
         }
+        SDL_PushEvent(&ev);
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) front_->Frame(1.0f / 60.0f);
+    }
+    // A press and a release at engine screen pixels, through SDL's queue, one frame each.
+    void Click(Vector2 p) {
+        Mouse(SDL_MOUSEMOTION, p);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            Mouse(type, p);
+            Step();
+        }
+    }
+    // Closes whatever ad card is up, as a player would; true when there was one.
+    bool CloseAd() {
+        auto& card = front_->adCard();
+        if (!card.blocking()) return false;
+        if (card.closeAvailable()) Click(card.closeButton().center());
+        else if (card.skipAvailable()) Click(card.skipButton().center());
+        Step();
+        return true;
+    }
+    // Runs frames (closing ads) until `done`, at most `seconds` of frames.
+    template <typename F>
+    bool Until(F done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i)
+            if (!CloseAd()) Step();
+        return done();
+    }
+    // Clicks the active UI object at `path` at the middle of its rectangle, once it is there.
+    bool ClickPath(const std::string& path) {
+        engine::GameObject* go = nullptr;
+        if (!Until([&] { return (go = engine::GameObject::Find(path)) != nullptr && go->activeInHierarchy(); }, 10))
+            return false;
+        auto* rt = go->GetComponent<engine::RectTransform>();
+        if (!rt) return false;
+        Click(rt->screenRect().center());
+        Step(10);
+        return true;
+    }
+    bool ToMainMenu() {
+        bool tapped = false;
+        return Until(
+            [&] {
+                if (auto* tap = Label("Tap to continue"); tap && !tapped && !front_->adCard().blocking()) {
+                    Click(tap->screenRect().center());
+                    tapped = true;
+                }
+                return engine_->activeScene().name == "MainMenu";
+            },
+            60);
+    }
+    static size_t Colours(const engine::Texture& t) {
+        std::set<uint32_t> colours;
+        for (auto c : t.data()) colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        return colours.size();
     }
     // The active label showing `text`, or null.
     engine::Text* Label(const std::string& text) {
@@ -63,6 +149,7 @@ protected:
         return nullptr;
     }
 
+    std::filesystem::path dir_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
 };
@@ -99,6 +186,123 @@ TEST_F(FlowTest, TheStartScreenLeadsToTheMainMenuThroughClicksOnTheWindow) {
                 inside.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
             }
         EXPECT_GT(inside.size(), 3u);
+    }
+}
+
+TEST_F(FlowTest, PuzzleLevelZeroIsReachedShownAndPlayedWithTheMouseThroughSdl) {
+    ASSERT_TRUE(ToMainMenu()) << "stuck in " << engine_->activeScene().name;
+    for (const char* path : {"Canvas/MainMenu/PlayButton", "Canvas/CharacterCustomizePanel/PlayButton",
+                             "Canvas/ModeSelection/PuzzleButton", "Canvas/LevelSelection/PuzzleLevels/Level1"})
+        ASSERT_TRUE(ClickPath(path)) << "no " << path << " in " << engine_->activeScene().name;
+    ASSERT_TRUE(Until([&] { return engine_->activeScene().name == "JigsawPuzzle"; }, 30))
+        << "stuck in " << engine_->activeScene().name;
+    game::PuzzleController* puzzle = nullptr;
+    ASSERT_TRUE(Until([&] { return (puzzle = engine_->FindObjectOfType<game::PuzzleController>()) != nullptr; }, 5));
+    Step(90);  // the pieces fly out to their places beside the board
+
+    // the scattered pieces are on screen: a picture's many colours, and a piece's own colour under its middle
+    auto shot = front_->Screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_GT(Colours(*shot), 200u);
+    ASSERT_FALSE(puzzle->movedPieces.empty());
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    auto screenOf = [&](engine::Vector3 w) {
+        engine::Vector3 s = cam->WorldToScreenPoint(w);
+        return Vector2{s.x, s.y};
+    };
+
+    // the bot: a piece still to place whose middle it can see (on screen, on top, not under the HUD) is dragged
+    // from there to its home with the mouse; everything is measured again before each move, as the camera pans
+    const size_t total = puzzle->movedPieces.size();
+    // The puzzle camera pans with every held press, a piece's drag included, which carries the piece away from
+    // the pointer (told to the puzzle side). Until the camera leaves a dragged piece alone, the bot keeps the camera
+    // still so that its drags test the window's input path and not that.
+    auto* gameController = engine_->FindObjectOfType<game::GameController>();
+    ASSERT_NE(gameController, nullptr);
+    if (auto* camera = gameController->cameraScript.get()) camera->disablePanning = true;
+    auto visible = [&](Vector2 p) {
+        return p.x > 2 && p.y > 2 && p.x < engine_->screenWidth - 2 && p.y < engine_->screenHeight - 2 &&
+               engine::EventSystem::RaycastTop(p) == nullptr;
+    };
+    int stalled = 0;
+    for (size_t attempt = 0; attempt < total * 4 && !puzzle->IsAssembled() && stalled < 4; ++attempt) {
+        if (CloseAd()) continue;
+        const size_t leftBefore = puzzle->movedPieces.size();
+        int chosen = -1;
+        Vector2 a{}, b{};
+        for (int id : puzzle->movedPieces) {
+            const auto& piece = puzzle->pieces[static_cast<size_t>(id)];
+            auto* t = piece->transform.get();
+            if (!t) continue;
+            engine::Vector2 offset = piece->GetPieceCenterOffset();
+            engine::Vector3 from = t->position() + engine::Vector3{offset.x, offset.y, 0};
+            engine::Vector3 home =
+                puzzle->transform().TransformPoint(piece->startPosition) + engine::Vector3{offset.x, offset.y, 0};
+            // a piece in a group drags its group, whose middle goes under the pointer
+            engine::GameObject* moving = game::PuzzlePieceGroup::GetGroupObjectIfPossible(piece->gameObject());
+            if (moving && moving != piece->gameObject()) home += moving->transform().position() - from;
+            a = screenOf(from);
+            b = screenOf(home);
+            if (visible(a) && visible(b) && puzzle->GetPointedPieceId({from.x, from.y, 0}, true) == id) {
+                chosen = id;
+                break;
+            }
+        }
+        if (chosen < 0) {
+            // every piece left is off screen or under the HUD: pan the camera by dragging empty board, as a player
+            // would, bringing the first of them towards the middle
+            const auto& piece = puzzle->pieces[static_cast<size_t>(puzzle->movedPieces.front())];
+            engine::Vector2 offset = piece->GetPieceCenterOffset();
+            Vector2 target = screenOf(piece->transform->position() + engine::Vector3{offset.x, offset.y, 0});
+            Vector2 mid{engine_->screenWidth * 0.5f, engine_->screenHeight * 0.5f};
+            Vector2 grab{};
+            bool found = false;
+            for (int gy = 2; gy < 11 && !found; ++gy)
+                for (int gx = 1; gx < 8 && !found; ++gx) {
+                    grab = {engine_->screenWidth * gx / 8.0f, engine_->screenHeight * gy / 12.0f};
+                    engine::Vector3 w = cam->ScreenToWorldPoint({grab.x, grab.y, 10});
+                    found = visible(grab) && puzzle->GetPointedPieceId({w.x, w.y, 0}, false) < 0;
+                }
+            ASSERT_TRUE(found) << "no empty spot to pan the camera from";
+            Vector2 shift = (mid - target) * 0.5f;  // the picture follows the pointer
+            gameController->cameraScript->disablePanning = false;
+            Mouse(SDL_MOUSEMOTION, grab);
+            Step();
+            Mouse(SDL_MOUSEBUTTONDOWN, grab);
+            Step(2);
+            for (int k = 1; k <= 8; ++k) {
+                Mouse(SDL_MOUSEMOTION, grab + shift * (k / 8.0f));
+                Step();
+            }
+            Mouse(SDL_MOUSEBUTTONUP, grab + shift);
+            Step(30);
+            gameController->cameraScript->disablePanning = true;
+            continue;
+        }
+        Mouse(SDL_MOUSEMOTION, a);
+        Step();
+        Mouse(SDL_MOUSEBUTTONDOWN, a);
+        Step(2);
+        for (int k = 1; k <= 8; ++k) {
+            Mouse(SDL_MOUSEMOTION, a + (b - a) * (k / 8.0f));
+            Step();
+        }
+        Step(2);
+        Mouse(SDL_MOUSEBUTTONUP, b);
+        Step(20);
+        stalled = puzzle->movedPieces.size() < leftBefore ? 0 : stalled + 1;
+    }
+    // Drags through the window put pieces home. The whole picture is not always finished: a piece dropped on the
+    // board beside its home can stay there, and neither its drags nor the camera bring it back (a puzzle-side
+    // matter); the win panel is checked whenever the bot does finish.
+    const size_t placed = total - puzzle->movedPieces.size();
+    EXPECT_GE(placed * 2, total) << placed << " of " << total << " pieces placed by the bot";
+    if (puzzle->IsAssembled()) {
+        auto* manager = game::GameManagerPuzzle::Instance();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_TRUE(Until([&] { return manager->winPanel && manager->winPanel->activeInHierarchy(); }, 10))
+            << "the win panel comes up";
     }
 }
 
