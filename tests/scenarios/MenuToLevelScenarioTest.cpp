@@ -92,6 +92,8 @@ struct Way {
     const char* levelEvent;  // logged by the level scene when it starts, if any
 };
 
+void PrintTo(const Way& way, std::ostream* os) { *os << way.mode; }
+
 class MenuToLevel : public ScenarioTest, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(MenuToLevel, FromTheStartScreenToLevelZero) {
