@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "apps/AppOptions.h"
+#include "apps/Demo.h"
 #include "engine/automation/AutomationDriver.h"
 #include "packages/automation/ServiceCommands.h"
 #include "engine/core/Debug.h"
@@ -25,58 +26,14 @@
 
 namespace {
 
-constexpr float kHeadlessFrame = 1.0f / 60.0f;
-// The demo ends when the flow has rested this long in one scene, or after the cap, whichever comes first.
-constexpr double kDemoQuietSeconds = 10.0;
-constexpr double kDemoMaxSeconds = 600.0;
-
-bool QuitAsked(const engine::Engine& engine) {
-    return engine.quitRequested() || engine::AppServices::QuitRequested() || engine::SignalHandler::QuitRequested();
-}
-
-// Tells the demo about every scene that goes live, including a scene loaded again.
-class SceneChangePrinter : public engine::Subsystem {
-public:
-    explicit SceneChangePrinter(engine::Engine& e) : engine_(e) {}
-    void OnSceneLoaded() override {
-        const auto& s = engine_.activeScene();
-        std::printf("scene: %s (build index %d) at %.2f s\n", s.name.c_str(), s.buildIndex, engine_.unscaledTime());
-        std::fflush(stdout);
-        lastChange = engine_.unscaledTimeAsDouble();
-    }
-    double lastChange = 0;
-
-private:
-    engine::Engine& engine_;
-};
-
-int RunDemo(engine::Engine& engine) {
-    // Nobody is there to close an ad: let each one finish by itself, unless the settings file says otherwise.
-    packages::ads::AdService::Instance().SetAutoClose(packages::ads::AutoClose::Complete, 60);
-    auto printer = std::make_shared<SceneChangePrinter>(engine);
-    engine.AddSubsystem(printer);
-    if (!engine.LoadSceneNow(engine.scenes().empty() ? std::string() : engine.scenes().front().name)) {
-        std::fprintf(stderr, "dovrelle: no scenes are registered\n");
-        return 1;
-    }
-    while (!QuitAsked(engine)) {
-        const double now = engine.unscaledTimeAsDouble();
-        if (now - printer->lastChange >= kDemoQuietSeconds || now >= kDemoMaxSeconds) break;
-        engine.Frame(kHeadlessFrame);
-    }
-    std::printf("demo: done after %.2f s in scene %s\n", engine.unscaledTime(), engine.activeScene().name.c_str());
-    std::fflush(stdout);
-    return 0;
-}
+bool QuitAsked() { return engine::AppServices::QuitRequested() || engine::SignalHandler::QuitRequested(); }
 
 int RunAutomation(engine::Engine& engine) {
     engine::AutomationDriver driver(engine);
     packages::AddServiceCommands(driver);
     const auto& scenes = engine.scenes();
     if (!scenes.empty()) engine.LoadSceneNow(scenes.front().name);
-    return driver.RunFd(STDIN_FILENO, std::cout, [] {
-        return engine::AppServices::QuitRequested() || engine::SignalHandler::QuitRequested();
-    });
+    return driver.RunFd(STDIN_FILENO, std::cout, QuitAsked);
 }
 
 }  // namespace
@@ -123,7 +80,7 @@ int main(int argc, char** argv) {
     if (options->automation)
         rc = RunAutomation(engine);
     else
-        rc = RunDemo(engine);
+        rc = apps::RunPuzzleDemo(engine, stdout, QuitAsked);
 
     // Every way out goes through the quit path: OnApplicationQuit everywhere, the store flushed.
     engine.Quit();

@@ -11,6 +11,8 @@ public:
     int sortingOrder = 0;
     Vector2 referenceResolution{0, 0};
     float scaleFactor() const;
+    // A canvas needs the UI layer to reach its buttons: the first one wakes it.
+    void Awake() override;
 
     static void Reflect(Reflector<Canvas>& r) { r.field("sortingOrder", &Canvas::sortingOrder); }
 };

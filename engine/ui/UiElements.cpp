@@ -4,6 +4,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -18,6 +19,8 @@ float Canvas::scaleFactor() const {
     // halfway between matching width and height, in log space
     return std::exp((std::log(sw) + std::log(sh)) * 0.5f);
 }
+
+void Canvas::Awake() { EventSystem::Get(); }
 
 static float CanvasScaleOf(const GameObject& go) {
     auto* c = go.GetComponentInParent<Canvas>();

@@ -1,3 +1,4 @@
+#include <algorithm>
 // The real game, driven the way a bot drives it: requests on its standard input, answers on its standard output.
 #include <gtest/gtest.h>
 
@@ -78,14 +79,20 @@ TEST(ScriptedRunTest, ATerminationSignalWhileWaitingForARequestTakesTheQuitPath)
     EXPECT_EQ(game.Wait(), 0) << "the end of input is a quit too";
 }
 
-TEST(ScriptedRunTest, TheHeadlessDemoPrintsTheSceneFlowAndEnds) {
+TEST(ScriptedRunTest, TheHeadlessDemoPlaysPuzzleLevelOneFromTheStartScreen) {
     dvtest::DataFolder dir;
     dvtest::ChildProcess game({DOVRELLE_EXE, "--headless", "--demo", "--data-dir", dir.path().string()});
     game.CloseInput();
     const auto lines = game.ReadAll();
+    auto has = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
+    };
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.front().rfind("scene: Start (build index 0)", 0), 0u) << lines.front();
-    EXPECT_EQ(lines.back().rfind("demo: done", 0), 0u) << lines.back();
+    EXPECT_NE(lines.front().find("scene \"Start\""), std::string::npos) << lines.front();
+    for (const char* step : {"scene \"SplashScreen\"", "scene \"MainMenu\"", "chose the puzzle mode",
+                             "scene \"Loading\"", "scene \"JigsawPuzzle\"", "puzzle assembled", "collected the reward"})
+        EXPECT_TRUE(has(step)) << step;
+    EXPECT_NE(lines.back().find("coins now 500; done"), std::string::npos) << lines.back();
     EXPECT_EQ(game.Wait(), 0);
 }
 

@@ -95,6 +95,9 @@ PuzzleBot::Status PuzzleBot::Tick() {
     PuzzleController* p = gc ? gc->puzzle.get() : nullptr;
     if (!p) return Status::Waiting;
     if (gc->gameFinished) {
+        // the last drop finishes the puzzle before its glide is waited out
+        if ((phase_ == Phase::Glide || phase_ == Phase::Release) && target_ >= 0 && !unreachable_.count(target_))
+            ++placed_;
         if (phase_ != Phase::Settle) sink_(last_, false);
         phase_ = Phase::Settle;
         return p->movedPieces.empty() ? Status::Won : Status::Stuck;

@@ -1,0 +1,131 @@
+#include "apps/Demo.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/io/app/AppServices.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/puzzle/bot/PuzzleBot.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "packages/ads/AdService.h"
+
+namespace apps {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kGiveUpSeconds = 900.0;
+
+// The active button whose object path ends with `suffix`, or null.
+engine::Button* FindButton(engine::Engine& e, const std::string& suffix) {
+    for (auto* b : e.FindObjectsOfType<engine::Button>()) {
+        const std::string path = engine::ObjectPath(b);
+        if (b->interactable && path.size() >= suffix.size() &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return b;
+    }
+    return nullptr;
+}
+
+// A tap the way a person makes it: the pointer over the button, down for a frame, up. Only when nothing covers
+// the button (an ad-loading panel, say); false otherwise.
+bool Tap(engine::Engine& e, engine::Button& b) {
+    auto* rt = b.GetComponent<engine::RectTransform>();
+    if (!rt) return false;
+    const engine::Vector2 c = rt->screenRect().center();
+    engine::Graphic* top = engine::EventSystem::RaycastTop(c);
+    if (!top || !top->transform().IsChildOf(&b.transform())) return false;
+    e.input().SetPointer(c);
+    e.input().SetMouseButton(0, true);
+    e.Frame(kFrame);
+    e.input().SetMouseButton(0, false);
+    e.Frame(kFrame);
+    return true;
+}
+
+struct MenuStep {
+    const char* button;
+    const char* say;
+};
+
+}  // namespace
+
+void FollowRequestedOrientation(engine::Engine& e) {
+    using engine::Orientation;
+    const Orientation o = engine::AppServices::RequestedOrientation();
+    const int longSide = std::max(e.screenWidth, e.screenHeight), shortSide = std::min(e.screenWidth, e.screenHeight);
+    if (o == Orientation::Portrait) {
+        e.screenWidth = shortSide;
+        e.screenHeight = longSide;
+    } else if (o == Orientation::Landscape) {
+        e.screenWidth = longSide;
+        e.screenHeight = shortSide;
+    }
+}
+
+int RunPuzzleDemo(engine::Engine& e, std::FILE* out, const std::function<bool()>& stop) {
+    // Nobody is there to close an ad: each one finishes by itself after a second.
+    packages::ads::AdService::Instance().SetAutoClose(packages::ads::AutoClose::Complete, 60);
+    auto say = [&](const std::string& what) {
+        std::fprintf(out, "[%7.2f s] %s\n", e.unscaledTime(), what.c_str());
+        std::fflush(out);
+    };
+    const std::vector<MenuStep> menu = {{"MainMenu/PlayButton", "tapped Play on the main menu"},
+                                        {"CharacterCustomizePanel/PlayButton", "tapped Play in the dress-up shop"},
+                                        {"ModeSelection/PuzzleButton", "chose the puzzle mode"},
+                                        {"PuzzleLevels/Level1", "chose puzzle level 1"}};
+    size_t menuStep = 0;
+    std::string scene;
+    game::PuzzleBot bot([&e](engine::Vector2 p, bool down) {
+        e.input().SetPointer(p);
+        e.input().SetMouseButton(0, down);
+    });
+    bool won = false, collected = false;
+    double wonAt = 0;
+
+    if (!e.LoadSceneNow(e.scenes().front().name)) return 1;
+    while (!e.quitRequested() && !stop() && e.unscaledTimeAsDouble() < kGiveUpSeconds) {
+        FollowRequestedOrientation(e);
+        if (e.activeScene().name != scene) {
+            scene = e.activeScene().name;
+            say("scene \"" + scene + "\"");
+        }
+        if (scene == "MainMenu" && menuStep < menu.size()) {
+            if (auto* b = FindButton(e, menu[menuStep].button); b && Tap(e, *b)) {
+                say(menu[menuStep].say);
+                ++menuStep;
+                continue;
+            }
+        } else if (scene == "JigsawPuzzle" && !won) {
+            const auto status = bot.Tick();
+            if (std::string r = bot.TakeReport(); !r.empty()) say(r);
+            if (status == game::PuzzleBot::Status::Stuck) {
+                say("the bot is stuck; giving up");
+                return 1;
+            }
+            if (status == game::PuzzleBot::Status::Won) {
+                won = true;
+                wonAt = e.unscaledTimeAsDouble();
+                say("puzzle assembled with " + std::to_string(bot.placed()) + " pieces placed");
+            }
+        } else if (won && !collected && e.unscaledTimeAsDouble() > wonAt + 3.0) {
+            if (auto* b = FindButton(e, "WinPanel/CollectButton"); b && Tap(e, *b)) {
+                collected = true;
+                say("collected the reward");
+            }
+        } else if (collected) {
+            e.RunFor(1.2f, kFrame);  // the coin label counts up
+            say("coins now " + std::to_string(e.prefs().Get("Cash") ? std::get<int32_t>(*e.prefs().Get("Cash")) : 0) +
+                "; done");
+            return 0;
+        }
+        e.Frame(kFrame);
+    }
+    say("the demo ran out of time in scene \"" + e.activeScene().name + "\"");
+    return 1;
+}
+
+}  // namespace apps
