@@ -13,7 +13,9 @@ using engine::Rect;
 using packages::ads::AdKind;
 using packages::ads::AdOutcome;
 
-float AdCard::unit() const { return std::max(0.5f, static_cast<float>(std::min(w_, h_)) / 720.0f); }
+float AdCard::unit() const {
+    return std::max(0.5f, static_cast<float>(std::min(w_, h_)) / 720.0f);
+}
 
 void AdCard::Update(double now, int w, int h) {
     now_ = now;
@@ -35,7 +37,9 @@ int AdCard::secondsLeft() const {
 bool AdCard::closeAvailable() const {
     return shown_.has_value() && (shown_ != AdKind::Rewarded || secondsLeft() == 0);
 }
-bool AdCard::skipAvailable() const { return shown_ == AdKind::Rewarded && secondsLeft() > 0; }
+bool AdCard::skipAvailable() const {
+    return shown_ == AdKind::Rewarded && secondsLeft() > 0;
+}
 
 Rect AdCard::closeButton() const {
     float u = unit(), s = 64 * u, m = 24 * u;
@@ -50,15 +54,19 @@ Rect AdCard::skipButton() const {
 bool AdCard::Pointer(engine::Vector2 p, bool down) {
     if (!shown_) return false;
     Press at = Press::None;
-    if (closeAvailable() && closeButton().Contains(p)) at = Press::Close;
-    else if (skipAvailable() && skipButton().Contains(p)) at = Press::Skip;
+    if (closeAvailable() && closeButton().Contains(p))
+        at = Press::Close;
+    else if (skipAvailable() && skipButton().Contains(p))
+        at = Press::Skip;
     if (down) {
         pressed_ = at;
     } else {
         // a press counts only where it began, as with the game's own buttons
         if (at != Press::None && at == pressed_) {
-            if (at == Press::Skip) service_.End(AdOutcome::Skip);
-            else service_.End(shown_ == AdKind::Rewarded ? AdOutcome::Complete : AdOutcome::Close);
+            if (at == Press::Skip)
+                service_.End(AdOutcome::Skip);
+            else
+                service_.End(shown_ == AdKind::Rewarded ? AdOutcome::Complete : AdOutcome::Close);
         }
         pressed_ = Press::None;
     }
@@ -80,9 +88,15 @@ void AdCard::Draw(GlRenderer& r) const {
         float rw = 300 * u, rh = 250 * u, m = 8 * u;
         Rect b;
         switch (screen_.rectanglePosition) {
-            case packages::ads::RectanglePosition::BottomRight: b = {W - rw - m, m, rw, rh}; break;
-            case packages::ads::RectanglePosition::BottomLeft: b = {m, m, rw, rh}; break;
-            case packages::ads::RectanglePosition::Bottom: b = {(W - rw) * 0.5f, m, rw, rh}; break;
+            case packages::ads::RectanglePosition::BottomRight:
+                b = {W - rw - m, m, rw, rh};
+                break;
+            case packages::ads::RectanglePosition::BottomLeft:
+                b = {m, m, rw, rh};
+                break;
+            case packages::ads::RectanglePosition::Bottom:
+                b = {(W - rw) * 0.5f, m, rw, rh};
+                break;
             case packages::ads::RectanglePosition::Custom:
                 b = {static_cast<float>(screen_.rectangleX), static_cast<float>(screen_.rectangleY), rw, rh};
                 break;
@@ -94,11 +108,13 @@ void AdCard::Draw(GlRenderer& r) const {
     if (!shown_) return;
     r.FillRect({0, 0, W, H}, {0.05f, 0.05f, 0.08f, 0.94f});
     Rect card{W * 0.15f, H * 0.18f, W * 0.7f, H * 0.64f};
-    Color face = *shown_ == AdKind::Rewarded ? Color{0.95f, 0.78f, 0.3f, 1}
+    Color face = *shown_ == AdKind::Rewarded  ? Color{0.95f, 0.78f, 0.3f, 1}
                  : *shown_ == AdKind::AppOpen ? Color{0.45f, 0.72f, 0.95f, 1}
                                               : Color{0.6f, 0.85f, 0.6f, 1};
     r.FillRect(card, face);
-    const char* title = *shown_ == AdKind::Rewarded ? "Rewarded video" : *shown_ == AdKind::AppOpen ? "Welcome back" : "Advertisement";
+    const char* title = *shown_ == AdKind::Rewarded  ? "Rewarded video"
+                        : *shown_ == AdKind::AppOpen ? "Welcome back"
+                                                     : "Advertisement";
     r.DrawLabel(std::string("<b>") + title + "</b>", {card.x, card.center().y, card.width, card.height * 0.4f}, 44 * u,
                 ink);
     std::string line = *shown_ == AdKind::Rewarded

@@ -29,7 +29,9 @@ using engine::Vector3;
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Plain GL 3.3 core / GLSL ES 3.00 common ground: attribute locations are bound before linking.
 const char* kSpriteVs = R"(
@@ -189,11 +191,20 @@ void BuildPrimitive(engine::PrimitiveType t, std::vector<MeshVertex>& vs, std::v
             quad({-0.5f, 0.5f, -0.5f}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});
             quad({-0.5f, -0.5f, 0.5f}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0});
             break;
-        case PrimitiveType::Plane: quad({-5, 0, -5}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0}); break;
-        case PrimitiveType::Quad: quad({-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}); break;
-        case PrimitiveType::Sphere: rings(0.5f, 0); break;
-        case PrimitiveType::Capsule: rings(0.5f, 0.5f); break;
-        case PrimitiveType::Custom: break;
+        case PrimitiveType::Plane:
+            quad({-5, 0, -5}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0});
+            break;
+        case PrimitiveType::Quad:
+            quad({-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+            break;
+        case PrimitiveType::Sphere:
+            rings(0.5f, 0);
+            break;
+        case PrimitiveType::Capsule:
+            rings(0.5f, 0.5f);
+            break;
+        case PrimitiveType::Custom:
+            break;
     }
 }
 
@@ -218,14 +229,18 @@ void UploadMesh(const std::vector<MeshVertex>& vs, const std::vector<uint32_t>& 
     gl::BindVertexArray(0);
 }
 
-Color Mul(Color a, Color b) { return a * b; }
+Color Mul(Color a, Color b) {
+    return a * b;
+}
 
 }  // namespace
 
 GlRenderer::GlRenderer(engine::Engine& engine, TextRenderer& text, bool gles)
     : engine_(engine), text_(text), gles_(gles) {}
 
-GlRenderer::~GlRenderer() { Shutdown(); }
+GlRenderer::~GlRenderer() {
+    Shutdown();
+}
 
 unsigned GlRenderer::MakeTexture(int w, int h, const void* rgba, bool linear) {
     unsigned id = 0;
@@ -472,8 +487,8 @@ void GlRenderer::Flush() {
 
 void GlRenderer::ScreenQuad(unsigned tex, Rect r, Rect uv, Color c) {
     auto v = [&](float x, float y, float u, float w) { return Vertex{x, y, 0, u, w, c.r, c.g, c.b, c.a}; };
-    PushQuad(tex, v(r.x, r.y, uv.x, uv.y), v(r.xMax(), r.y, uv.xMax(), uv.y), v(r.xMax(), r.yMax(), uv.xMax(), uv.yMax()),
-             v(r.x, r.yMax(), uv.x, uv.yMax()));
+    PushQuad(tex, v(r.x, r.y, uv.x, uv.y), v(r.xMax(), r.y, uv.xMax(), uv.y),
+             v(r.xMax(), r.yMax(), uv.xMax(), uv.yMax()), v(r.x, r.yMax(), uv.x, uv.yMax()));
 }
 
 // --- the frame ---
@@ -484,11 +499,16 @@ int GlRenderer::KindOf(const engine::Component& c) {
     // dynamic_cast once per component type, then a table look-up: a board of a thousand pieces is gathered fast
     auto [it, fresh] = kinds_.try_emplace(std::type_index(typeid(c)), kOther);
     if (fresh) {
-        if (dynamic_cast<const engine::MeshRenderer*>(&c)) it->second = kMesh;
-        else if (dynamic_cast<const engine::SpriteRenderer*>(&c)) it->second = kSprite;
-        else if (dynamic_cast<const engine::LineRenderer*>(&c)) it->second = kLine;
-        else if (dynamic_cast<const engine::ParticleSystem*>(&c)) it->second = kParticles;
-        else if (dynamic_cast<const engine::Canvas*>(&c)) it->second = kCanvas;
+        if (dynamic_cast<const engine::MeshRenderer*>(&c))
+            it->second = kMesh;
+        else if (dynamic_cast<const engine::SpriteRenderer*>(&c))
+            it->second = kSprite;
+        else if (dynamic_cast<const engine::LineRenderer*>(&c))
+            it->second = kLine;
+        else if (dynamic_cast<const engine::ParticleSystem*>(&c))
+            it->second = kParticles;
+        else if (dynamic_cast<const engine::Canvas*>(&c))
+            it->second = kCanvas;
     }
     return it->second;
 }
@@ -501,12 +521,23 @@ void GlRenderer::Gather() {
     canvases_.clear();
     for (auto* c : engine_.FindObjectsOfType<engine::Component>()) {
         switch (KindOf(*c)) {
-            case kMesh: meshes_.push_back(static_cast<engine::MeshRenderer*>(c)); break;
-            case kSprite: sprites_.push_back(static_cast<engine::SpriteRenderer*>(c)); break;
-            case kLine: lines_.push_back(static_cast<engine::LineRenderer*>(c)); break;
-            case kParticles: particles_.push_back(static_cast<engine::ParticleSystem*>(c)); break;
-            case kCanvas: canvases_.push_back(static_cast<engine::Canvas*>(c)); break;
-            default: break;
+            case kMesh:
+                meshes_.push_back(static_cast<engine::MeshRenderer*>(c));
+                break;
+            case kSprite:
+                sprites_.push_back(static_cast<engine::SpriteRenderer*>(c));
+                break;
+            case kLine:
+                lines_.push_back(static_cast<engine::LineRenderer*>(c));
+                break;
+            case kParticles:
+                particles_.push_back(static_cast<engine::ParticleSystem*>(c));
+                break;
+            case kCanvas:
+                canvases_.push_back(static_cast<engine::Canvas*>(c));
+                break;
+            default:
+                break;
         }
     }
 }
@@ -668,8 +699,8 @@ void GlRenderer::DrawTransparent(engine::Camera& cam, const Matrix4x4& vp) {
                 Vector3 p = m.MultiplyPoint3x4({x, y, 0});
                 return Vertex{p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a};
             };
-            PushQuad(tex, corner(lo.x, lo.y, u0, v0), corner(hi.x, lo.y, u1, v0),
-                     corner(hi.x, hi.y, u1, v1), corner(lo.x, hi.y, u0, v1));
+            PushQuad(tex, corner(lo.x, lo.y, u0, v0), corner(hi.x, lo.y, u1, v0), corner(hi.x, hi.y, u1, v1),
+                     corner(lo.x, hi.y, u0, v1));
             ++stats_.sprites;
         } else if (it.kind == 1) {
             auto* l = static_cast<engine::LineRenderer*>(it.c);
@@ -697,7 +728,9 @@ void GlRenderer::DrawTransparent(engine::Camera& cam, const Matrix4x4& vp) {
                 Color ca = Mul(Color::Lerp(l->startColor, l->endColor, ta), tint);
                 Color cb = Mul(Color::Lerp(l->startColor, l->endColor, tb), tint);
                 float ua = along * l->textureScale, ub = (along + len) * l->textureScale;
-                auto v = [](Vector3 p, float u, float vv, Color c) { return Vertex{p.x, p.y, p.z, u, vv, c.r, c.g, c.b, c.a}; };
+                auto v = [](Vector3 p, float u, float vv, Color c) {
+                    return Vertex{p.x, p.y, p.z, u, vv, c.r, c.g, c.b, c.a};
+                };
                 PushQuad(tex, v(a - side * wa, ua, 0, ca), v(b - side * wb, ub, 0, cb), v(b + side * wb, ub, 1, cb),
                          v(a + side * wa, ua, 1, ca));
                 along += len;
@@ -708,7 +741,9 @@ void GlRenderer::DrawTransparent(engine::Camera& cam, const Matrix4x4& vp) {
             for (const auto& p : ps->particles()) {
                 Color c = p.color;
                 Vector3 r = right * half, u = up * half;
-                auto v = [&](Vector3 q, float uu, float vv) { return Vertex{q.x, q.y, q.z, uu, vv, c.r, c.g, c.b, c.a}; };
+                auto v = [&](Vector3 q, float uu, float vv) {
+                    return Vertex{q.x, q.y, q.z, uu, vv, c.r, c.g, c.b, c.a};
+                };
                 PushQuad(dot_, v(p.position - r - u, 0, 0), v(p.position + r - u, 1, 0), v(p.position + r + u, 1, 1),
                          v(p.position - r + u, 0, 1));
             }
@@ -761,8 +796,10 @@ void GlRenderer::WalkUi(engine::GameObject& go, std::optional<Rect> clip) {
     Color tint = Color::white();
     const auto* button = go.GetComponent<engine::Button>();
     const auto* toggle = go.GetComponent<engine::Toggle>();
-    if ((button && !button->interactable) || (toggle && !toggle->interactable)) tint = {0.78f, 0.78f, 0.78f, 0.5f};
-    else if (button && button->pressed()) tint = {0.7f, 0.7f, 0.7f, 1.0f};
+    if ((button && !button->interactable) || (toggle && !toggle->interactable))
+        tint = {0.78f, 0.78f, 0.78f, 0.5f};
+    else if (button && button->pressed())
+        tint = {0.7f, 0.7f, 0.7f, 1.0f};
     for (auto* img : go.GetComponents<engine::Image>())
         if (img->enabled()) DrawImage(*img, tint);
     for (auto* t : go.GetComponents<engine::Text>())
@@ -829,7 +866,8 @@ void GlRenderer::DrawImage(const engine::Image& img, Color tint) {
             float hw = r.width * 0.5f, hh = r.height * 0.5f;
             auto edge = [&](float a) {
                 float dx = std::sin(a), dy = std::cos(a);
-                float t = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e9f, std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e9f);
+                float t = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e9f,
+                                   std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e9f);
                 return Vector2{ctr.x + dx * t, ctr.y + dy * t};
             };
             auto vert = [&](Vector2 p) {
@@ -929,8 +967,12 @@ void GlRenderer::DrawSliderLike(engine::GameObject& go) {
     }
 }
 
-void GlRenderer::FillRect(Rect r, Color c) { ScreenQuad(white_, r, {0, 0, 1, 1}, c); }
-void GlRenderer::FillDisc(Rect r, Color c) { ScreenQuad(disc_, r, {0, 0, 1, 1}, c); }
+void GlRenderer::FillRect(Rect r, Color c) {
+    ScreenQuad(white_, r, {0, 0, 1, 1}, c);
+}
+void GlRenderer::FillDisc(Rect r, Color c) {
+    ScreenQuad(disc_, r, {0, 0, 1, 1}, c);
+}
 
 void GlRenderer::DrawLabel(const std::string& text, Rect r, float px, Color c, engine::TextAnchor anchor) {
     const TextLayout& layout = text_.Layout(text, true, px, 1.0f, r.width);

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backends/sdl/TextureAtlas.h"
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Rect.h"
-#include "backends/sdl/TextureAtlas.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Engine.h"

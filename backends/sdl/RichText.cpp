@@ -11,14 +11,26 @@ struct Named {
     const char* name;
     engine::Color color;
 };
-const Named kNamed[] = {
-    {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},      {"red", {1, 0, 0, 1}},
-    {"green", {0, 0.5f, 0, 1}},      {"lime", {0, 1, 0, 1}},       {"blue", {0, 0, 1, 1}},
-    {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},       {"aqua", {0, 1, 1, 1}},
-    {"magenta", {1, 0, 1, 1}},       {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
-    {"orange", {1, 0.65f, 0, 1}},    {"purple", {0.5f, 0, 0.5f, 1}}, {"brown", {0.65f, 0.16f, 0.16f, 1}},
-    {"navy", {0, 0, 0.5f, 1}},       {"maroon", {0.5f, 0, 0, 1}},  {"olive", {0.5f, 0.5f, 0, 1}},
-    {"teal", {0, 0.5f, 0.5f, 1}},    {"silver", {0.75f, 0.75f, 0.75f, 1}}};
+const Named kNamed[] = {{"black", {0, 0, 0, 1}},
+                        {"white", {1, 1, 1, 1}},
+                        {"red", {1, 0, 0, 1}},
+                        {"green", {0, 0.5f, 0, 1}},
+                        {"lime", {0, 1, 0, 1}},
+                        {"blue", {0, 0, 1, 1}},
+                        {"yellow", {1, 1, 0, 1}},
+                        {"cyan", {0, 1, 1, 1}},
+                        {"aqua", {0, 1, 1, 1}},
+                        {"magenta", {1, 0, 1, 1}},
+                        {"grey", {0.5f, 0.5f, 0.5f, 1}},
+                        {"gray", {0.5f, 0.5f, 0.5f, 1}},
+                        {"orange", {1, 0.65f, 0, 1}},
+                        {"purple", {0.5f, 0, 0.5f, 1}},
+                        {"brown", {0.65f, 0.16f, 0.16f, 1}},
+                        {"navy", {0, 0, 0.5f, 1}},
+                        {"maroon", {0.5f, 0, 0, 1}},
+                        {"olive", {0.5f, 0.5f, 0, 1}},
+                        {"teal", {0, 0.5f, 0.5f, 1}},
+                        {"silver", {0.75f, 0.75f, 0.75f, 1}}};
 
 int Hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -37,18 +49,24 @@ struct Style {
 
 bool ParseColor(const std::string& raw, engine::Color& out) {
     std::string v = raw;
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     if (!v.empty() && v[0] == '#') {
         std::string h = v.substr(1);
         for (char c : h)
             if (Hex(c) < 0) return false;
         auto byte = [&](size_t i) { return (Hex(h[i]) * 16 + Hex(h[i + 1])) / 255.0f; };
         auto nibble = [&](size_t i) { return Hex(h[i]) * 17 / 255.0f; };
-        if (h.size() == 3) out = {nibble(0), nibble(1), nibble(2), 1};
-        else if (h.size() == 4) out = {nibble(0), nibble(1), nibble(2), nibble(3)};
-        else if (h.size() == 6) out = {byte(0), byte(2), byte(4), 1};
-        else if (h.size() == 8) out = {byte(0), byte(2), byte(4), byte(6)};
-        else return false;
+        if (h.size() == 3)
+            out = {nibble(0), nibble(1), nibble(2), 1};
+        else if (h.size() == 4)
+            out = {nibble(0), nibble(1), nibble(2), nibble(3)};
+        else if (h.size() == 6)
+            out = {byte(0), byte(2), byte(4), 1};
+        else if (h.size() == 8)
+            out = {byte(0), byte(2), byte(4), byte(6)};
+        else
+            return false;
         return true;
     }
     std::string lower;
@@ -123,8 +141,10 @@ std::vector<TextRun> ParseRichText(const std::string& text, bool rich, engine::C
                 } else if (name == "b" || name == "i") {
                     flush();
                     Style::Kind k = name == "b" ? Style::Bold : Style::Italic;
-                    if (closing) pop(k);
-                    else stack.push_back({k, {}, 0});
+                    if (closing)
+                        pop(k);
+                    else
+                        stack.push_back({k, {}, 0});
                 } else if (name == "color") {
                     engine::Color col;
                     if (closing) {

@@ -11,12 +11,16 @@ namespace backends::sdl {
 
 namespace {
 constexpr int kChannels = 32;
-int MixVolume(float v) { return std::clamp(static_cast<int>(v * MIX_MAX_VOLUME + 0.5f), 0, MIX_MAX_VOLUME); }
+int MixVolume(float v) {
+    return std::clamp(static_cast<int>(v * MIX_MAX_VOLUME + 0.5f), 0, MIX_MAX_VOLUME);
+}
 }  // namespace
 
 SdlAudio::SdlAudio(engine::Engine& engine, std::filesystem::path dir) : engine_(engine), dir_(std::move(dir)) {}
 
-SdlAudio::~SdlAudio() { Close(); }
+SdlAudio::~SdlAudio() {
+    Close();
+}
 
 bool SdlAudio::Open() {
     if (open_) return true;
@@ -72,8 +76,12 @@ Mix_Chunk* SdlAudio::Chunk(const std::string& name) {
     return c;
 }
 
-int SdlAudio::playingChannels() const { return open_ ? Mix_Playing(-1) : 0; }
-int SdlAudio::pausedChannels() const { return open_ ? Mix_Paused(-1) : 0; }
+int SdlAudio::playingChannels() const {
+    return open_ ? Mix_Playing(-1) : 0;
+}
+int SdlAudio::pausedChannels() const {
+    return open_ ? Mix_Paused(-1) : 0;
+}
 
 void SdlAudio::Sync() {
     if (!open_) return;

@@ -17,7 +17,9 @@ constexpr size_t kMaxFonts = 48;
 constexpr int kMaxPixels = 400;
 }  // namespace
 
-TextRenderer::~TextRenderer() { Close(); }
+TextRenderer::~TextRenderer() {
+    Close();
+}
 
 bool TextRenderer::Open(const std::filesystem::path& dir, std::string& error) {
     Close();

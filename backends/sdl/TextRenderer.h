@@ -43,8 +43,7 @@ public:
     bool isOpen() const { return !regularPath_.empty(); }
 
     // `pixelScale` turns sizes in the text (canvas units) into pixels; `wrapWidth` <= 0 never wraps.
-    const TextLayout& Layout(const std::string& text, bool richText, float fontSize, float pixelScale,
-                             float wrapWidth);
+    const TextLayout& Layout(const std::string& text, bool richText, float fontSize, float pixelScale, float wrapWidth);
     // Drops what has not been used for a while; call once a frame.
     void EndFrame();
     size_t cachedLayouts() const { return layouts_.size(); }

@@ -6,7 +6,9 @@
 
 namespace backends::sdl {
 
-TextureAtlas::~TextureAtlas() { Clear(); }
+TextureAtlas::~TextureAtlas() {
+    Clear();
+}
 
 void TextureAtlas::Clear() {
     for (auto& p : pages_) gl::DeleteTextures(1, &p.id);
@@ -74,8 +76,8 @@ bool TextureAtlas::Find(const std::shared_ptr<engine::Texture>& tex, uint64_t fr
         return false;
     auto it = entries_.find(tex.get());
     // a live entry at this address is this picture: two live pictures never share an address
-    if (it != entries_.end() && (it->second.source.expired() || it->second.w != tex->width() ||
-                                 it->second.h != tex->height())) {
+    if (it != entries_.end() &&
+        (it->second.source.expired() || it->second.w != tex->width() || it->second.h != tex->height())) {
         // a new picture at the address of one that is gone, or one that changed size: place it again
         --pages_[static_cast<size_t>(it->second.page)].live;
         entries_.erase(it);

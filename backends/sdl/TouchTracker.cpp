@@ -53,11 +53,16 @@ std::vector<engine::Touch> TouchTracker::TakeFrame() {
         t.position = f.position;
         t.deltaPosition = f.delta;
         t.tapCount = f.tapCount;
-        if (f.began) t.phase = engine::TouchPhase::Began;
-        else if (f.canceled) t.phase = engine::TouchPhase::Canceled;
-        else if (f.ended) t.phase = engine::TouchPhase::Ended;
-        else if (f.delta.x != 0 || f.delta.y != 0) t.phase = engine::TouchPhase::Moved;
-        else t.phase = engine::TouchPhase::Stationary;
+        if (f.began)
+            t.phase = engine::TouchPhase::Began;
+        else if (f.canceled)
+            t.phase = engine::TouchPhase::Canceled;
+        else if (f.ended)
+            t.phase = engine::TouchPhase::Ended;
+        else if (f.delta.x != 0 || f.delta.y != 0)
+            t.phase = engine::TouchPhase::Moved;
+        else
+            t.phase = engine::TouchPhase::Stationary;
         out.push_back(t);
         f.delta = {};
     }

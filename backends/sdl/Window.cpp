@@ -7,7 +7,9 @@
 
 namespace backends::sdl {
 
-Window::~Window() { Close(); }
+Window::~Window() {
+    Close();
+}
 
 bool Window::Open(const WindowSettings& s, std::string& error) {
     Close();
@@ -36,8 +38,8 @@ bool Window::Open(const WindowSettings& s, std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
-                                   flags);
+        window_ =
+            SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
         if (!window_) continue;
         context_ = SDL_GL_CreateContext(window_);
         if (context_) {

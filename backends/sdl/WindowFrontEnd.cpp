@@ -47,7 +47,9 @@ fs::path FindAssetsDir() {
 
 WindowFrontEnd::WindowFrontEnd(engine::Engine& engine) : engine_(engine) {}
 
-WindowFrontEnd::~WindowFrontEnd() { Close(); }
+WindowFrontEnd::~WindowFrontEnd() {
+    Close();
+}
 
 bool WindowFrontEnd::Open(const Options& options, std::string& error) {
     Close();
@@ -67,8 +69,7 @@ bool WindowFrontEnd::Open(const Options& options, std::string& error) {
     fs::path assets = options.assetsDir ? *options.assetsDir : FindAssetsDir();
     text_ = std::make_unique<TextRenderer>();
     std::string fontError;
-    if (!text_->Open(assets / "fonts", fontError))
-        engine::Debug::LogWarning(fontError + "; labels are not drawn.");
+    if (!text_->Open(assets / "fonts", fontError)) engine::Debug::LogWarning(fontError + "; labels are not drawn.");
     renderer_ = std::make_shared<GlRenderer>(engine_, *text_, window_.gles());
     if (!renderer_->Init(error)) {
         engine::Debug::LogError(error);
@@ -81,8 +82,10 @@ bool WindowFrontEnd::Open(const Options& options, std::string& error) {
     engine_.AddSubsystem(renderer_);
     if (options.audio) {
         audio_ = std::make_shared<SdlAudio>(engine_, assets / "sounds");
-        if (audio_->Open()) engine_.AddSubsystem(audio_);
-        else audio_.reset();
+        if (audio_->Open())
+            engine_.AddSubsystem(audio_);
+        else
+            audio_.reset();
     }
     input_ = std::make_unique<SdlInput>(engine_.input());
     input_->SetSizes(window_.windowWidth(), window_.windowHeight(), window_.drawableWidth(), window_.drawableHeight());
@@ -137,22 +140,35 @@ void WindowFrontEnd::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: engine_.Quit(); break;
+            case SDL_QUIT:
+                engine_.Quit();
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         input_->ReleaseAll();
                         engine_.SetFocus(false);
                         break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: engine_.SetFocus(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        engine_.SetFocus(true);
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED: UpdateSizes(); break;
-                    case SDL_WINDOWEVENT_CLOSE: engine_.Quit(); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_RESIZED:
+                        UpdateSizes();
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        engine_.Quit();
+                        break;
+                    default:
+                        break;
                 }
                 break;
-            case SDL_APP_WILLENTERBACKGROUND: engine_.SetFocus(false); break;
-            case SDL_APP_DIDENTERFOREGROUND: engine_.SetFocus(true); break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                engine_.SetFocus(false);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                engine_.SetFocus(true);
+                break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
                     window_.ToggleFullscreen();
@@ -170,7 +186,9 @@ void WindowFrontEnd::PumpEvents() {
                 }
                 input_->Handle(e);
                 break;
-            default: input_->Handle(e); break;
+            default:
+                input_->Handle(e);
+                break;
         }
     }
 }
@@ -233,6 +251,8 @@ int RunGame(engine::Engine& engine, const Options& options) {
     return 0;
 }
 
-int RunWindow(engine::Engine& engine) { return RunGame(engine, Options{}); }
+int RunWindow(engine::Engine& engine) {
+    return RunGame(engine, Options{});
+}
 
 }  // namespace backends::sdl

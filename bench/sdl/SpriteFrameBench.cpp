@@ -54,9 +54,10 @@ void Frames(benchmark::State& state, bool texturePerPiece, bool moving) {
                 auto* go = e.CreateObject("piece");
                 auto* sr = go->AddComponent<engine::SpriteRenderer>();
                 // pieces overlap their neighbours by their tabs, as cut pieces do
-                sr->sprite = engine::Sprite::Create(tex, {0, 0, float(tex->width()), float(tex->height())}, {0.5f, 0.5f},
-                                                    tex->width() / (cell * 1.4f));
-                go->transform().SetPosition({(x - kSide / 2) * cell, (y - kSide / 2) * cell, -0.001f * (x + y * kSide)});
+                sr->sprite = engine::Sprite::Create(tex, {0, 0, float(tex->width()), float(tex->height())},
+                                                    {0.5f, 0.5f}, tex->width() / (cell * 1.4f));
+                go->transform().SetPosition(
+                    {(x - kSide / 2) * cell, (y - kSide / 2) * cell, -0.001f * (x + y * kSide)});
                 sprites.push_back(sr);
             }
     }
@@ -82,9 +83,15 @@ void Frames(benchmark::State& state, bool texturePerPiece, bool moving) {
     state.counters["listMs"] = frames ? listSeconds / static_cast<double>(frames) * 1000.0 : 0.0;
 }
 
-void BM_Frame1225SpritesOneTexture(benchmark::State& s) { Frames(s, false, false); }
-void BM_Frame1225SpritesTexturePerPiece(benchmark::State& s) { Frames(s, true, false); }
-void BM_Frame1225SpritesTexturePerPieceDragging(benchmark::State& s) { Frames(s, true, true); }
+void BM_Frame1225SpritesOneTexture(benchmark::State& s) {
+    Frames(s, false, false);
+}
+void BM_Frame1225SpritesTexturePerPiece(benchmark::State& s) {
+    Frames(s, true, false);
+}
+void BM_Frame1225SpritesTexturePerPieceDragging(benchmark::State& s) {
+    Frames(s, true, true);
+}
 BENCHMARK(BM_Frame1225SpritesOneTexture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Frame1225SpritesTexturePerPiece)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Frame1225SpritesTexturePerPieceDragging)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -3,7 +3,6 @@
 #ifdef DV_HAVE_SCENES
 #include <SDL.h>
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -18,13 +17,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/puzzle/engine/PuzzleController.h"
 #include "game/puzzle/engine/PuzzlePieceGroup.h"
 #include "game/puzzle/game/CameraController.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/story/GameManager.h"
-#include "engine/ui/Text.h"
 #include "packages/ads/AdService.h"
 #include "scenes/Scenes.h"
 
@@ -102,8 +101,10 @@ protected:
     bool CloseAd() {
         auto& card = front_->adCard();
         if (!card.blocking()) return false;
-        if (card.closeAvailable()) Click(card.closeButton().center());
-        else if (card.skipAvailable()) Click(card.skipButton().center());
+        if (card.closeAvailable())
+            Click(card.closeButton().center());
+        else if (card.skipAvailable())
+            Click(card.skipButton().center());
         Step();
         return true;
     }

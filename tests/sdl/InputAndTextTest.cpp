@@ -41,10 +41,18 @@ TEST(SdlInputKeys, LettersDigitsFunctionKeysAndNamedKeysMap) {
     struct Case {
         SDL_Keycode sdl;
         KeyCode key;
-    } cases[] = {{SDLK_a, KeyCode::A},           {SDLK_z, KeyCode::Z},          {SDLK_0, KeyCode::Alpha0},
-                 {SDLK_9, KeyCode::Alpha9},      {SDLK_F1, KeyCode::F1},        {SDLK_F12, KeyCode::F12},
-                 {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_AC_BACK, KeyCode::Escape}, {SDLK_RETURN, KeyCode::Return},
-                 {SDLK_KP_ENTER, KeyCode::Return}, {SDLK_LEFT, KeyCode::LeftArrow}, {SDLK_SPACE, KeyCode::Space},
+    } cases[] = {{SDLK_a, KeyCode::A},
+                 {SDLK_z, KeyCode::Z},
+                 {SDLK_0, KeyCode::Alpha0},
+                 {SDLK_9, KeyCode::Alpha9},
+                 {SDLK_F1, KeyCode::F1},
+                 {SDLK_F12, KeyCode::F12},
+                 {SDLK_ESCAPE, KeyCode::Escape},
+                 {SDLK_AC_BACK, KeyCode::Escape},
+                 {SDLK_RETURN, KeyCode::Return},
+                 {SDLK_KP_ENTER, KeyCode::Return},
+                 {SDLK_LEFT, KeyCode::LeftArrow},
+                 {SDLK_SPACE, KeyCode::Space},
                  {SDLK_CAPSLOCK, KeyCode::None}};
     for (const auto& c : cases) EXPECT_EQ(SdlInput::MapKey(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
 }

@@ -16,7 +16,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 using Samples = std::vector<double>;
 
-double NoteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double NoteHz(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 // Attack and exponential decay; `hold` keeps the level for part of the note first.
 double Envelope(double t, double length, double attack, double decay, double hold = 0) {
@@ -27,7 +29,9 @@ double Envelope(double t, double length, double attack, double decay, double hol
     return a * d * release;
 }
 
-double Triangle(double phase) { return 2.0 / kPi * std::asin(std::sin(phase)); }
+double Triangle(double phase) {
+    return 2.0 / kPi * std::asin(std::sin(phase));
+}
 
 // Adds a voice to `out` starting at `start` seconds.
 void Tone(Samples& out, double start, double length, double hzFrom, double hzTo, double level,
@@ -55,7 +59,9 @@ void Noise(Samples& out, double start, double length, double level, double decay
     }
 }
 
-double Sine(double p) { return std::sin(p); }
+double Sine(double p) {
+    return std::sin(p);
+}
 
 bool WriteWav(const std::string& path, const Samples& s) {
     std::ofstream f(path, std::ios::binary);
@@ -168,9 +174,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const std::pair<const char*, Samples (*)()> sounds[] = {
-        {"click", Click}, {"pickup", PickUp}, {"snap", Snap}, {"coin", Coin},
-        {"win", Win},     {"lose", Lose},     {"tick", Tick}, {"music_loop", Music}};
+    const std::pair<const char*, Samples (*)()> sounds[] = {{"click", Click}, {"pickup", PickUp},   {"snap", Snap},
+                                                            {"coin", Coin},   {"win", Win},         {"lose", Lose},
+                                                            {"tick", Tick},   {"music_loop", Music}};
     int failed = 0;
     for (const auto& [name, make] : sounds) {
         std::string path = dir + "/" + name + ".wav";
