@@ -497,7 +497,7 @@ TEST_F(WindowTest, SoundsFollowTheirSources) {
     cap->Stop();
 }
 
-TEST_F(WindowTest, CloseResizeAndOrientationReachTheEngine) {
+TEST_F(WindowTest, ResizeOrientationFocusFullScreenAndCloseGoThroughTheWindow) {
     auto waitFor = [&](auto pred) {
         for (int i = 0; i < 100 && !pred(); ++i) {
             SDL_Delay(10);
@@ -512,6 +512,37 @@ TEST_F(WindowTest, CloseResizeAndOrientationReachTheEngine) {
     engine::AppServices::RequestOrientation(engine::Orientation::Portrait);
     EXPECT_TRUE(waitFor([&] { return e().screenHeight > e().screenWidth; }))
         << e().screenWidth << " x " << e().screenHeight;
+
+    // focus goes and comes back through the window's own events
+    auto windowEvent = [&](Uint8 which) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.windowID = SDL_GetWindowID(front_->window().handle());
+        ev.window.event = which;
+        SDL_PushEvent(&ev);
+        front_->Frame(1.0f / 60.0f);
+    };
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_FALSE(e().focused());
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(e().focused());
+
+    // F11 switches full screen on and off, and the engine hears the key too
+    auto key = [&](Uint32 type) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.key.keysym.sym = SDLK_F11;
+        ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&ev);
+        front_->Frame(1.0f / 60.0f);
+    };
+    key(SDL_KEYDOWN);
+    EXPECT_TRUE(front_->window().fullscreen());
+    EXPECT_TRUE(e().input().GetKeyDown(engine::KeyCode::F11));
+    key(SDL_KEYUP);
+    key(SDL_KEYDOWN);
+    EXPECT_FALSE(front_->window().fullscreen());
+    key(SDL_KEYUP);
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
