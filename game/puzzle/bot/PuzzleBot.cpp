@@ -130,12 +130,17 @@ PuzzleBot::Status PuzzleBot::Tick() {
                                              b.center + engine::Vector3{e.x, e.y, 0},
                                              b.center + engine::Vector3{-e.x, -e.y, 0},
                                              b.center + engine::Vector3{e.x, -e.y, 0}};
-            last_ = ToScreen(b.center);
+            bool free = false;
             for (const auto& g : grips)
                 if (!engine::EventSystem::RaycastTop(ToScreen(g))) {
                     last_ = ToScreen(g);
+                    free = true;
                     break;
                 }
+            if (!free) {  // a press there would be a tap on the HUD
+                unreachable_.insert(target_);
+                return Status::Playing;
+            }
             sink_(last_, true);
             phase_ = Phase::Check;
             return Status::Playing;
