@@ -18,6 +18,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/puzzle/bot/PuzzleBot.h"
 #include "game/puzzle/engine/PuzzleController.h"
 #include "game/puzzle/engine/PuzzlePieceGroup.h"
 #include "game/puzzle/game/CameraController.h"
@@ -206,108 +207,26 @@ TEST_F(FlowTest, PuzzleLevelZeroIsReachedShownAndPlayedWithTheMouseThroughSdl) {
     ASSERT_TRUE(shot);
     EXPECT_GT(Colours(*shot), 200u);
     ASSERT_FALSE(puzzle->movedPieces.empty());
-    engine::Camera* cam = engine::Camera::main();
-    ASSERT_NE(cam, nullptr);
-    auto screenOf = [&](engine::Vector3 w) {
-        engine::Vector3 s = cam->WorldToScreenPoint(w);
-        return Vector2{s.x, s.y};
-    };
-
-    // the bot: a piece still to place whose middle it can see (on screen, on top, not under the HUD) is dragged
-    // from there to its home with the mouse; everything is measured again before each move, as the camera pans
-    const size_t total = puzzle->movedPieces.size();
-    // The puzzle camera pans with every held press, a piece's drag included, which carries the piece away from
-    // the pointer (told to the puzzle side). Until the camera leaves a dragged piece alone, the bot keeps the camera
-    // still so that its drags test the window's input path and not that.
-    auto* gameController = engine_->FindObjectOfType<game::GameController>();
-    ASSERT_NE(gameController, nullptr);
-    if (auto* camera = gameController->cameraScript.get()) camera->disablePanning = true;
-    auto visible = [&](Vector2 p) {
-        return p.x > 2 && p.y > 2 && p.x < engine_->screenWidth - 2 && p.y < engine_->screenHeight - 2 &&
-               engine::EventSystem::RaycastTop(p) == nullptr;
-    };
-    int stalled = 0, carriedHome = 0;
-    for (size_t attempt = 0; attempt < total * 4 && !puzzle->IsAssembled() && stalled < 4; ++attempt) {
+    // The bot plays the level to its win; every move it makes is an SDL mouse event through the window's queue.
+    bool held = false;
+    game::PuzzleBot bot([&](engine::Vector2 p, bool down) {
+        Mouse(SDL_MOUSEMOTION, p);
+        if (down != held) Mouse(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, p);
+        held = down;
+    });
+    auto status = game::PuzzleBot::Status::Waiting;
+    for (int frame = 0; frame < 60 * 300; ++frame) {
         if (CloseAd()) continue;
-        const size_t leftBefore = puzzle->movedPieces.size();
-        int chosen = -1;
-        Vector2 a{}, b{};
-        for (int id : puzzle->movedPieces) {
-            const auto& piece = puzzle->pieces[static_cast<size_t>(id)];
-            auto* t = piece->transform.get();
-            if (!t) continue;
-            engine::Vector2 offset = piece->GetPieceCenterOffset();
-            engine::Vector3 from = t->position() + engine::Vector3{offset.x, offset.y, 0};
-            engine::Vector3 home =
-                puzzle->transform().TransformPoint(piece->startPosition) + engine::Vector3{offset.x, offset.y, 0};
-            // a piece in a group drags its group, whose middle goes under the pointer
-            engine::GameObject* moving = game::PuzzlePieceGroup::GetGroupObjectIfPossible(piece->gameObject());
-            if (moving && moving != piece->gameObject()) home += moving->transform().position() - from;
-            a = screenOf(from);
-            b = screenOf(home);
-            if (visible(a) && visible(b) && puzzle->GetPointedPieceId({from.x, from.y, 0}, true) == id) {
-                chosen = id;
-                break;
-            }
-        }
-        if (chosen < 0) {
-            // every piece left is off screen or under the HUD: pan the camera by dragging empty board, as a player
-            // would, bringing the first of them towards the middle
-            const auto& piece = puzzle->pieces[static_cast<size_t>(puzzle->movedPieces.front())];
-            engine::Vector2 offset = piece->GetPieceCenterOffset();
-            Vector2 target = screenOf(piece->transform->position() + engine::Vector3{offset.x, offset.y, 0});
-            Vector2 mid{engine_->screenWidth * 0.5f, engine_->screenHeight * 0.5f};
-            Vector2 grab{};
-            bool found = false;
-            for (int gy = 2; gy < 11 && !found; ++gy)
-                for (int gx = 1; gx < 8 && !found; ++gx) {
-                    grab = {engine_->screenWidth * gx / 8.0f, engine_->screenHeight * gy / 12.0f};
-                    engine::Vector3 w = cam->ScreenToWorldPoint({grab.x, grab.y, 10});
-                    found = visible(grab) && puzzle->GetPointedPieceId({w.x, w.y, 0}, false) < 0;
-                }
-            ASSERT_TRUE(found) << "no empty spot to pan the camera from";
-            Vector2 shift = (mid - target) * 0.5f;  // the picture follows the pointer
-            gameController->cameraScript->disablePanning = false;
-            Mouse(SDL_MOUSEMOTION, grab);
-            Step();
-            Mouse(SDL_MOUSEBUTTONDOWN, grab);
-            Step(2);
-            for (int k = 1; k <= 8; ++k) {
-                Mouse(SDL_MOUSEMOTION, grab + shift * (k / 8.0f));
-                Step();
-            }
-            Mouse(SDL_MOUSEBUTTONUP, grab + shift);
-            Step(30);
-            gameController->cameraScript->disablePanning = true;
-            continue;
-        }
-        Mouse(SDL_MOUSEMOTION, a);
+        status = bot.Tick();
+        if (status == game::PuzzleBot::Status::Won || status == game::PuzzleBot::Status::Stuck) break;
         Step();
-        Mouse(SDL_MOUSEBUTTONDOWN, a);
-        Step(2);
-        for (int k = 1; k <= 8; ++k) {
-            Mouse(SDL_MOUSEMOTION, a + (b - a) * (k / 8.0f));
-            Step();
-        }
-        Step(2);
-        Mouse(SDL_MOUSEBUTTONUP, b);
-        Step(20);
-        const bool placedNow = puzzle->movedPieces.size() < leftBefore;
-        stalled = placedNow ? 0 : stalled + 1;
-        if (placedNow && (b - a).magnitude() > 40) ++carriedHome;
     }
-    // Drags through the window carry pieces home. The whole picture is not always finished: a piece dropped on the
-    // board beside its home can stay there, and neither its drags nor the camera bring it back (a puzzle-side
-    // matter, and the loading order makes the layout differ from run to run); the win panel is checked whenever the
-    // bot does finish.
-    EXPECT_GE(carriedHome, 1) << "no piece was carried home by a drag; " << puzzle->movedPieces.size() << " of "
-                              << total << " left";
-    if (puzzle->IsAssembled()) {
-        auto* manager = game::GameManagerPuzzle::Instance();
-        ASSERT_NE(manager, nullptr);
-        EXPECT_TRUE(Until([&] { return manager->winPanel && manager->winPanel->activeInHierarchy(); }, 10))
-            << "the win panel comes up";
-    }
+    ASSERT_EQ(status, game::PuzzleBot::Status::Won) << puzzle->movedPieces.size() << " pieces left";
+    EXPECT_TRUE(puzzle->IsAssembled());
+    auto* manager = game::GameManagerPuzzle::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(Until([&] { return manager->winPanel && manager->winPanel->activeInHierarchy(); }, 10))
+        << "the win panel comes up";
 }
 
 }  // namespace
