@@ -18,36 +18,16 @@
 #include "packages/notifications/NotificationService.h"
 #include "scenes/SceneData.h"
 
+#include "tests/support/TempFolder.h"
+
 namespace dvtest {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end of the test.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dv-app-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline void WriteText(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 // A fresh game per test: in-memory store, every service and static back to a first launch, files in a scratch
 // folder, the log captured.
 struct GameFixture : ::testing::Test {
-    ScratchFolder dir;
+    TempFolder dir;
     std::unique_ptr<engine::Engine> engine;
     std::shared_ptr<engine::LogCapture> log;
 

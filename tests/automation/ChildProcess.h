@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace dvtest {
 
 // The game started as a child process with pipes on its standard input and output.
@@ -107,23 +109,6 @@ private:
     int in_ = -1, out_ = -1;
     std::string buffer_;
     std::optional<int> status_;
-};
-
-// A fresh folder for one test's data, removed afterwards.
-class DataFolder {
-public:
-    DataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dv-automation-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~DataFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace dvtest

@@ -12,7 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<std::string> GameArgs(const dvtest::DataFolder& dir) {
+std::vector<std::string> GameArgs(const dvtest::TempFolder& dir) {
     return {DOVRELLE_EXE, "--headless", "--automation", "--data-dir", dir.path().string()};
 }
 
@@ -23,7 +23,7 @@ json Parse(const std::string& line) {
 }
 
 TEST(ScriptedRunTest, APreferenceSetBeforeQuitIsThereAfterARestart) {
-    dvtest::DataFolder dir;
+    dvtest::TempFolder dir;
     {
         dvtest::ChildProcess game(GameArgs(dir));
         ASSERT_TRUE(game.started());
@@ -63,7 +63,7 @@ TEST(ScriptedRunTest, APreferenceSetBeforeQuitIsThereAfterARestart) {
 }
 
 TEST(ScriptedRunTest, ATerminationSignalWhileWaitingForARequestTakesTheQuitPath) {
-    dvtest::DataFolder dir;
+    dvtest::TempFolder dir;
     {
         dvtest::ChildProcess game(GameArgs(dir));
         game.WriteLine(R"({"cmd": "prefs", "op": "set", "key": "Level", "type": "int", "value": 7})");
@@ -80,7 +80,7 @@ TEST(ScriptedRunTest, ATerminationSignalWhileWaitingForARequestTakesTheQuitPath)
 }
 
 TEST(ScriptedRunTest, TheHeadlessDemoPlaysPuzzleLevelOneFromTheStartScreen) {
-    dvtest::DataFolder dir;
+    dvtest::TempFolder dir;
     dvtest::ChildProcess game({DOVRELLE_EXE, "--headless", "--demo", "--data-dir", dir.path().string()});
     game.CloseInput();
     const auto lines = game.ReadAll();

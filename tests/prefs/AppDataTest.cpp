@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/io/app/AppData.h"
-#include "tests/prefs/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "engine/scene/Engine.h"
-#include "tests/prefs/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using engine::PrefValue;
 

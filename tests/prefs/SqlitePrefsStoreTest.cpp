@@ -9,7 +9,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/prefs/SqlitePrefsStore.h"
-#include "tests/prefs/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -83,10 +83,10 @@ std::string Garbage(size_t size) {
 
 const std::vector<BadFile>& BadFiles() {
     static const std::vector<BadFile> cases = {
-        {"random bytes", [](const fs::path& f) { dvtest::WriteFile(f, Garbage(10000)); }},
-        {"text", [](const fs::path& f) { dvtest::WriteFile(f, "coins=12\nlevel=3\n"); }},
+        {"random bytes", [](const fs::path& f) { dvtest::WriteText(f, Garbage(10000)); }},
+        {"text", [](const fs::path& f) { dvtest::WriteText(f, "coins=12\nlevel=3\n"); }},
         {"database header over garbage",
-         [](const fs::path& f) { dvtest::WriteFile(f, std::string("SQLite format 3", 16) + Garbage(8192)); }},
+         [](const fs::path& f) { dvtest::WriteText(f, std::string("SQLite format 3", 16) + Garbage(8192)); }},
         {"damaged pages",
          [](const fs::path& f) {
              MakeDatabase(f,
@@ -96,7 +96,7 @@ const std::vector<BadFile>& BadFiles() {
                           " INSERT INTO prefs SELECT 'key' || i, 2, NULL, NULL, hex(randomblob(40)) FROM n;");
              std::string bytes = dvtest::ReadFile(f);
              // Keep the header page, ruin the rest.
-             dvtest::WriteFile(f, bytes.substr(0, 4096) + Garbage(bytes.size() - 4096));
+             dvtest::WriteText(f, bytes.substr(0, 4096) + Garbage(bytes.size() - 4096));
          }},
         {"another program's database",
          [](const fs::path& f) { MakeDatabase(f, "CREATE TABLE scores(name TEXT, points INTEGER);"); }},
@@ -174,11 +174,11 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::Range<size_t>(0, BadFile
 
 TEST_F(BadFileTest, JournalFilesMoveWithTheBadFile) {
     const fs::path dir = folder_.path();
-    dvtest::WriteFile(dir / "prefs.sqlite", "not a database at all, not even close to one");
-    dvtest::WriteFile(dir / "prefs.sqlite-wal", "old journal");
-    dvtest::WriteFile(dir / "prefs.sqlite-shm", "old index");
+    dvtest::WriteText(dir / "prefs.sqlite", "not a database at all, not even close to one");
+    dvtest::WriteText(dir / "prefs.sqlite-wal", "old journal");
+    dvtest::WriteText(dir / "prefs.sqlite-shm", "old index");
     // A name already taken by an earlier bad file's journal is not reused.
-    dvtest::WriteFile(dir / "prefs.sqlite.corrupt-1-wal", "earlier");
+    dvtest::WriteText(dir / "prefs.sqlite.corrupt-1-wal", "earlier");
 
     auto store = engine::SqlitePrefsStore::Open(dir);
     EXPECT_EQ(ErrorsMentioning("kept as 'prefs.sqlite.corrupt-2'"), 1);
@@ -209,7 +209,7 @@ TEST_F(BadFileTest, AJournalOfADamagedFileIsKeptAsItWas) {
     sqlite3_close(db);
     const std::string bytes = dvtest::ReadFile(file);
     const std::string damaged = bytes.substr(0, 4096) + Garbage(bytes.size() - 4096);
-    dvtest::WriteFile(file, damaged);
+    dvtest::WriteText(file, damaged);
     const std::string journal = dvtest::ReadFile(dir / "prefs.sqlite-wal");
     ASSERT_FALSE(journal.empty());
 
@@ -245,7 +245,7 @@ TEST_F(BadFileTest, AFileHeldByAnotherProcessIsLeftAlone) {
 }
 
 TEST_F(BadFileTest, AnEmptyFileIsAnEmptyStoreNotABadOne) {
-    dvtest::WriteFile(folder_.path() / "prefs.sqlite", "");
+    dvtest::WriteText(folder_.path() / "prefs.sqlite", "");
     auto store = engine::SqlitePrefsStore::Open(folder_.path());
     EXPECT_EQ(ErrorsMentioning(""), 0);
     EXPECT_FALSE(fs::exists(folder_.path() / "prefs.sqlite.corrupt-1"));
@@ -255,7 +255,7 @@ TEST_F(BadFileTest, AnEmptyFileIsAnEmptyStoreNotABadOne) {
 
 TEST_F(BadFileTest, AnUnusableFolderKeepsPreferencesInMemory) {
     // A data folder "inside" a plain file can never be created, whoever runs the test.
-    dvtest::WriteFile(folder_.path() / "plain", "x");
+    dvtest::WriteText(folder_.path() / "plain", "x");
     auto store = engine::SqlitePrefsStore::Open(folder_.path() / "plain" / "data");
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(ErrorsMentioning("kept in memory for this run"), 1);

@@ -14,7 +14,7 @@ using nlohmann::json;
 
 class GameProcess {
 public:
-    explicit GameProcess(const dvtest::DataFolder& dir)
+    explicit GameProcess(const dvtest::TempFolder& dir)
         : game_({DOVRELLE_EXE, "--headless", "--automation", "--data-dir", dir.path().string()}) {}
     ~GameProcess() {
         game_.WriteLine(R"({"cmd": "quit"})");
@@ -45,7 +45,7 @@ private:
 };
 
 TEST(GameProcessScenario, StartScreenToTheFirstPuzzleWithEveryAdClosedByThePlayer) {
-    dvtest::DataFolder dir;
+    dvtest::TempFolder dir;
     // The player closes every full-screen ad a few frames after it shows.
     std::ofstream(dir.path() / "ads.json") << R"({"inventory": {"appOpen": true, "interstitial": true,
         "rewarded": true}, "autoClose": "close", "autoCloseFrames": 5})";

@@ -146,7 +146,7 @@ TEST_F(AdServiceTest, BannerAndMediumRectangleFollowRequestsAndInventory) {
 }
 
 TEST_F(AdServiceTest, SettingsFileInTheDataFolderIsReadAtInitialise) {
-    dvtest::ScratchFolder dir;
+    dvtest::TempFolder dir;
     engine::AppData::SetOverride(dir.path());
     dvtest::WriteText(dir.path() / "ads.json",
                       R"({"inventory": {"interstitial": false, "rewarded": true}, "autoClose": "complete"})");
@@ -158,7 +158,7 @@ TEST_F(AdServiceTest, SettingsFileInTheDataFolderIsReadAtInitialise) {
 }
 
 TEST_F(AdServiceTest, ABadSettingsFileIsReportedAndChangesNothing) {
-    dvtest::ScratchFolder dir;
+    dvtest::TempFolder dir;
     const char* files[] = {
         "{not json",
         R"([1, 2])",

@@ -13,7 +13,7 @@ using namespace packages::analytics;
 namespace {
 
 struct AnalyticsTest : ::testing::Test {
-    dvtest::ScratchFolder dir;
+    dvtest::TempFolder dir;
     engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
     AnalyticsService& analytics = AnalyticsService::Instance();
     void SetUp() override {

@@ -43,7 +43,7 @@ TEST(LocalDateTimeTest, TextRoundTripsAndImpossibleDatesAreRefused) {
 }
 
 struct NotificationTest : ::testing::Test {
-    dvtest::ScratchFolder dir;
+    dvtest::TempFolder dir;
     NotificationService& service = NotificationService::Instance();
     LocalDateTime now = At(2026, 12, 22, 20);
     void SetUp() override {

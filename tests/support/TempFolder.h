@@ -1,4 +1,5 @@
 #pragma once
+// Files for tests: a scratch folder of one test's own, and whole-file reads and writes.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -12,13 +13,15 @@ namespace dvtest {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dv-prefs-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "dv-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
     ~TempFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
 private:
@@ -30,9 +33,9 @@ inline std::string ReadFile(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
+inline void WriteText(const std::filesystem::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out << text;
 }
 
 }  // namespace dvtest
