@@ -13,6 +13,7 @@
 #include "engine/automation/AutomationDriver.h"
 #include "engine/core/Debug.h"
 #include "engine/io/app/AppServices.h"
+#include "engine/io/app/Assets.h"
 #include "engine/io/app/SignalHandler.h"
 #include "engine/io/image/ImageCodec.h"
 #include "engine/ui/EventSystem.h"
@@ -20,30 +21,6 @@
 namespace backends::sdl {
 
 namespace fs = std::filesystem;
-
-fs::path FindAssetsDir() {
-    auto has = [](const fs::path& d) {
-        std::error_code ec;
-        return fs::is_regular_file(d / "fonts" / "DejaVuSans.ttf", ec);
-    };
-    if (const char* env = std::getenv("DV_ASSETS_DIR"); env && *env && has(env)) return env;
-    std::vector<fs::path> starts;
-    if (char* base = SDL_GetBasePath()) {
-        starts.emplace_back(base);
-        SDL_free(base);
-    }
-    std::error_code ec;
-    starts.push_back(fs::current_path(ec));
-    for (fs::path p : starts)
-        for (int up = 0; up < 6 && !p.empty(); ++up, p = p.parent_path()) {
-            if (has(p / "assets")) return p / "assets";
-            if (p == p.parent_path()) break;
-        }
-#ifdef DV_SOURCE_ASSETS
-    if (has(DV_SOURCE_ASSETS)) return DV_SOURCE_ASSETS;
-#endif
-    return {};
-}
 
 WindowFrontEnd::WindowFrontEnd(engine::Engine& engine) : engine_(engine) {}
 
@@ -66,7 +43,7 @@ bool WindowFrontEnd::Open(const Options& options, std::string& error) {
         SDL_Quit();
         return false;
     }
-    fs::path assets = options.assetsDir ? *options.assetsDir : FindAssetsDir();
+    fs::path assets = options.assetsDir ? *options.assetsDir : engine::Assets::Folder();
     text_ = std::make_unique<TextRenderer>();
     std::string fontError;
     if (!text_->Open(assets / "fonts", fontError)) engine::Debug::LogWarning(fontError + "; labels are not drawn.");

@@ -27,10 +27,6 @@ struct Options {
     float maxFrameTime = 0.1f;
 };
 
-// The folder with the shipped fonts and sounds: DV_ASSETS_DIR, else beside or above the program, else the source
-// tree this build came from. Empty when none has the font.
-std::filesystem::path FindAssetsDir();
-
 // The window front end: a window with its GL renderer, text, sound, input and the ad card, fed frames by the caller
 // (RunGame) or by a test one frame at a time.
 class WindowFrontEnd {
