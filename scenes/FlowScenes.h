@@ -42,4 +42,14 @@ engine::Text* UiText(const std::string& name, engine::Transform& parent, const s
                      engine::Vector2 anchorMin, engine::Vector2 anchorMax, engine::Vector2 position,
                      engine::Vector2 size);
 
+// The loading bar of the flow screens: a dark back at `position` under `anchor` of `parent`, a yellow fill that
+// starts empty, and the percentage label `textOffset` above the bar's middle.
+struct UiLoadingBar {
+    engine::Image* back = nullptr;
+    engine::Image* fill = nullptr;
+    engine::Text* text = nullptr;
+};
+UiLoadingBar MakeLoadingBar(engine::Transform& parent, engine::Vector2 anchor, engine::Vector2 position,
+                            float textOffset);
+
 }  // namespace scenes

@@ -28,14 +28,7 @@ void BuildLoadingScene() {
     auto& root = canvas->transform();
     UiImage("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->color = {0.42f, 0.7f, 0.55f, 1};
     UiText("Title", root, "Loading...", 64, {0.5f, 1}, {0.5f, 1}, {0, -100}, {800, 120});
-    auto* barBack = UiImage("LoadingBarBack", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {820, 48});
-    barBack->color = {0.15f, 0.2f, 0.3f, 1};
-    auto* bar = UiImage("LoadingBar", barBack->transform(), {0, 0}, {1, 1}, {0, 0}, {-8, -8});
-    bar->imageType = engine::ImageType::Filled;
-    bar->fillMethod = engine::FillMethod::Horizontal;
-    bar->color = {1.0f, 0.78f, 0.2f, 1};
-    bar->SetFillAmount(0);
-    auto* text = UiText("LoadingText", root, "0%", 36, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {200, 60});
+    const UiLoadingBar loadingBar = MakeLoadingBar(root, {0.5f, 0.5f}, {0, 60}, 60);
 
     auto* promo = UiImage("PromotedGameButton", root, {1, 1}, {1, 1}, {-170, -70}, {300, 90});
     promo->color = {0.95f, 0.45f, 0.35f, 1};
@@ -52,8 +45,8 @@ void BuildLoadingScene() {
     });
 
     auto* loading = engine::GameObject::Create("Loading")->AddComponent<game::LoadingScript>();
-    loading->loadingText = text;
-    loading->loadingSliderImage = bar;
+    loading->loadingText = loadingBar.text;
+    loading->loadingSliderImage = loadingBar.fill;
     loading->loadingTextNumber = 0.0f;
     loading->loadingTextSpeed = 15.0f;  // reaches 100 % a little before the level opens
     loading->loadingSpeed = 0.15f;

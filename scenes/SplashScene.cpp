@@ -17,23 +17,16 @@ void BuildSplashScene() {
     auto& root = canvas->transform();
     UiImage("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->color = {0.36f, 0.62f, 0.86f, 1};
     UiText("Title", root, "Dovrelle", 96, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {800, 160});
-    auto* barBack = UiImage("LoadingBarBack", root, {0.5f, 0}, {0.5f, 0}, {0, 140}, {820, 48});
-    barBack->color = {0.15f, 0.2f, 0.3f, 1};
-    auto* bar = UiImage("LoadingBar", barBack->transform(), {0, 0}, {1, 1}, {0, 0}, {-8, -8});
-    bar->imageType = engine::ImageType::Filled;
-    bar->fillMethod = engine::FillMethod::Horizontal;
-    bar->color = {1.0f, 0.78f, 0.2f, 1};
-    bar->SetFillAmount(0);
-    auto* text = UiText("LoadingText", root, "0%", 36, {0.5f, 0}, {0.5f, 0}, {0, 200}, {200, 60});
+    const UiLoadingBar loadingBar = MakeLoadingBar(root, {0.5f, 0}, {0, 140}, 60);
 
     auto* loading = engine::GameObject::Create("FirstLoading")->AddComponent<game::FirstLoadingScript>();
-    loading->loadingBarImage = barBack;
+    loading->loadingBarImage = loadingBar.back;
     loading->adInit = adInit;
     loading->loadingSpeed = 0.2f;  // full in the splash's 5 s
     loading->loadingTextNumber = 0.0f;
     loading->loadingTextSpeed = 20.0f;  // 100 % in the same 5 s
-    loading->loadingText = text;
-    loading->loadingSliderImage = bar;
+    loading->loadingText = loadingBar.text;
+    loading->loadingSliderImage = loadingBar.fill;
 
     auto* sequence = engine::GameObject::Create("StartSequence")->AddComponent<game::SplashSequence>();
     sequence->firstLoading = loading;

@@ -39,4 +39,17 @@ engine::Text* UiText(const std::string& name, engine::Transform& parent, const s
     return t;
 }
 
+UiLoadingBar MakeLoadingBar(engine::Transform& parent, Vector2 anchor, Vector2 position, float textOffset) {
+    UiLoadingBar bar;
+    bar.back = UiImage("LoadingBarBack", parent, anchor, anchor, position, {820, 48});
+    bar.back->color = {0.15f, 0.2f, 0.3f, 1};
+    bar.fill = UiImage("LoadingBar", bar.back->transform(), {0, 0}, {1, 1}, {0, 0}, {-8, -8});
+    bar.fill->imageType = engine::ImageType::Filled;
+    bar.fill->fillMethod = engine::FillMethod::Horizontal;
+    bar.fill->color = {1.0f, 0.78f, 0.2f, 1};
+    bar.fill->SetFillAmount(0);
+    bar.text = UiText("LoadingText", parent, "0%", 36, anchor, anchor, {position.x, position.y + textOffset}, {200, 60});
+    return bar;
+}
+
 }  // namespace scenes
