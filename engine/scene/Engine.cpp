@@ -264,18 +264,11 @@ void Engine::DestroyNow(GameObject* go) {
         if (g->index_ < objects_.size() && objects_[g->index_] == g) objects_[g->index_] = nullptr;
     }
     tickingDirty_ = true;
-    // free the memory
-    for (auto* g : tree) {
-        auto it = std::find_if(owned_.begin(), owned_.end(), [g](auto& p) { return p.get() == g; });
-        if (it != owned_.end()) {
-            it->release();
-            owned_.erase(it);
-        }
-    }
-    // children's unique_ptrs are freed with the tree's objects; components go with their object
+    // owned_ and objects_ run in step (both in creation order), so each object's index finds its owner
     std::vector<std::unique_ptr<GameObject>> doomed;
-    for (auto* g : tree) doomed.emplace_back(g);
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    for (auto* g : tree) doomed.push_back(std::move(owned_[g->index_]));
+    std::erase_if(owned_, [](const auto& p) { return p == nullptr; });
+    std::erase(objects_, nullptr);
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
 }
 
