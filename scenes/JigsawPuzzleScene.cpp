@@ -1,6 +1,7 @@
 // "JigsawPuzzle": the puzzle mode. Twenty level objects, each a puzzle cut at load from its own picture by the
 // generator, with its game controller; one shared HUD; the level manager that shows the chosen level.
-// Levels (picture, grid, time limit, hint limit) come from scenes/data/puzzle_levels.json.
+// Levels (picture, grid, time limit, hint limit) come from scenes/data/puzzle_levels.json, and so do the bundled
+// pictures offered by the HUD's "create your own" panel.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +24,13 @@
 #include "game/puzzle/game/CameraController.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/puzzle/generation/LoadGeneratedPuzzles.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
+#include "game/puzzle/generation/RuntimeGeneration.h"
 #include "game/services/AdRectangle.h"
 #include "game/services/AdShowingScript.h"
 #include "game/services/OnEnableScript.h"
+#include "scenes/CreatePuzzlePanel.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/JigsawPuzzleScene.h"
 #include "scenes/SceneData.h"
@@ -45,6 +49,8 @@ constexpr int kLevelCount = 20;
 constexpr int kMainMenuIndex = 2;
 // Pictures are shown this many pixels to a world unit; the camera is fitted to whatever size results.
 constexpr int kPixelsPerUnit = 100;
+// The panel has room for one row of picture buttons.
+constexpr size_t kMaxCreatePictures = 4;
 
 struct LevelData {
     std::string picture;
@@ -98,6 +104,33 @@ std::optional<std::vector<LevelData>> ReadLevels(std::string& error) {
             return std::nullopt;
         d.timeLimit = static_cast<float>(timeLimit);
         out.push_back(d);
+    }
+    return out;
+}
+
+// The bundled pictures the create panel offers: "createPictures" of the levels file, names under assets/. Nothing
+// and `error` set when the list is missing or malformed; the panel then offers locations only.
+std::vector<std::string> ReadCreatePictures(std::string& error) {
+    auto json = ReadDataFile(kLevelsFile, error);
+    if (!json) return {};
+    const std::string place = DataFileLabel(kLevelsFile) + ": createPictures";
+    if (!json->is_object() || !json->contains("createPictures") || !(*json)["createPictures"].is_array()) {
+        error = place + ": expected an array of picture names under assets/";
+        return {};
+    }
+    const auto& list = (*json)["createPictures"];
+    if (list.size() > kMaxCreatePictures) {
+        error = place + ": has " + std::to_string(list.size()) + " entries; expected at most " +
+                std::to_string(kMaxCreatePictures);
+        return {};
+    }
+    std::vector<std::string> out;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_string() || list[i].get<std::string>().empty()) {
+            error = place + "[" + std::to_string(i) + "]: expected the name of a picture under assets/";
+            return {};
+        }
+        out.push_back(list[i].get<std::string>());
     }
     return out;
 }
@@ -167,6 +200,8 @@ struct PuzzleHud {
     GameObject* adPanelPause = nullptr;
     GameObject* handPointer = nullptr;
     engine::Text* cashText = nullptr;
+    engine::Transform* canvas = nullptr;
+    engine::Button* create = nullptr;
 };
 
 PuzzleHud BuildHud() {
@@ -198,6 +233,7 @@ PuzzleHud BuildHud() {
     auto& bot = bottom->transform();
     hud.hint = UiButton("HintButton", bot, "Hint", {0.5f, 0.5f}, {0, 0}, {160, 90}, orange);
     hud.hintCounter = UiText("HintCounter", hud.hint->transform(), "", 28, {1, 1}, {1, 1}, {-5, -5}, {50, 40});
+    hud.create = UiButton("CreateButton", bot, "Create", {1, 0.5f}, {-100, 0}, {160, 90}, blue);
     auto toggle = [&](const std::string& name, const std::string& label, float x) {
         auto* img = UiImage(name, bot, {0, 0.5f}, {0, 0.5f}, {x, 0}, {140, 80});
         img->color = green;
@@ -277,7 +313,95 @@ PuzzleHud BuildHud() {
     UiText("Label", hand->transform(), "Drag a piece", 26, {0.5f, 0}, {0.5f, 0}, {0, -30}, {260, 40});
     hud.handPointer = &hand->gameObject();
     hud.handPointer->SetActive(false);
+    hud.canvas = &root;
     return hud;
+}
+
+// The "create your own" panel behind the HUD's Create button: bundled pictures, a location set through SetAddress,
+// rows and columns sliders, Generate, and the list of generated puzzles with saved progress.
+void BuildCreatePanel(const PuzzleHud& hud, const std::vector<std::shared_ptr<engine::Texture>>& pictures) {
+    const Color blue{0.25f, 0.45f, 0.85f, 1}, green{0.3f, 0.7f, 0.35f, 1}, grey{0.35f, 0.37f, 0.45f, 1};
+    GameObject* panelGo = UiPanel("CreatePanel", *hud.canvas, {0.05f, 0.07f, 0.12f, 0.95f});
+    auto& panel = panelGo->transform();
+    auto* create = panelGo->AddComponent<CreatePuzzlePanel>();
+    create->pictures = pictures;
+    UiText("Title", panel, "Create your own", 56, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 560}, {640, 90});
+
+    const float step = 170;
+    const float left = -step * (static_cast<float>(pictures.size()) - 1) / 2;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        auto* b = UiButton("Picture_" + pictures[i]->name, panel, pictures[i]->name, {0.5f, 0.5f},
+                           {left + step * static_cast<float>(i), 420}, {150, 120}, {1, 1, 1, 1});
+        const auto& t = *pictures[i];
+        b->GetComponent<engine::Image>()->sprite =
+            engine::Sprite::Create(pictures[i], {0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())});
+        OnClick(b, [c = engine::Ref<CreatePuzzlePanel>(create), i] {
+            if (c) c->ChoosePicture(static_cast<int>(i));
+        });
+    }
+    create->sourceLabel = UiText("Source", panel, "", 30, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 310}, {660, 50});
+
+    // Front end and saved list live outside the panel: they must run while it is hidden.
+    auto* frontGo = engine::GameObject::Create("PuzzleCreation");
+    auto* generation = frontGo->AddComponent<game::RuntimeGeneration>();
+    create->generation = generation;
+    auto slider = [&](const std::string& name, const std::string& caption, float y, engine::Ref<engine::Text>& label) {
+        UiText(name + "Caption", panel, caption, 32, {0.5f, 0.5f}, {0.5f, 0.5f}, {-250, y}, {160, 50});
+        auto* bar = UiImage(name + "Slider", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {20, y}, {360, 30});
+        bar->color = grey;
+        auto* s = bar->gameObject().AddComponent<engine::Slider>();
+        s->minValue = 2;
+        s->maxValue = 35;
+        s->wholeNumbers = true;
+        s->SetValueWithoutNotify(4);
+        label = UiText(name + "Value", panel, "4", 32, {0.5f, 0.5f}, {0.5f, 0.5f}, {260, y}, {80, 50});
+        return s;
+    };
+    auto* rows = slider("Rows", "Rows", 210, generation->rows);
+    auto* cols = slider("Columns", "Columns", 120, generation->cols);
+    create->rowsSlider = rows;
+    create->colsSlider = cols;
+    rows->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation)](float v) {
+        if (g) g->SetRows(v);
+    });
+    cols->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation)](float v) {
+        if (g) g->SetCols(v);
+    });
+    OnClick(UiButton("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-140, 0}, {240, 100}, green),
+            [c = engine::Ref<CreatePuzzlePanel>(create)] {
+                if (c) c->Generate();
+            });
+    OnClick(UiButton("CloseButton", panel, "Close", {0.5f, 0.5f}, {140, 0}, {240, 100}, blue),
+            [c = engine::Ref<CreatePuzzlePanel>(create)] {
+                if (c) c->Close();
+            });
+
+    UiText("SavedCaption", panel, "Saved puzzles", 34, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {600, 50});
+    auto* scrollImg = UiImage("SavedList", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -350}, {620, 400});
+    scrollImg->color = {0, 0, 0, 0.3f};
+    auto* scroll = scrollImg->gameObject().AddComponent<engine::ScrollRect>();
+    scroll->content = UiElement("Content", scrollImg->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 0});
+    // An active template under a hidden holder: its copies are shown as soon as they join the list.
+    GameObject* holder = UiElement("Templates", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    holder->SetActive(false);
+    auto* entry = UiButton("SavedEntry", holder->transform(), "", {0.5f, 1}, {0, 0}, {580, 70}, blue);
+
+    auto* saved = frontGo->AddComponent<game::LoadGeneratedPuzzles>();
+    saved->generationUI = panelGo;
+    saved->generationProcessor = generation;
+    saved->buttonTemplate = &entry->gameObject();
+    saved->scroll = scroll;
+    for (const auto& p : pictures) {
+        auto sprite =
+            engine::Sprite::Create(p, {0, 0, static_cast<float>(p->width()), static_cast<float>(p->height())});
+        sprite->name = p->name;
+        saved->sourceImages.push_back(sprite);
+    }
+    create->savedPuzzles = saved;
+
+    OnClick(hud.create, [c = engine::Ref<CreatePuzzlePanel>(create)] {
+        if (c) c->Open();
+    });
 }
 
 // Cuts level i's picture and lays out its objects. A cut that fails leaves a level without a puzzle, whose game
@@ -372,6 +496,19 @@ void BuildJigsawPuzzleScene() {
     camGo->AddComponent<game::CameraController>()->controlledCamera = camera;
 
     PuzzleHud hud = BuildHud();
+    // The create panel is optional: a bad list or picture is reported and the panel offers what it could load.
+    std::vector<std::shared_ptr<engine::Texture>> createPictures;
+    std::string createError;
+    for (const auto& name : ReadCreatePictures(createError)) {
+        auto picture = LoadPicture(name, createError);
+        if (!picture) break;
+        createPictures.push_back(std::move(picture));
+    }
+    if (!createError.empty()) {
+        engine::Debug::LogError(createError + " (the create panel offers locations only)");
+        createPictures.clear();
+    }
+    BuildCreatePanel(hud, createPictures);
 
     auto* managerGo = engine::GameObject::Create("GameManagerPuzzle");
     auto* adGo = engine::GameObject::Create("RectangleAd");

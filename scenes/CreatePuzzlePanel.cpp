@@ -1,0 +1,222 @@
+#include "scenes/CreatePuzzlePanel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/Debug.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/puzzle/imaging/TextureUtility.h"
+
+namespace scenes {
+
+namespace {
+bool HasScheme(const std::string& s) {
+    return s.find("://") != std::string::npos;
+}
+}  // namespace
+
+void CreatePuzzlePanel::Reflect(engine::Reflector<CreatePuzzlePanel>& r) {
+    r.field("generation", &CreatePuzzlePanel::generation)
+        .field("savedPuzzles", &CreatePuzzlePanel::savedPuzzles)
+        .field("rowsSlider", &CreatePuzzlePanel::rowsSlider)
+        .field("colsSlider", &CreatePuzzlePanel::colsSlider)
+        .field("sourceLabel", &CreatePuzzlePanel::sourceLabel)
+        .field("chosenPicture", &CreatePuzzlePanel::chosenPicture)
+        .field("address", &CreatePuzzlePanel::address)
+        .method("Open", &CreatePuzzlePanel::Open)
+        .method("Close", &CreatePuzzlePanel::Close)
+        .method("ChoosePicture", &CreatePuzzlePanel::ChoosePicture)
+        .method("SetAddress", &CreatePuzzlePanel::SetAddress)
+        .method("Generate", &CreatePuzzlePanel::Generate)
+        .method("LoadSaved", &CreatePuzzlePanel::LoadSaved);
+}
+
+std::string CreatePuzzlePanel::LocationOf(const std::string& typed) {
+    auto first = std::find_if_not(typed.begin(), typed.end(), [](unsigned char c) { return std::isspace(c); });
+    auto last = std::find_if_not(typed.rbegin(), typed.rend(), [](unsigned char c) { return std::isspace(c); });
+    if (first == typed.end()) return {};
+    const std::string text(first, last.base());
+    if (HasScheme(text)) return text;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(text), ec);
+    const std::string path = ec ? text : p.generic_string();
+    // The file location decodes %xx; a '%' of the file's own name must survive that.
+    std::string out = "file://";
+    for (char c : path) {
+        if (c == '%')
+            out += "%25";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::string CreatePuzzlePanel::PictureNameOf(const std::string& location) {
+    std::string s = location.substr(0, location.find_first_of("?#"));
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    const size_t scheme = s.find("://");
+    const size_t from = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t slash = s.find_last_of('/');
+    // A bare host ("https://example.org") has no file name of its own.
+    if (slash != std::string::npos && slash < from) return "picture";
+    std::string segment = slash == std::string::npos ? s.substr(from) : s.substr(slash + 1);
+    // Named as the player knows the file: "%20" is a blank again.
+    std::string decoded;
+    for (size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] == '%' && i + 2 < segment.size() && std::isxdigit(static_cast<unsigned char>(segment[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(segment[i + 2]))) {
+            decoded.push_back(static_cast<char>(std::stoi(segment.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            decoded.push_back(segment[i]);
+        }
+    }
+    segment = std::move(decoded);
+    const size_t dot = segment.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) segment.resize(dot);
+    return segment.empty() ? "picture" : segment;
+}
+
+void CreatePuzzlePanel::ShowSource() {
+    auto* label = sourceLabel.get();
+    if (!label) return;
+    if (!address.empty())
+        label->text = address;
+    else if (chosenPicture >= 0 && chosenPicture < static_cast<int>(pictures.size()) &&
+             pictures[static_cast<size_t>(chosenPicture)])
+        label->text = pictures[static_cast<size_t>(chosenPicture)]->name;
+    else
+        label->text = "Choose a picture";
+}
+
+void CreatePuzzlePanel::Open() {
+    gameObject().SetActive(true);
+    if (auto* lg = savedPuzzles.get())
+        if (auto* s = lg->scroll.get()) s->gameObject().SetActive(true);
+    TakeOverSavedEntries();
+    ShowSource();
+}
+
+void CreatePuzzlePanel::Close() {
+    gameObject().SetActive(false);
+}
+
+void CreatePuzzlePanel::ChoosePicture(int index) {
+    if (index < 0 || index >= static_cast<int>(pictures.size())) {
+        engine::Debug::LogWarning("There is no bundled picture number " + std::to_string(index) + " to cut (" +
+                                  std::to_string(pictures.size()) + " are offered).");
+        return;
+    }
+    chosenPicture = index;
+    address.clear();
+    ShowSource();
+}
+
+void CreatePuzzlePanel::SetAddress(const std::string& location) {
+    address = LocationOf(location);
+    ShowSource();
+}
+
+bool CreatePuzzlePanel::Bind() {
+    auto* rg = generation.get();
+    auto* m = game::GameManagerPuzzle::Instance();
+    game::GameController* gc = nullptr;
+    if (m && m->currentLevel >= 0 && m->currentLevel < static_cast<int>(m->gameControllerScripts.size()))
+        gc = m->gameControllerScripts[static_cast<size_t>(m->currentLevel)].get();
+    if (!rg || !gc) {
+        engine::Debug::LogWarning("The create panel has no level to put a new puzzle into; nothing was generated.");
+        return false;
+    }
+    rg->gameController = gc;
+    rg->puzzleGenerator = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
+    if (auto* s = rowsSlider.get()) rg->SetRows(s->value());
+    if (auto* s = colsSlider.get()) rg->SetCols(s->value());
+    return true;
+}
+
+void CreatePuzzlePanel::StartGeneration(TexturePtr picture, bool keepProgress) {
+    if (!Bind() || !picture) return;
+    auto* rg = generation.get();
+    // The puzzle being left keeps its progress: it is saved before the front end tears it down.
+    if (auto* gc = rg->gameController.get(); gc && gc->puzzle) gc->Save();
+    rg->image = std::move(picture);
+    rg->pathToImage.clear();
+    const bool clear = rg->clearOldSaves;
+    rg->clearOldSaves = !keepProgress;
+    rg->GeneratePuzzle();
+    rg->clearOldSaves = clear;
+}
+
+void CreatePuzzlePanel::Generate() {
+    if (address.empty()) {
+        if (chosenPicture < 0 || chosenPicture >= static_cast<int>(pictures.size()) ||
+            !pictures[static_cast<size_t>(chosenPicture)]) {
+            engine::Debug::LogWarning("Choose a picture or give a location before generating a puzzle.");
+            return;
+        }
+        StartGeneration(pictures[static_cast<size_t>(chosenPicture)], false);
+        Close();
+        return;
+    }
+    // Loaded here first rather than through the front end's location: a picture that cannot be had must not take
+    // the puzzle on the table away.
+    const std::string location = address;
+    engine::Ref<CreatePuzzlePanel> self(this);
+    pending_ = game::TextureUtility::LoadTexture(location, [self, location](TexturePtr picture) {
+        if (!self || !picture) return;
+        picture->name = PictureNameOf(location);
+        self->StartGeneration(std::move(picture), false);
+        self->Close();
+    });
+}
+
+void CreatePuzzlePanel::LoadSaved(const std::string& entryName) {
+    auto* lg = savedPuzzles.get();
+    if (!lg || !Bind()) return;
+    // The list only labels an entry with its picture; that picture is the one cut again, so the entry's saved
+    // pieces fit.
+    TexturePtr picture;
+    if (auto* s = lg->scroll.get(); s && s->content)
+        for (int i = 0; i < s->content->transform().childCount(); ++i) {
+            auto& child = s->content->transform().GetChild(i)->gameObject();
+            if (child.name != entryName) continue;
+            if (auto* img = child.GetComponent<engine::Image>(); img && img->sprite) picture = img->sprite->texture;
+        }
+    if (!picture) {
+        engine::Debug::LogWarning("There is no saved puzzle number " + entryName);
+        return;
+    }
+    auto* rg = generation.get();
+    if (auto* gc = rg->gameController.get(); gc && gc->puzzle) gc->Save();
+    rg->image = picture;
+    rg->pathToImage.clear();
+    const bool clear = rg->clearOldSaves;
+    rg->clearOldSaves = false;
+    lg->LoadGenerated(entryName);
+    rg->clearOldSaves = clear;
+}
+
+void CreatePuzzlePanel::TakeOverSavedEntries() {
+    auto* lg = savedPuzzles.get();
+    auto* s = lg ? lg->scroll.get() : nullptr;
+    if (!s || !s->content) return;
+    engine::Ref<CreatePuzzlePanel> self(this);
+    for (int i = 0; i < s->content->transform().childCount(); ++i) {
+        auto& child = s->content->transform().GetChild(i)->gameObject();
+        auto* button = child.GetComponent<engine::Button>();
+        if (!button) continue;
+        // The list's own handler would cut whatever picture was chosen last and drop the saved pieces.
+        button->onClick.RemoveAllListeners();
+        button->onClick.AddListener([self, name = child.name] {
+            if (self) self->LoadSaved(name);
+        });
+    }
+}
+
+}  // namespace scenes

@@ -1,0 +1,68 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/Texture.h"
+#include "engine/io/web/WebRequest.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/puzzle/generation/LoadGeneratedPuzzles.h"
+#include "game/puzzle/generation/RuntimeGeneration.h"
+
+namespace scenes {
+
+using TexturePtr = std::shared_ptr<engine::Texture>;
+
+// The puzzle screen's "create your own" panel: the player picks a bundled picture or gives a location (a local file
+// path, file://, http:// or https://), sets rows and columns on two sliders and cuts a new puzzle into the level
+// being played. The panel also lists the generated puzzles that have saved progress and brings them back with it.
+//
+// The engine has no text-entry widget, so the location arrives through the operation SetAddress, which the
+// automation driver can call: {"cmd": "call", "path": "Canvas/CreatePanel", "component": "CreatePuzzlePanel",
+// "method": "SetAddress", "args": ["https://example.org/picture.png"]}, then "Generate".
+class CreatePuzzlePanel : public engine::Component {
+    DV_COMPONENT(CreatePuzzlePanel)
+public:
+    engine::Ref<game::RuntimeGeneration> generation;
+    engine::Ref<game::LoadGeneratedPuzzles> savedPuzzles;
+    engine::Ref<engine::Slider> rowsSlider, colsSlider;
+    // Shows what Generate will cut: the chosen picture's name or the location.
+    engine::Ref<engine::Text> sourceLabel;
+    // The bundled pictures offered by the picture buttons, each named after its file.
+    std::vector<TexturePtr> pictures;
+    int chosenPicture = 0;
+    // When not empty, Generate loads the picture from here instead of using the chosen bundled one.
+    std::string address;
+
+    void Open();
+    void Close();
+    void ChoosePicture(int index);
+    void SetAddress(const std::string& location);
+    // Cuts the chosen picture (or the one at `address`) with the sliders' rows and columns. A location that cannot
+    // be loaded is logged and leaves the puzzle on the table as it was.
+    void Generate();
+    // The saved entry with this index (its button's name) comes back with its progress.
+    void LoadSaved(const std::string& entryName);
+
+    // "file://" + the path for a plain local path (made absolute, spaces and '%' escaped); a location that already
+    // names a scheme is kept. Empty for an empty text.
+    static std::string LocationOf(const std::string& typed);
+    // The picture name a location gives its puzzle: the stem of its last path segment ("picture" when it has none).
+    static std::string PictureNameOf(const std::string& location);
+
+    static void Reflect(engine::Reflector<CreatePuzzlePanel>& r);
+
+private:
+    // Points the front end at the level being played and applies the sliders.
+    bool Bind();
+    void StartGeneration(TexturePtr picture, bool keepProgress);
+    void TakeOverSavedEntries();
+    void ShowSource();
+    std::shared_ptr<engine::WebRequest> pending_;
+};
+
+}  // namespace scenes

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "engine/core/Debug.h"
+#include "engine/io/app/Assets.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/puzzle/game/GameController.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "packages/ads/AdService.h"
+#include "scenes/CreatePuzzlePanel.h"
+#include "scenes/Scenes.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using engine::Engine;
+using engine::PlayerPrefs;
+using scenes::CreatePuzzlePanel;
+
+constexpr float kFrame = 1.0f / 30.0f;
+// Level 1's picture (chelsea) is not among the create panel's pictures, so its own puzzle never shows in the list.
+constexpr int kLevel = 1;
+
+struct CreatePanel : ::testing::Test {
+    Engine engine{engine::EngineOptions{nullptr, 11, true}};
+    void SetUp() override {
+        engine::Debug::SetStderrEnabled(false);
+        engine.screenWidth = 720;
+        engine.screenHeight = 1280;
+        packages::ads::AdService::ResetForTests();
+        game::GameManagerPuzzle::ClearNextPuzzle();
+        scenes::RegisterAll(engine);
+        PlayerPrefs::SetInt("LevelPuzzle", kLevel);
+        PlayerPrefs::SetInt("LevelCompletedPuzzle", kLevel);
+        LoadScene();
+    }
+    void TearDown() override { engine::Debug::SetStderrEnabled(true); }
+
+    void LoadScene() {
+        ASSERT_TRUE(engine.LoadSceneNow("JigsawPuzzle"));
+        engine.Frame(kFrame);
+    }
+    game::GameController& controller() {
+        auto* m = game::GameManagerPuzzle::Instance();
+        EXPECT_NE(m, nullptr);
+        return *m->gameControllerScripts.at(static_cast<size_t>(m->currentLevel)).get();
+    }
+    CreatePuzzlePanel& panel() {
+        auto found = engine.FindObjectsOfType<CreatePuzzlePanel>(true);
+        EXPECT_EQ(found.size(), 1u);
+        return *found.at(0);
+    }
+    // A child of the panel by name, searched through the whole panel.
+    engine::GameObject* PanelPart(const std::string& name) {
+        for (auto* t : panel().gameObject().GetComponentsInChildren<engine::Transform>(true))
+            if (t->gameObject().name == name) return &t->gameObject();
+        return nullptr;
+    }
+    engine::Button& PanelButton(const std::string& name) {
+        auto* go = PanelPart(name);
+        EXPECT_NE(go, nullptr) << name;
+        return *go->GetComponent<engine::Button>();
+    }
+    void OpenPanel() {
+        auto* create = engine::GameObject::Find("Canvas/BottomBar/CreateButton");
+        ASSERT_NE(create, nullptr);
+        create->GetComponent<engine::Button>()->Click();
+        ASSERT_TRUE(panel().gameObject().activeSelf());
+    }
+    // Through the panel as a player would: picture button, both sliders, Generate.
+    void GenerateFromPicture(const std::string& picture, float cols, float rows) {
+        OpenPanel();
+        PanelButton("Picture_" + picture).Click();
+        PanelPart("RowsSlider")->GetComponent<engine::Slider>()->SetValue(rows);
+        PanelPart("ColumnsSlider")->GetComponent<engine::Slider>()->SetValue(cols);
+        PanelButton("GenerateButton").Click();
+        engine.RunFor(2.5f, kFrame);  // the pieces fly out to the table 2 s after the start
+    }
+};
+
+TEST_F(CreatePanel, GeneratesTheChosenPictureWithTheSlidersGridInPlaceOfTheLevelsPuzzle) {
+    struct Case {
+        std::string picture;
+        float cols, rows;
+        int wantCols, wantRows;  // the sliders keep to 2..35
+    };
+    const Case cases[] = {
+        {"sunset", 5, 3, 5, 3},
+        {"balloons", 1, 6, 2, 6},
+        {"moon", 3, 99, 3, 35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        engine::Ref<game::PuzzleController> before = controller().puzzle;
+        ASSERT_TRUE(before);
+        GenerateFromPicture(c.picture, c.cols, c.rows);
+
+        auto& gc = controller();
+        ASSERT_TRUE(gc.puzzle);
+        EXPECT_FALSE(before) << "the puzzle that was shown is torn down";
+        EXPECT_EQ(gc.puzzle->gameObject().name,
+                  "Puzzle_" + c.picture + "_" + std::to_string(c.wantCols) + "x" + std::to_string(c.wantRows));
+        EXPECT_EQ(gc.puzzle->pieces.size(), static_cast<size_t>(c.wantCols * c.wantRows));
+        EXPECT_EQ(gc.puzzle->remainingPieces(), c.wantCols * c.wantRows)
+            << "a new puzzle starts with every piece loose";
+        EXPECT_TRUE(gc.enabled());
+        EXPECT_FALSE(panel().gameObject().activeSelf());
+        EXPECT_EQ(PanelPart("RowsValue")->GetComponent<engine::Text>()->text, std::to_string(c.wantRows));
+        EXPECT_EQ(PanelPart("ColumnsValue")->GetComponent<engine::Text>()->text, std::to_string(c.wantCols));
+    }
+}
+
+TEST_F(CreatePanel, ASavedGeneratedPuzzleIsListedAfterAReloadAndComesBackWithItsProgress) {
+    GenerateFromPicture("sunset", 4, 3);
+    auto& gc = controller();
+    ASSERT_EQ(gc.puzzle->gameObject().name, "Puzzle_sunset_4x3");
+    gc.ShowHint();
+    gc.ShowHint();
+    engine.Frames(3, kFrame);
+    ASSERT_EQ(gc.puzzle->remainingPieces(), 10);
+    // Leaving it for another generated puzzle saves it; that one is never saved, so it is not listed.
+    GenerateFromPicture("coffee", 2, 2);
+    ASSERT_EQ(controller().puzzle->gameObject().name, "Puzzle_coffee_2x2");
+
+    LoadScene();
+    OpenPanel();
+    auto* content = PanelPart("Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->transform().childCount(), 1);
+    auto& entry = content->transform().GetChild(0)->gameObject();
+    EXPECT_EQ(entry.name, "0");
+    EXPECT_EQ(entry.GetComponentInChildren<engine::Text>(true)->text, "sunset 4x3");
+
+    // Chosen while another picture is picked: the entry's own picture comes back.
+    PanelButton("Picture_moon").Click();
+    entry.GetComponent<engine::Button>()->Click();
+    engine.Frames(3, kFrame);
+    auto& back = controller();
+    ASSERT_TRUE(back.puzzle);
+    EXPECT_EQ(back.puzzle->gameObject().name, "Puzzle_sunset_4x3");
+    EXPECT_EQ(back.puzzle->pieces.size(), 12u);
+    EXPECT_EQ(back.puzzle->remainingPieces(), 10) << "the two placed pieces stay placed";
+    EXPECT_FALSE(panel().gameObject().activeSelf());
+}
+
+TEST_F(CreatePanel, APictureFromALocalPathIsNamedAfterItsFile) {
+    dvtest::TempFolder folder;
+    std::string error;
+    auto bytes = engine::Assets::Read("pictures/moon.png", error);
+    ASSERT_TRUE(bytes) << error;
+    const auto file = folder.path() / "night sky%1.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    OpenPanel();
+    PanelPart("RowsSlider")->GetComponent<engine::Slider>()->SetValue(2);
+    PanelPart("ColumnsSlider")->GetComponent<engine::Slider>()->SetValue(3);
+    panel().SetAddress(file.string());
+    PanelButton("GenerateButton").Click();
+    for (int f = 0; f < 300 && controller().puzzle->gameObject().name != "Puzzle_night sky%1_3x2"; ++f)
+        engine.Frame(kFrame);
+    EXPECT_EQ(controller().puzzle->gameObject().name, "Puzzle_night sky%1_3x2");
+    EXPECT_EQ(controller().puzzle->pieces.size(), 6u);
+    EXPECT_TRUE(controller().enabled());
+}
+
+TEST_F(CreatePanel, ALocationThatCannotBeLoadedIsLoggedAndChangesNothing) {
+    auto& gc = controller();
+    engine::Ref<game::PuzzleController> before = gc.puzzle;
+    ASSERT_TRUE(before);
+    const int loose = before->remainingPieces();
+    OpenPanel();
+    auto cap = engine::LogCapture::Start();
+    panel().SetAddress("/no/such/folder/picture.png");
+    PanelButton("GenerateButton").Click();
+    const std::string first = "Probably this is wrong external source: file:///no/such/folder/picture.png";
+    for (int f = 0; f < 300 && !cap->Contains(first); ++f) engine.Frame(kFrame);
+    engine.Frames(3, kFrame);
+    cap->Stop();
+
+    auto lines = cap->lines();
+    size_t at = 0;
+    while (at < lines.size() && lines[at].text != first) ++at;
+    ASSERT_LT(at + 2, lines.size()) << "the three lines of a failed load";
+    EXPECT_EQ(lines[at].level, engine::LogLevel::Warning);
+    EXPECT_NE(lines[at + 1].text.find("DON'T FORGET"), std::string::npos);
+    EXPECT_FALSE(lines[at + 2].text.empty()) << "the reason";
+    EXPECT_EQ(gc.puzzle.get(), before.get());
+    EXPECT_EQ(before->remainingPieces(), loose);
+    EXPECT_TRUE(gc.enabled());
+    EXPECT_TRUE(panel().gameObject().activeSelf()) << "the panel stays up for another try";
+}
+
+TEST(CreatePanelLocations, TypedTextBecomesALocationAndAPictureName) {
+    struct Case {
+        std::string typed, location, name;
+    };
+    const Case cases[] = {
+        {"  https://example.org/img/cat.jpg?size=2#top ", "https://example.org/img/cat.jpg?size=2#top", "cat"},
+        {"https://example.org/", "https://example.org/", "picture"},
+        {"file:///tmp/a b.png", "file:///tmp/a b.png", "a b"},
+        {"/tmp/100%.png", "file:///tmp/100%25.png", "100%"},
+        {"https://example.org/my%20photo.png", "https://example.org/my%20photo.png", "my photo"},
+        {"   ", "", "picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string location = CreatePuzzlePanel::LocationOf(c.typed);
+        EXPECT_EQ(location, c.location);
+        EXPECT_EQ(CreatePuzzlePanel::PictureNameOf(location), c.name);
+    }
+}
+
+}  // namespace
