@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -28,9 +29,11 @@ namespace {
 
 bool QuitAsked() { return engine::AppServices::QuitRequested() || engine::SignalHandler::QuitRequested(); }
 
-int RunAutomation(engine::Engine& engine) {
+// `stepper`: how a frame is taken when a window is open (events, the frame, the picture); empty headless.
+int RunAutomation(engine::Engine& engine, engine::AutomationDriver::FrameStepper stepper = {}) {
     engine::AutomationDriver driver(engine);
     packages::AddServiceCommands(driver);
+    driver.SetFrameStepper(std::move(stepper));
     const auto& scenes = engine.scenes();
     if (!scenes.empty()) engine.LoadSceneNow(scenes.front().name);
     return driver.RunFd(STDIN_FILENO, std::cout, QuitAsked);
@@ -51,7 +54,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    bool window = !options->headless && !options->automation;
+    // A window where there is a display; the driver can run in it too (its screenshots then show the window).
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    bool window = !options->headless && display;
 #ifndef DV_WINDOW_FRONT_END
     if (window) std::fprintf(stderr, "dovrelle: this build has no window front end; running the headless demo\n");
     window = false;
@@ -74,8 +79,18 @@ int main(int argc, char** argv) {
 
     int rc = 0;
 #ifdef DV_WINDOW_FRONT_END
-    if (window) rc = backends::sdl::RunWindow(engine);
-    else
+    if (window && options->automation) {
+        backends::sdl::WindowFrontEnd front(engine);
+        backends::sdl::Options windowOptions;
+        windowOptions.loadFirstScene = false;  // the driver loads it
+        std::string why;
+        if (front.Open(windowOptions, why))
+            rc = RunAutomation(engine, [&front](float dt) { front.Frame(dt); });
+        else
+            rc = RunAutomation(engine);
+    } else if (window) {
+        rc = backends::sdl::RunWindow(engine);
+    } else
 #endif
     if (options->automation)
         rc = RunAutomation(engine);

@@ -231,6 +231,8 @@ int AutomationDriver::RunFd(int inFd, std::ostream& out, const std::function<boo
     return 0;
 }
 
+void AutomationDriver::SetFrameStepper(FrameStepper stepper) { stepper_ = std::move(stepper); }
+
 void AutomationDriver::AddBuiltInCommands() {
     Engine& e = engine_;
 
@@ -266,14 +268,17 @@ void AutomationDriver::AddBuiltInCommands() {
         ans["frame"] = e.frameCount();
     };
 
-    AddCommand("step", [&e, timeFields](const Json& req, Json& ans) {
+    AddCommand("step", [this, &e, timeFields](const Json& req, Json& ans) {
         const int64_t frames = Has(req, "frames") ? IntArg(req, "frames", 0, 1000000) : 1;
         double dt = kDefaultFrameTime;
         if (Has(req, "dt")) {
             dt = NumberArg(req, "dt");
             if (!(dt > 0 && dt <= 1)) throw AutomationError("\"dt\" must be more than 0 and at most 1 second");
         }
-        for (int64_t i = 0; i < frames && !e.quitRequested(); ++i) e.Frame(static_cast<float>(dt));
+        for (int64_t i = 0; i < frames && !e.quitRequested(); ++i) {
+            if (stepper_) stepper_(static_cast<float>(dt));
+            else e.Frame(static_cast<float>(dt));
+        }
         timeFields(ans);
     });
 

@@ -47,6 +47,11 @@ public:
     // Adds or replaces a command (the game's own tools can extend the driver).
     void AddCommand(const std::string& name, Command command);
 
+    // How `step` advances one frame. A window front end steps its window (events, the frame, the picture shown);
+    // without one the engine's own frame runs.
+    using FrameStepper = std::function<void(float dt)>;
+    void SetFrameStepper(FrameStepper stepper);
+
     // Set by a renderer that can take pictures (the window backend); headless runs have none.
     static void SetScreenshotHook(ScreenshotHook hook);
 
@@ -58,6 +63,7 @@ private:
     Engine& engine_;
     std::shared_ptr<LogCapture> log_;
     std::map<std::string, Command> commands_;
+    FrameStepper stepper_;
     bool quit_ = false;
 };
 
