@@ -22,8 +22,10 @@ using TexturePtr = std::shared_ptr<engine::Texture>;
 // being played. The panel also lists the generated puzzles that have saved progress and brings them back with it.
 //
 // The engine has no text-entry widget, so the location arrives through the operation SetAddress, which the
-// automation driver can call: {"cmd": "call", "path": "Canvas/CreatePanel", "component": "CreatePuzzlePanel",
-// "method": "SetAddress", "args": ["https://example.org/picture.png"]}, then "Generate".
+// automation driver can call once the panel is open (click "Canvas/BottomBar/CreateButton" first):
+// {"cmd": "call", "path": "Canvas/CreatePanel", "component": "CreatePuzzlePanel", "method": "SetAddress",
+// "args": ["https://example.org/picture.png"]}, then the same with "Generate". An empty text goes back to the
+// chosen bundled picture.
 class CreatePuzzlePanel : public engine::Component {
     DV_COMPONENT(CreatePuzzlePanel)
 public:
