@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/automation/AutomationDriver.h"
 #include "engine/core/Debug.h"
 #include "engine/io/app/Assets.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -174,10 +175,17 @@ TEST_F(CreatePanel, ALocationThatCannotBeLoadedIsLoggedAndChangesNothing) {
     engine::Ref<game::PuzzleController> before = gc.puzzle;
     ASSERT_TRUE(before);
     const int loose = before->remainingPieces();
-    OpenPanel();
+    // The way a location gets in without a text field: the automation driver's calls.
+    engine::AutomationDriver driver{engine};
+    auto ok = [&](const std::string& request) {
+        const auto answer = nlohmann::json::parse(driver.Handle(request));
+        EXPECT_TRUE(answer.value("ok", false)) << request << " -> " << answer.dump();
+    };
     auto cap = engine::LogCapture::Start();
-    panel().SetAddress("/no/such/folder/picture.png");
-    PanelButton("GenerateButton").Click();
+    ok(R"({"cmd": "click", "path": "Canvas/BottomBar/CreateButton"})");
+    ok(R"({"cmd": "call", "path": "Canvas/CreatePanel", "component": "CreatePuzzlePanel", "method": "SetAddress",
+           "args": ["/no/such/folder/picture.png"]})");
+    ok(R"({"cmd": "call", "path": "Canvas/CreatePanel", "component": "CreatePuzzlePanel", "method": "Generate"})");
     const std::string first = "Probably this is wrong external source: file:///no/such/folder/picture.png";
     for (int f = 0; f < 300 && !cap->Contains(first); ++f) engine.Frame(kFrame);
     engine.Frames(3, kFrame);
@@ -203,8 +211,8 @@ TEST(CreatePanelLocations, TypedTextBecomesALocationAndAPictureName) {
     const Case cases[] = {
         {"  https://example.org/img/cat.jpg?size=2#top ", "https://example.org/img/cat.jpg?size=2#top", "cat"},
         {"https://example.org/", "https://example.org/", "picture"},
-        {"file:///tmp/a b.png", "file:///tmp/a b.png", "a b"},
-        {"/tmp/100%.png", "file:///tmp/100%25.png", "100%"},
+        {"file:///photos/a b.png", "file:///photos/a b.png", "a b"},
+        {"/photos/100%.png", "file:///photos/100%25.png", "100%"},
         {"https://example.org/my%20photo.png", "https://example.org/my%20photo.png", "my photo"},
         {"   ", "", "picture"},
     };
