@@ -10,6 +10,15 @@ Texture::Texture(int w, int h, Color32 fill) {
     pixels_.assign(static_cast<size_t>(width_) * height_, fill);
 }
 
+Texture::Texture(int w, int h, std::vector<Color32>&& pixels) {
+    width_ = w > 0 ? w : 0;
+    height_ = h > 0 ? h : 0;
+    if (pixels.size() == static_cast<size_t>(width_) * height_)
+        pixels_ = std::move(pixels);
+    else
+        pixels_.assign(static_cast<size_t>(width_) * height_, Color32{0, 0, 0, 0});
+}
+
 void Texture::Reinitialize(int w, int h) {
     width_ = w > 0 ? w : 0;
     height_ = h > 0 ? h : 0;

@@ -19,6 +19,9 @@ class Texture : public Object {
 public:
     Texture() = default;
     Texture(int width, int height, Color32 fill = {0, 0, 0, 0});
+    // Takes over pixels already worked out, without filling the picture first. They must number width * height;
+    // any other count gives a transparent picture of that size.
+    Texture(int width, int height, std::vector<Color32>&& pixels);
     static std::shared_ptr<Texture> Create(int width, int height, Color32 fill = {0, 0, 0, 0}) {
         return std::make_shared<Texture>(width, height, fill);
     }

@@ -83,6 +83,35 @@ TexturePtr NewTexture(int w, int h, const std::string& name) {
     return t;
 }
 
+// Results that overwrite every pixel are built in reserved memory and adopted by the texture. A new texture would
+// first clear the whole picture in memory and then overwrite it. Here the pixels are cleared a few cache lines at a
+// time just before they are written, so the clearing stays in cache and the writes overlap the reads of the source.
+Color32* AppendPixels(std::vector<Color32>& px, int n) {
+    px.resize(px.size() + static_cast<size_t>(n));
+    return px.data() + px.size() - n;
+}
+TexturePtr Adopt(int w, int h, std::vector<Color32>&& px, const std::string& name) {
+    auto t = std::make_shared<Texture>(w, h, std::move(px));
+    t->name = name;
+    t->Apply();
+    return t;
+}
+// `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst.
+template <typename F>
+TexturePtr BuildRows(int w, int h, const std::string& name, F&& fill) {
+    constexpr int kChunk = 64;
+    std::vector<Color32> px;
+    if (w > 0 && h > 0) {
+        px.reserve(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; x += kChunk) {
+                const int n = std::min(kChunk, w - x);
+                fill(y, x, n, AppendPixels(px, n));
+            }
+    }
+    return Adopt(w, h, std::move(px), name);
+}
+
 PixelArray ReadPixels(const Texture& t) {
     PixelArray out(t.data().size());
     const Color32* src = t.data().data();
@@ -302,27 +331,28 @@ PixelArray& TextureUtility::Clear(PixelArray& _source, Color _color) {
 // gives the very same bytes.
 
 TexturePtr TextureUtility::FlipHorizontally(const Texture& _source) {
-    const int W = _source.width(), H = _source.height();
-    auto out = NewTexture(W, H, _source.name);
+    const int W = _source.width();
     const Color32* s = _source.data().data();
-    Color32* d = out->mutableData().data();
-    for (int y = 0; y < H; ++y) {
-        const Color32* row = s + static_cast<size_t>(y) * W;
-        Color32* dst = d + static_cast<size_t>(y) * W;
-        std::reverse_copy(row, row + W, dst);
-    }
-    out->Apply();
-    return out;
+    return BuildRows(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
+        const Color32* end = s + static_cast<size_t>(y) * W + (W - x);
+        int i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, their order reversed within the register.
+        for (; i + 4 <= n; i += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - i - 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 1, 2, 3)));
+        }
+#endif
+        for (; i < n; ++i) d[i] = end[-1 - i];
+    });
 }
 
 TexturePtr TextureUtility::FlipVertically(const Texture& _source) {
     const int W = _source.width(), H = _source.height();
-    auto out = NewTexture(W, H, _source.name);
     const Color32* s = _source.data().data();
-    Color32* d = out->mutableData().data();
-    for (int y = 0; y < H; ++y) std::copy_n(s + static_cast<size_t>(y) * W, W, d + static_cast<size_t>(H - 1 - y) * W);
-    out->Apply();
-    return out;
+    return BuildRows(W, H, _source.name, [&](int y, int x, int n, Color32* d) {
+        std::copy_n(s + static_cast<size_t>(H - 1 - y) * W + x, n, d);
+    });
 }
 
 TexturePtr TextureUtility::Expand(const Texture& _source, int _newWidth, int _newHeight, Alignment _sourceAlignment) {
@@ -381,13 +411,10 @@ TexturePtr TextureUtility::Crop(const Texture& _source, engine::Rect _rect) {
     const int w = static_cast<int>(std::ceil(_rect.width)), h = static_cast<int>(std::ceil(_rect.height));
     // Fractional rectangles whose rounded block leaves the source are refused the same way rather than read past it.
     if (x + w > W || y + h > H) return refuse();
-    auto out = NewTexture(w, h, _source.name);
     const Color32* s = _source.data().data();
-    Color32* d = out->mutableData().data();
-    for (int row = 0; row < h; ++row)
-        std::copy_n(s + static_cast<size_t>(y + row) * W + x, w, d + static_cast<size_t>(row) * w);
-    out->Apply();
-    return out;
+    return BuildRows(w, h, _source.name, [&](int row, int col, int n, Color32* d) {
+        std::copy_n(s + static_cast<size_t>(y + row) * W + x + col, n, d);
+    });
 }
 
 namespace {
@@ -749,16 +776,31 @@ TexturePtr TextureUtility::Grayscale(const Texture& _source) {
         for (int sum = 0; sum < 766; ++sum) t[sum] = ToByte(static_cast<float>(sum) / 3.0f / 255.0f);
         return t;
     }();
-    auto out = NewTexture(_source.width(), _source.height(), _source.name);
+    const int W = _source.width();
     const Color32* s = _source.data().data();
-    Color32* d = out->mutableData().data();
-    const size_t n = _source.data().size();
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t g = kGrey[s[i].r + s[i].g + s[i].b];
-        d[i] = {g, g, g, s[i].a};
-    }
-    out->Apply();
-    return out;
+    return BuildRows(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
+        const Color32* row = s + static_cast<size_t>(y) * W + x;
+        int i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time. The table holds (sum + 1) / 3 for every sum (checked over all 766), the nearest whole
+        // number to a third, and floor(x * 43691 / 2^17) is x / 3 for every x up to 767.
+        const __m128i low = _mm_set1_epi32(0xFF), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u)),
+                      third = _mm_set1_epi16(static_cast<short>(43691)), one = _mm_set1_epi32(1);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            __m128i sum = _mm_add_epi32(_mm_and_si128(p, low), _mm_and_si128(_mm_srli_epi32(p, 8), low));
+            sum = _mm_add_epi32(_mm_add_epi32(sum, _mm_and_si128(_mm_srli_epi32(p, 16), low)), one);
+            // The sums fit the low 16 bits of each lane; the high 16 bits are 0 and stay 0.
+            const __m128i g = _mm_srli_epi32(_mm_mulhi_epu16(sum, third), 1);
+            const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(grey, _mm_and_si128(p, alpha)));
+        }
+#endif
+        for (; i < n; ++i) {
+            const uint8_t g = kGrey[row[i].r + row[i].g + row[i].b];
+            d[i] = {g, g, g, row[i].a};
+        }
+    });
 }
 PixelArray TextureUtility::Grayscale(const PixelArray& _source) {
     return MapArray(_source, GreyOf);
