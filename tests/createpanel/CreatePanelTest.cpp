@@ -15,6 +15,7 @@
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "packages/ads/AdService.h"
 #include "scenes/CreatePuzzlePanel.h"
+#include "scenes/SceneData.h"
 #include "scenes/Scenes.h"
 #include "tests/support/TempFolder.h"
 
@@ -202,6 +203,58 @@ TEST_F(CreatePanel, ALocationThatCannotBeLoadedIsLoggedAndChangesNothing) {
     EXPECT_EQ(before->remainingPieces(), loose);
     EXPECT_TRUE(gc.enabled());
     EXPECT_TRUE(panel().gameObject().activeSelf()) << "the panel stays up for another try";
+}
+
+// Whether a captured line contains `part` (the capture's own test is whole lines).
+bool Logged(const engine::LogCapture& cap, const std::string& part) {
+    for (const auto& l : cap.lines())
+        if (l.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// A broken picture list costs the panel its picture buttons, never the levels.
+TEST_F(CreatePanel, ABrokenPictureListIsReportedAndThePuzzleScreenStillPlays) {
+    struct Case {
+        std::string name;
+        nlohmann::json list;  // null: the key is left out
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "scenes/data/puzzle_levels.json: createPictures: expected an array of picture names"},
+        {"not a name", {"pictures/sunset.png", 42}, "scenes/data/puzzle_levels.json: createPictures[1]: expected"},
+        {"too many",
+         {"a.png", "b.png", "c.png", "d.png", "e.png"},
+         "createPictures: has 5 entries; expected at most 4"},
+        {"no such picture", {"pictures/sunset.png", "pictures/nope.png"}, "pictures/nope.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dvtest::TempFolder folder;
+        for (const auto& f : std::filesystem::directory_iterator(scenes::DataFolder()))
+            std::filesystem::copy(f.path(), folder.path() / f.path().filename());
+        auto levels = nlohmann::json::parse(dvtest::ReadFile(folder.path() / "puzzle_levels.json"));
+        if (c.list.is_null())
+            levels.erase("createPictures");
+        else
+            levels["createPictures"] = c.list;
+        dvtest::WriteText(folder.path() / "puzzle_levels.json", levels.dump(2));
+        scenes::SetDataFolder(folder.path());
+        auto cap = engine::LogCapture::Start();
+        LoadScene();
+        cap->Stop();
+        scenes::SetDataFolder(std::nullopt);
+
+        EXPECT_TRUE(Logged(*cap, c.logged));
+        EXPECT_TRUE(Logged(*cap, "(the create panel offers locations only)"));
+        ASSERT_NE(game::GameManagerPuzzle::Instance(), nullptr);
+        EXPECT_TRUE(controller().puzzle) << "the level is there to play";
+        OpenPanel();
+        EXPECT_EQ(PanelPart("Picture_sunset"), nullptr);
+        auto cap2 = engine::LogCapture::Start();
+        PanelButton("GenerateButton").Click();
+        cap2->Stop();
+        EXPECT_TRUE(Logged(*cap2, "Choose a picture or give a location"));
+    }
 }
 
 TEST(CreatePanelLocations, TypedTextBecomesALocationAndAPictureName) {
