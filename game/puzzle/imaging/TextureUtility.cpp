@@ -96,10 +96,10 @@ TexturePtr Adopt(int w, int h, std::vector<Color32>&& px, const std::string& nam
     t->Apply();
     return t;
 }
-// `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst.
+// `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst; n is at most kChunk.
+constexpr int kChunk = 64;
 template <typename F>
 TexturePtr BuildRows(int w, int h, const std::string& name, F&& fill) {
-    constexpr int kChunk = 64;
     std::vector<Color32> px;
     if (w > 0 && h > 0) {
         px.reserve(static_cast<size_t>(w) * h);
@@ -457,25 +457,53 @@ TexturePtr TextureUtility::AutoCropColor(const Texture& _source, Color _color) {
 
 TexturePtr TextureUtility::Rotate(const Texture& _source, float _angle) {
     const int W = _source.width(), H = _source.height();
-    auto out = NewTexture(W, H, _source.name);
     const float rad = _angle * 0.017453292f;
     const float c = std::cos(rad), s = std::sin(rad);
     const int cx = W / 2, cy = H / 2;
+    const float fcx = static_cast<float>(cx), fcy = static_cast<float>(cy);
     const Color32* src = _source.data().data();
-    Color32* d = out->mutableData().data();
-    for (int i = 0; i < H; ++i) {
-        const float di = static_cast<float>(i - cy);
-        for (int j = 0; j < W; ++j) {
-            const float dj = static_cast<float>(j - cx);
-            const float fx = std::ceil(c * dj + s * di + cx);
-            const float fy = std::ceil(c * di - s * dj + cy);
-            Color32 v{0, 0, 0, 0};
-            if (fx >= 0 && fy >= 0 && fx < W && fy < H) v = src[static_cast<size_t>(fy) * W + static_cast<size_t>(fx)];
-            d[static_cast<size_t>(i) * W + j] = v;
-        }
+    // Source of target (j, i): x = ceil(c * dj + s * di + cx), y = ceil(c * di - s * dj + cy) with dj = j - cx and
+    // di = i - cy. The column products are the same for every row, so they are worked out once; every sum is the
+    // same float operation in the same order as written above.
+    std::vector<float> cdj(static_cast<size_t>(W)), sdj(static_cast<size_t>(W));
+    for (int j = 0; j < W; ++j) {
+        cdj[j] = c * static_cast<float>(j - cx);
+        sdj[j] = s * static_cast<float>(j - cx);
     }
-    out->Apply();
-    return out;
+    // ceil as a whole number: truncate, then step up where that fell below. Values too large for an int become
+    // INT_MIN (+1), which lies outside the picture just as the true ceiling does; so does NaN.
+    auto ceilInt = [](float v) {
+        const int t = static_cast<int>(v > -2147483648.0f && v < 2147483648.0f ? v : -2147483648.0f);
+        return t + (static_cast<float>(t) < v ? 1 : 0);
+    };
+    return BuildRows(W, H, _source.name, [&](int i, int x, int n, Color32* d) {
+        const float di = static_cast<float>(i - cy);
+        const float sdi = s * di, cdi = c * di;
+        int fx[kChunk], fy[kChunk];
+        int k = 0;
+#if defined(__SSE2__)
+        // cvttps gives INT_MIN for NaN and out-of-range lanes, as ceilInt does.
+        auto ceil4 = [](__m128 v) {
+            const __m128i t = _mm_cvttps_epi32(v);
+            const __m128 below = _mm_cmplt_ps(_mm_cvtepi32_ps(t), v);
+            return _mm_sub_epi32(t, _mm_castps_si128(below));  // below is all ones, -1
+        };
+        const __m128 vsdi = _mm_set1_ps(sdi), vcdi = _mm_set1_ps(cdi), vcx = _mm_set1_ps(fcx), vcy = _mm_set1_ps(fcy);
+        for (; k + 4 <= n; k += 4) {
+            const __m128 a = _mm_loadu_ps(&cdj[x + k]), b = _mm_loadu_ps(&sdj[x + k]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(fx + k), ceil4(_mm_add_ps(_mm_add_ps(a, vsdi), vcx)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(fy + k), ceil4(_mm_add_ps(_mm_sub_ps(vcdi, b), vcy)));
+        }
+#endif
+        for (; k < n; ++k) {
+            fx[k] = ceilInt(cdj[x + k] + sdi + fcx);
+            fy[k] = ceilInt(cdi - sdj[x + k] + fcy);
+        }
+        for (k = 0; k < n; ++k)
+            d[k] = (fx[k] >= 0 && fy[k] >= 0 && fx[k] < W && fy[k] < H)
+                       ? src[static_cast<size_t>(fy[k]) * W + static_cast<size_t>(fx[k])]
+                       : Color32{0, 0, 0, 0};
+    });
 }
 
 namespace {
