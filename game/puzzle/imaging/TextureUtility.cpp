@@ -552,8 +552,8 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
     }
     if (TooLarge("Scale", _targetWidth, _targetHeight)) return nullptr;
     const int W = _source.width(), H = _source.height();
-    auto out = NewTexture(_targetWidth, _targetHeight, _source.name);
     if (W <= 0 || H <= 0) {
+        auto out = NewTexture(_targetWidth, _targetHeight, _source.name);
         out->Apply();
         return out;
     }
@@ -579,7 +579,10 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
     };
     const std::vector<Tap> tx = taps(_targetWidth, W), ty = taps(_targetHeight, H);
     const Color32* s = _source.data().data();
-    Color32* d = out->mutableData().data();
+    // When the taps read most source pixels, each source row is turned into floats once and the taps read those,
+    // rather than dividing twice for every target pixel. The floats are the same either way.
+    const bool wholeRows = 2 * static_cast<int64_t>(_targetWidth) > W;
+    std::vector<float> converted(wholeRows ? static_cast<size_t>(W) * 4 : 0);
     // The horizontal pass of a source row is the same for every target row that reads it: keep the last two,
     // as plain floats (four a pixel) so that the vertical pass below vectorises.
     struct Pass {
@@ -600,16 +603,26 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         // One pixel's four channels at a time: bytes to floats by a true division by 255, as ToColor does.
         const __m128 d255 = _mm_set1_ps(255.0f);
         const __m128i zero = _mm_setzero_si128();
-        auto load = [&](int x) {
+        auto convert = [&](int x) {
             uint32_t bits;
             std::memcpy(&bits, &r[x], 4);
             const __m128i b =
                 _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), zero), zero);
             return _mm_div_ps(_mm_cvtepi32_ps(b), d255);
         };
+        if (wholeRows) {
+            for (int x = 0; x < W; ++x) _mm_storeu_ps(&converted[static_cast<size_t>(x) * 4], convert(x));
+            for (; j < _targetWidth; ++j) {
+                const Tap& t = tx[j];
+                const __m128 c0 = _mm_loadu_ps(&converted[static_cast<size_t>(t.a) * 4]),
+                             c1 = _mm_loadu_ps(&converted[static_cast<size_t>(t.b) * 4]);
+                _mm_storeu_ps(&p.px[static_cast<size_t>(j) * 4],
+                              _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), _mm_set1_ps(t.t))));
+            }
+        }
         for (; j < _targetWidth; ++j) {
             const Tap& t = tx[j];
-            const __m128 c0 = load(t.a), c1 = load(t.b);
+            const __m128 c0 = convert(t.a), c1 = convert(t.b);
             _mm_storeu_ps(&p.px[static_cast<size_t>(j) * 4],
                           _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), _mm_set1_ps(t.t))));
         }
@@ -624,26 +637,28 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         return p.px;
     };
     static_assert(sizeof(Color32) == 4, "a row of pixels is a row of bytes, four a pixel");
-    std::vector<float> mixed(static_cast<size_t>(_targetWidth) * 4);
-    for (int i = 0; i < _targetHeight; ++i) {
-        const float* l = horizontal(ty[i].a).data();
-        const float* h = horizontal(ty[i].b).data();
+    const float *l = nullptr, *h = nullptr;
+    return BuildRows(_targetWidth, _targetHeight, _source.name, [&](int i, int x, int count, Color32* d) {
+        if (x == 0) {
+            // Both passes stay kept while this target row is written.
+            l = horizontal(ty[i].a).data();
+            h = horizontal(ty[i].b).data();
+        }
         const float wy = ty[i].t;
-        uint8_t* out8 = reinterpret_cast<uint8_t*>(d + static_cast<size_t>(i) * _targetWidth);
-        const int n = _targetWidth * 4;
+        float mixed[kChunk * 4];
+        const float *la = l + static_cast<size_t>(x) * 4, *ha = h + static_cast<size_t>(x) * 4;
+        const int n = count * 4;
         int k = 0;
 #if defined(__SSE2__)
         const __m128 w = _mm_set1_ps(wy);
         for (; k + 4 <= n; k += 4) {
-            const __m128 a = _mm_loadu_ps(l + k), b = _mm_loadu_ps(h + k);
-            _mm_storeu_ps(mixed.data() + k, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), w)));
+            const __m128 a = _mm_loadu_ps(la + k), b = _mm_loadu_ps(ha + k);
+            _mm_storeu_ps(mixed + k, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), w)));
         }
 #endif
-        for (; k < n; ++k) mixed[k] = l[k] + (h[k] - l[k]) * wy;
-        StoreBytes(mixed.data(), out8, n);
-    }
-    out->Apply();
-    return out;
+        for (; k < n; ++k) mixed[k] = la[k] + (ha[k] - la[k]) * wy;
+        StoreBytes(mixed, reinterpret_cast<uint8_t*>(d), n);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
