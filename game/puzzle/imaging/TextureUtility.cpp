@@ -524,12 +524,53 @@ void Turn90(const P* src, P* dst, int W, int H, bool clockwise) {
             }
         }
 }
+
+// The same turn for stored pixels. Turn90 sends source pixel (x, y) to x * H + (H - 1 - y) when turning
+// counter-clockwise and to (W - 1 - x) * H + y when turning clockwise. Here 4 x 4 blocks are transposed in
+// registers, so that four pixels are read and written at once; the pixels past the last whole block go one by one.
+void Turn90Pixels(const Color32* src, Color32* dst, int W, int H, bool clockwise) {
+    auto target = [&](int x, int y) {
+        return clockwise ? static_cast<size_t>(W - 1 - x) * H + y : static_cast<size_t>(x) * H + (H - 1 - y);
+    };
+#if defined(__SSE2__)
+    const int W4 = W & ~3, H4 = H & ~3;
+    constexpr int kTile = 64;
+    for (int ty = 0; ty < H4; ty += kTile)
+        for (int tx = 0; tx < W4; tx += kTile) {
+            const int ey = std::min(H4, ty + kTile), ex = std::min(W4, tx + kTile);
+            for (int x = tx; x < ex; x += 4)
+                for (int y = ty; y < ey; y += 4) {
+                    auto row = [&](int k) {
+                        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + static_cast<size_t>(y + k) * W + x));
+                    };
+                    const __m128i r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+                    const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+                    const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+                    // Column m of the block: pixels (x + m, y .. y + 3).
+                    __m128i col[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                      _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+                    for (int m = 0; m < 4; ++m) {
+                        // Counter-clockwise the column lands upside down, ending at (x + m) * H + (H - 1 - y).
+                        if (clockwise)
+                            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + target(x + m, y)), col[m]);
+                        else
+                            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + target(x + m, y + 3)),
+                                             _mm_shuffle_epi32(col[m], _MM_SHUFFLE(0, 1, 2, 3)));
+                    }
+                }
+        }
+#else
+    const int W4 = 0, H4 = 0;
+#endif
+    for (int y = 0; y < H; ++y)
+        for (int x = (y < H4 ? W4 : 0); x < W; ++x) dst[target(x, y)] = src[static_cast<size_t>(y) * W + x];
+}
 }  // namespace
 
 TexturePtr TextureUtility::Rotate90(const Texture& _source, bool _clockwise) {
     const int W = _source.width(), H = _source.height();
     auto out = NewTexture(H, W, _source.name);
-    if (W > 0 && H > 0) Turn90(_source.data().data(), out->mutableData().data(), W, H, _clockwise);
+    if (W > 0 && H > 0) Turn90Pixels(_source.data().data(), out->mutableData().data(), W, H, _clockwise);
     out->Apply();
     return out;
 }
