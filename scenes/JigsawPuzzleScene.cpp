@@ -235,15 +235,16 @@ PuzzleHud BuildHud() {
     hud.hintCounter = UiText("HintCounter", hud.hint->transform(), "", 28, {1, 1}, {1, 1}, {-5, -5}, {50, 40});
     hud.create = UiButton("CreateButton", bot, "Create", {1, 0.5f}, {-100, 0}, {160, 90}, blue);
     auto toggle = [&](const std::string& name, const std::string& label, float x) {
-        auto* img = UiImage(name, bot, {0, 0.5f}, {0, 0.5f}, {x, 0}, {140, 80});
+        auto* img = UiImage(name, bot, {0, 0.5f}, {0, 0.5f}, {x, 0}, {120, 80});
         img->color = green;
         UiText("Label", img->transform(), label, 28, {0, 0}, {1, 1}, {0, 0}, {0, 0})->raycastTarget = false;
         auto* t = img->gameObject().AddComponent<engine::Toggle>();
         t->SetIsOnWithoutNotify(true);
         return t;
     };
-    hud.music = toggle("MusicToggle", "Music", 90);
-    hud.sound = toggle("SoundToggle", "Sound", 240);
+    // left of the hint button, which sits in the middle (280..440 of the 720-pixel bar)
+    hud.music = toggle("MusicToggle", "Music", 80);
+    hud.sound = toggle("SoundToggle", "Sound", 210);
     hud.music->onValueChanged.AddListener(
         [](bool on) { OnCurrent([on](game::GameController& gc) { gc.SetMusicActive(on); })(); });
     hud.sound->onValueChanged.AddListener(

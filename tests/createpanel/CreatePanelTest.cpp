@@ -278,3 +278,16 @@ TEST(CreatePanelLocations, TypedTextBecomesALocationAndAPictureName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CreatePanel, WinningACreatedPuzzleIsNotWinningTheLevel) {
+    GenerateFromPicture("sunset", 2, 2);
+    controller().youWinfunc();
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelCompletedPuzzle"), kLevel) << "a picture of the player's own unlocks nothing";
+    LoadScene();
+    controller().youWinfunc();
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelCompletedPuzzle"), kLevel + 1) << "the level's own puzzle still counts";
+}
+
+}  // namespace

@@ -86,6 +86,9 @@ void GameManagerPuzzle::Start() {
         if (auto* go = l.get()) go->SetActive(false);
     if (currentLevel < static_cast<int>(levels.size()))
         if (auto* go = levels[currentLevel].get()) go->SetActive(true);
+    levelPuzzleNames_.clear();
+    for (auto& gc : gameControllerScripts)
+        levelPuzzleNames_.push_back(gc && gc->puzzle ? gc->puzzle->gameObject().name : std::string());
 
     if (auto* b = hintButton.get()) {
         engine::Ref<GameManagerPuzzle> self(this);
@@ -109,11 +112,20 @@ GameController* GameManagerPuzzle::CurrentController() const {
 
 void GameManagerPuzzle::youWinFunc() {
     showAD();
+    // A picture of the player's own, cut over the level, wins nothing for the level: no event, no progress.
+    if (!PlaysItsOwnPuzzle()) return;
     packages::analytics::AnalyticsService::Instance().LogEvent("level_Completed_Puzzle:" +
                                                                std::to_string(currentLevel));
     int progress = PlayerPrefs::GetInt("LevelCompletedPuzzle");
     if (currentLevel == progress && currentLevel < kLastLevel)
         PlayerPrefs::SetInt("LevelCompletedPuzzle", progress + 1);
+}
+
+bool GameManagerPuzzle::PlaysItsOwnPuzzle() const {
+    GameController* gc = CurrentController();
+    const auto i = static_cast<size_t>(currentLevel);
+    if (!gc || !gc->puzzle || i >= levelPuzzleNames_.size() || levelPuzzleNames_[i].empty()) return true;
+    return gc->puzzle->gameObject().name == levelPuzzleNames_[i];
 }
 
 void GameManagerPuzzle::showAD() {

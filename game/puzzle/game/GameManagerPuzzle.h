@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -72,6 +73,10 @@ public:
 
 private:
     static engine::Ref<GameManagerPuzzle> _instance;
+    // The names of the levels' own puzzles, taken at the start: one made with "create your own" in a level's place
+    // is not the level. Names, not references, because making a new puzzle destroys the level's.
+    std::vector<std::string> levelPuzzleNames_;
+    bool PlaysItsOwnPuzzle() const;
     GameController* CurrentController() const;
     int ShownCash() const;
     void GrantHints();
