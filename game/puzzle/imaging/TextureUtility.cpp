@@ -97,7 +97,7 @@ TexturePtr Adopt(int w, int h, std::vector<Color32>&& px, const std::string& nam
     return t;
 }
 // `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst; n is at most kChunk.
-constexpr int kChunk = 64;
+constexpr int kChunk = 256;
 template <typename F>
 TexturePtr BuildRows(int w, int h, const std::string& name, F&& fill) {
     std::vector<Color32> px;
