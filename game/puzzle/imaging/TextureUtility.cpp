@@ -499,10 +499,14 @@ TexturePtr TextureUtility::Rotate(const Texture& _source, float _angle) {
             fx[k] = ceilInt(cdj[x + k] + sdi + fcx);
             fy[k] = ceilInt(cdi - sdj[x + k] + fcy);
         }
-        for (k = 0; k < n; ++k)
-            d[k] = (fx[k] >= 0 && fy[k] >= 0 && fx[k] < W && fy[k] < H)
-                       ? src[static_cast<size_t>(fy[k]) * W + static_cast<size_t>(fx[k])]
-                       : Color32{0, 0, 0, 0};
+        // 0 <= fx < W and 0 <= fy < H in one unsigned compare each; pixel 0 is read where nothing is, so there is
+        // no branch to mispredict along the picture's slanted edges.
+        for (k = 0; k < n; ++k) {
+            const bool inside =
+                static_cast<unsigned>(fx[k]) < static_cast<unsigned>(W) && static_cast<unsigned>(fy[k]) < static_cast<unsigned>(H);
+            const Color32 v = src[inside ? static_cast<size_t>(fy[k]) * W + static_cast<size_t>(fx[k]) : 0];
+            d[k] = inside ? v : Color32{0, 0, 0, 0};
+        }
     });
 }
 
