@@ -502,8 +502,8 @@ TexturePtr TextureUtility::Rotate(const Texture& _source, float _angle) {
         // 0 <= fx < W and 0 <= fy < H in one unsigned compare each; pixel 0 is read where nothing is, so there is
         // no branch to mispredict along the picture's slanted edges.
         for (k = 0; k < n; ++k) {
-            const bool inside =
-                static_cast<unsigned>(fx[k]) < static_cast<unsigned>(W) && static_cast<unsigned>(fy[k]) < static_cast<unsigned>(H);
+            const bool inside = static_cast<unsigned>(fx[k]) < static_cast<unsigned>(W) &&
+                                static_cast<unsigned>(fy[k]) < static_cast<unsigned>(H);
             const Color32 v = src[inside ? static_cast<size_t>(fy[k]) * W + static_cast<size_t>(fx[k]) : 0];
             d[k] = inside ? v : Color32{0, 0, 0, 0};
         }
@@ -545,7 +545,8 @@ void Turn90Pixels(const Color32* src, Color32* dst, int W, int H, bool clockwise
             for (int x = tx; x < ex; x += 4)
                 for (int y = ty; y < ey; y += 4) {
                     auto row = [&](int k) {
-                        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + static_cast<size_t>(y + k) * W + x));
+                        return _mm_loadu_si128(
+                            reinterpret_cast<const __m128i*>(src + static_cast<size_t>(y + k) * W + x));
                     };
                     const __m128i r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
                     const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
@@ -834,8 +835,8 @@ __m128i ChangeHSB4(__m128i px, __m128 dh, __m128 ds, __m128 db) {
     const __m128 d = _mm_sub_ps(mx, mn);
     const __m128 k60 = _mm_set1_ps(60.0f);
     const __m128 hr = _mm_div_ps(_mm_mul_ps(k60, _mm_sub_ps(g, b)), d);
-    const __m128 hueR = Select(_mm_cmpge_ps(g, b), Select(_mm_cmpeq_ps(d, zero), zero, hr),
-                               _mm_add_ps(hr, _mm_set1_ps(360.0f)));
+    const __m128 hueR =
+        Select(_mm_cmpge_ps(g, b), Select(_mm_cmpeq_ps(d, zero), zero, hr), _mm_add_ps(hr, _mm_set1_ps(360.0f)));
     const __m128 hueG = _mm_add_ps(_mm_div_ps(_mm_mul_ps(k60, _mm_sub_ps(b, r)), d), _mm_set1_ps(120.0f));
     const __m128 hueB = _mm_add_ps(_mm_div_ps(_mm_mul_ps(k60, _mm_sub_ps(r, g)), d), _mm_set1_ps(240.0f));
     const __m128 hue = Select(_mm_cmpeq_ps(mx, r), hueR, Select(_mm_cmpeq_ps(mx, g), hueG, hueB));
