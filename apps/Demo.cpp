@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -67,6 +68,8 @@ void FollowRequestedOrientation(engine::Engine& e) {
 }
 
 int RunPuzzleDemo(engine::Engine& e, std::FILE* out, const std::function<bool()>& stop) {
+    // The steps are the demo's output; the game's own log goes to the log file of the data folder only.
+    engine::Debug::SetStderrEnabled(false);
     // Nobody is there to close an ad: each one finishes by itself after a second.
     packages::ads::AdService::Instance().SetAutoClose(packages::ads::AutoClose::Complete, 60);
     auto say = [&](const std::string& what) {
