@@ -2,6 +2,7 @@
 // generator, with its game controller; one shared HUD; the level manager that shows the chosen level.
 // Levels (picture, grid, time limit, hint limit) come from scenes/data/puzzle_levels.json, and so do the bundled
 // pictures offered by the HUD's "create your own" panel.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -425,6 +426,16 @@ game::GameController* BuildLevel(int index, const LevelData& d, const std::share
     generator->decomposeToRight = false;
     generator->decomposeToTop = true;
     generator->decomposeToBottom = true;
+    {
+        // The camera fits the picture's width to the portrait screen; the pieces wait in the free bands above and
+        // below it, clear of the HUD bars (120 of the 1280 reference pixels each).
+        const float w = static_cast<float>(picture->width()) / kPixelsPerUnit;
+        const float h = static_cast<float>(picture->height()) / kPixelsPerUnit;
+        const float halfVisible = (w / 2) / (720.0f / 1280.0f);
+        const float bar = halfVisible * 2 * (120.0f / 1280.0f);
+        const float band = halfVisible - bar - h / 2;
+        generator->verticalAreasSize = {w, std::max(band * 0.9f, h / static_cast<float>(d.rows)), 5};
+    }
     auto* gc = level->AddComponent<game::GameController>();
     game::PuzzleController* puzzle = generator->CreatePuzzleFromImage(picture);
     if (!puzzle) {
