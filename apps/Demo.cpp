@@ -5,6 +5,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/io/app/AppServices.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -121,8 +122,7 @@ int RunPuzzleDemo(engine::Engine& e, std::FILE* out, const std::function<bool()>
             }
         } else if (collected) {
             e.RunFor(1.2f, kFrame);  // the coin label counts up
-            say("coins now " + std::to_string(e.prefs().Get("Cash") ? std::get<int32_t>(*e.prefs().Get("Cash")) : 0) +
-                "; done");
+            say("coins now " + std::to_string(engine::PlayerPrefs::GetInt("Cash")) + "; done");
             return 0;
         }
         e.Frame(kFrame);
