@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/automation/AutomationDriver.h"
-#include "engine/core/Debug.h"
 #include "engine/io/app/Assets.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
@@ -13,10 +12,9 @@
 #include "engine/ui/Text.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
-#include "packages/ads/AdService.h"
 #include "scenes/CreatePuzzlePanel.h"
 #include "scenes/SceneData.h"
-#include "scenes/Scenes.h"
+#include "tests/support/PuzzleScreenFixture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -29,20 +27,13 @@ constexpr float kFrame = 1.0f / 30.0f;
 // Level 1's picture (chelsea) is not among the create panel's pictures, so its own puzzle never shows in the list.
 constexpr int kLevel = 1;
 
-struct CreatePanel : ::testing::Test {
-    Engine engine{engine::EngineOptions{nullptr, 11, true}};
+struct CreatePanel : dvtest::PuzzleScreenFixture<11> {
     void SetUp() override {
-        engine::Debug::SetStderrEnabled(false);
-        engine.screenWidth = 720;
-        engine.screenHeight = 1280;
-        packages::ads::AdService::ResetForTests();
-        game::GameManagerPuzzle::ClearNextPuzzle();
-        scenes::RegisterAll(engine);
+        PuzzleScreenFixture::SetUp();
         PlayerPrefs::SetInt("LevelPuzzle", kLevel);
         PlayerPrefs::SetInt("LevelCompletedPuzzle", kLevel);
         LoadScene();
     }
-    void TearDown() override { engine::Debug::SetStderrEnabled(true); }
 
     void LoadScene() {
         ASSERT_TRUE(engine.LoadSceneNow("JigsawPuzzle"));

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Debug.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "game/puzzle/bot/PuzzleBot.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
-#include "packages/ads/AdService.h"
-#include "scenes/Scenes.h"
+#include "tests/support/PuzzleScreenFixture.h"
 
 namespace {
 
@@ -15,19 +13,7 @@ using engine::PlayerPrefs;
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-struct PuzzleLevels : ::testing::Test {
-    Engine engine{engine::EngineOptions{nullptr, 5, true}};
-    void SetUp() override {
-        engine::Debug::SetStderrEnabled(false);
-        // the puzzle scene asks for portrait; a phone held upright
-        engine.screenWidth = 720;
-        engine.screenHeight = 1280;
-        packages::ads::AdService::ResetForTests();
-        game::GameManagerPuzzle::ClearNextPuzzle();
-        scenes::RegisterAll(engine);
-    }
-    void TearDown() override { engine::Debug::SetStderrEnabled(true); }
-
+struct PuzzleLevels : dvtest::PuzzleScreenFixture<5> {
     // Plays the shown level to its win through the pointer alone; the number of frames it took, or -1.
     int PlayToWin(int maxFrames) {
         game::PuzzleBot bot([this](engine::Vector2 p, bool down) {

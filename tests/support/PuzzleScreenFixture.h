@@ -1,0 +1,30 @@
+#pragma once
+// A fresh engine with every scene registered and the screen held upright, as the puzzle scene asks; quiet log,
+// no ad or next-puzzle state left over from another test.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/core/Debug.h"
+#include "engine/scene/Engine.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "packages/ads/AdService.h"
+#include "scenes/Scenes.h"
+
+namespace dvtest {
+
+template <uint32_t Seed>
+struct PuzzleScreenFixture : ::testing::Test {
+    engine::Engine engine{engine::EngineOptions{nullptr, Seed, true}};
+    void SetUp() override {
+        engine::Debug::SetStderrEnabled(false);
+        engine.screenWidth = 720;
+        engine.screenHeight = 1280;
+        packages::ads::AdService::ResetForTests();
+        game::GameManagerPuzzle::ClearNextPuzzle();
+        scenes::RegisterAll(engine);
+    }
+    void TearDown() override { engine::Debug::SetStderrEnabled(true); }
+};
+
+}  // namespace dvtest
