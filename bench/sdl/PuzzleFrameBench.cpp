@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FrameStats.h"
 #include "XvfbDisplay.h"
 #include "backends/sdl/GlFunctions.h"
 #include "backends/sdl/GlRenderer.h"
@@ -74,22 +75,15 @@ void BM_Frame35x35PuzzleDraggingOnePiece(benchmark::State& state) {
     }
     front.Frame(1.0f / 60.0f);
     state.SetLabel(reinterpret_cast<const char*>(backends::sdl::gl::GetString(GL_RENDERER)));
-    int64_t frames = 0;
-    double listSeconds = 0;
+    benchsdl::FrameStats stats;
     float step = 0;
     for (auto _ : state) {
         step += 0.05f;
         puzzle->ProcessPuzzle({at.x + std::sin(step) * 3, at.y + std::cos(step) * 3, 0}, true, 0);
-        front.Frame(1.0f / 60.0f);
-        backends::sdl::gl::Finish();
-        const auto& st = front.renderer().lastFrame();
-        listSeconds += st.drawSeconds - st.glSeconds;
-        ++frames;
+        stats.Frame(front);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    stats.Report(state, front);
     state.counters["sprites"] = front.renderer().lastFrame().sprites;
-    state.counters["drawCalls"] = front.renderer().lastFrame().drawCalls;
-    state.counters["listMs"] = frames ? listSeconds / static_cast<double>(frames) * 1000.0 : 0.0;
 }
 BENCHMARK(BM_Frame35x35PuzzleDraggingOnePiece)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "FrameStats.h"
 #include "XvfbDisplay.h"
 #include "backends/sdl/GlFunctions.h"
 #include "backends/sdl/GlRenderer.h"
@@ -63,24 +64,16 @@ void Frames(benchmark::State& state, bool texturePerPiece, bool moving) {
     }
     state.SetLabel(reinterpret_cast<const char*>(backends::sdl::gl::GetString(GL_RENDERER)));
     front.Frame(1.0f / 60.0f);  // textures uploaded once, outside the timing
-    int64_t frames = 0;
-    double listSeconds = 0;
+    benchsdl::FrameStats stats;
     for (auto _ : state) {
         if (moving) {
             // one piece dragged across the board each frame
-            auto& t = sprites[static_cast<size_t>(frames) % sprites.size()]->transform();
+            auto& t = sprites[static_cast<size_t>(stats.frames) % sprites.size()]->transform();
             t.SetPosition(t.position() + engine::Vector3{0.01f, 0, 0});
         }
-        front.Frame(1.0f / 60.0f);
-        backends::sdl::gl::Finish();
-        const auto& st = front.renderer().lastFrame();
-        listSeconds += st.drawSeconds - st.glSeconds;
-        ++frames;
+        stats.Frame(front);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["drawCalls"] = front.renderer().lastFrame().drawCalls;
-    // building the draw list (sorting, vertices, atlas look-ups) per frame, without the GL calls
-    state.counters["listMs"] = frames ? listSeconds / static_cast<double>(frames) * 1000.0 : 0.0;
+    stats.Report(state, front);
 }
 
 void BM_Frame1225SpritesOneTexture(benchmark::State& s) {
