@@ -31,8 +31,10 @@ struct Color {
 };
 
 // 8 bits per channel, as textures store them.
+// Trivially constructible, so that large pixel buffers can be taken without clearing them first; `Color32{}` and
+// `Color32()` are transparent black, a plain `Color32 c;` is unset.
 struct Color32 {
-    uint8_t r = 0, g = 0, b = 0, a = 0;
+    uint8_t r, g, b, a;
     constexpr Color32() = default;
     constexpr Color32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
     constexpr bool operator==(const Color32&) const = default;

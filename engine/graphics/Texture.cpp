@@ -1,5 +1,6 @@
 #include "engine/graphics/Texture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -10,7 +11,7 @@ Texture::Texture(int w, int h, Color32 fill) {
     pixels_.assign(static_cast<size_t>(width_) * height_, fill);
 }
 
-Texture::Texture(int w, int h, std::vector<Color32>&& pixels) {
+Texture::Texture(int w, int h, PixelBuffer&& pixels) {
     width_ = w > 0 ? w : 0;
     height_ = h > 0 ? h : 0;
     if (pixels.size() == static_cast<size_t>(width_) * height_)
@@ -72,9 +73,9 @@ bool Texture::SetPixels(const std::vector<Color>& p) {
     return true;
 }
 
-bool Texture::SetPixels32(std::vector<Color32> p) {
+bool Texture::SetPixels32(const std::vector<Color32>& p) {
     if (p.size() != pixels_.size()) return false;
-    pixels_ = std::move(p);
+    std::copy(p.begin(), p.end(), pixels_.begin());
     Apply();
     return true;
 }

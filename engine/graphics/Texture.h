@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -9,6 +13,33 @@
 #include "engine/scene/Object.h"
 
 namespace engine {
+
+// Hands out storage without setting it: a buffer sized with it holds unset pixels until they are written. Results
+// that overwrite every pixel are built in it, so a large picture is not cleared only to be overwritten. Rows start
+// on a cache line, which keeps wide copies from splitting their stores across two lines.
+template <typename T>
+struct UnsetAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+    UnsetAllocator() = default;
+    template <typename U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p, kAlignment); }
+    template <typename U>
+    bool operator==(const UnsetAllocator<U>&) const noexcept {
+        return true;
+    }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using PixelBuffer = std::vector<Color32, UnsetAllocator<Color32>>;
 
 enum class WrapMode { Clamp, Repeat };
 enum class FilterMode { Point, Bilinear };
@@ -21,7 +52,7 @@ public:
     Texture(int width, int height, Color32 fill = {0, 0, 0, 0});
     // Takes over pixels already worked out, without filling the picture first. They must number width * height;
     // any other count gives a transparent picture of that size.
-    Texture(int width, int height, std::vector<Color32>&& pixels);
+    Texture(int width, int height, PixelBuffer&& pixels);
     static std::shared_ptr<Texture> Create(int width, int height, Color32 fill = {0, 0, 0, 0}) {
         return std::make_shared<Texture>(width, height, fill);
     }
@@ -43,12 +74,12 @@ public:
     Color GetPixelBilinear(float u, float v) const;
 
     std::vector<Color> GetPixels() const;
-    std::vector<Color32> GetPixels32() const { return pixels_; }
+    std::vector<Color32> GetPixels32() const { return {pixels_.begin(), pixels_.end()}; }
     // Sizes must match width * height; a wrong size is refused (false).
     bool SetPixels(const std::vector<Color>& pixels);
-    bool SetPixels32(std::vector<Color32> pixels);
-    const std::vector<Color32>& data() const { return pixels_; }
-    std::vector<Color32>& mutableData() { return pixels_; }
+    bool SetPixels32(const std::vector<Color32>& pixels);
+    const PixelBuffer& data() const { return pixels_; }
+    PixelBuffer& mutableData() { return pixels_; }
 
     // Bumped on every change so that a renderer knows when to upload again.
     uint64_t version() const { return version_; }
@@ -56,7 +87,7 @@ public:
 
 private:
     int width_ = 0, height_ = 0;
-    std::vector<Color32> pixels_;
+    PixelBuffer pixels_;
     uint64_t version_ = 1;
 };
 

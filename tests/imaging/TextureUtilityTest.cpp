@@ -17,9 +17,9 @@ using Bool = TextureUtility::BooleanOperation;
 
 namespace {
 
-std::shared_ptr<Texture> FromBytes(int w, int h, std::vector<Color32> px) {
+std::shared_ptr<Texture> FromBytes(int w, int h, const std::vector<Color32>& px) {
     auto t = Texture::Create(w, h);
-    EXPECT_TRUE(t->SetPixels32(std::move(px)));
+    EXPECT_TRUE(t->SetPixels32(px));
     return t;
 }
 

@@ -38,7 +38,7 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
 void SilentOutput(j_common_ptr) {}
 
 bool ReadJpeg(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_t* data, size_t size,
-              std::vector<Color32>* pixels, int* outW, int* outH) {
+              PixelBuffer* pixels, int* outW, int* outH) {
     if (setjmp(err->jump)) return false;
     jpeg_create_decompress(cinfo);
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
@@ -94,7 +94,7 @@ ImageDecodeResult JpegCodec::Decode(std::span<const uint8_t> bytes) const {
     err.base.error_exit = OnJpegError;
     err.base.emit_message = OnJpegMessage;
     err.base.output_message = SilentOutput;
-    std::vector<Color32> pixels;
+    PixelBuffer pixels;
     int w = 0, h = 0;
     bool ok = false;
     try {
@@ -107,9 +107,7 @@ ImageDecodeResult JpegCodec::Decode(std::span<const uint8_t> bytes) const {
         result.error = std::string("picture refused: ") + (err.message[0] ? err.message : "corrupt JPEG data");
         return result;
     }
-    auto tex = std::make_shared<Texture>();
-    tex->Reinitialize(w, h);
-    tex->mutableData() = std::move(pixels);
+    auto tex = std::make_shared<Texture>(w, h, std::move(pixels));
     tex->Apply();
     result.texture = std::move(tex);
     return result;

@@ -58,7 +58,7 @@ void FlushNothing(png_structp) {}
 constexpr uint64_t kMaxInflateRatio = 1100;
 
 // The setjmp lives in a function without objects that have destructors. Returns false with io->error set.
-bool ReadPng(png_structp png, png_infop info, PngIo* io, std::vector<Color32>* pixels, std::vector<png_bytep>* rows,
+bool ReadPng(png_structp png, png_infop info, PngIo* io, PixelBuffer* pixels, std::vector<png_bytep>* rows,
              png_uint_32* outW, png_uint_32* outH) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, io, ReadFromMemory);
@@ -163,7 +163,7 @@ ImageDecodeResult PngCodec::Decode(std::span<const uint8_t> bytes) const {
         result.error = "picture refused: PNG reader could not start";
         return result;
     }
-    std::vector<Color32> pixels;
+    PixelBuffer pixels;
     std::vector<png_bytep> rows;
     png_uint_32 w = 0, h = 0;
     bool ok = false;
@@ -177,9 +177,7 @@ ImageDecodeResult PngCodec::Decode(std::span<const uint8_t> bytes) const {
         result.error = std::string("picture refused: ") + io.error;
         return result;
     }
-    auto tex = std::make_shared<Texture>();
-    tex->Reinitialize(int(w), int(h));
-    tex->mutableData() = std::move(pixels);
+    auto tex = std::make_shared<Texture>(int(w), int(h), std::move(pixels));
     tex->Apply();
     result.texture = std::move(tex);
     return result;

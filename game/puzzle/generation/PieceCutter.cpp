@@ -44,14 +44,18 @@ TexturePtr PieceCutter::ExtractFromImage(const engine::Texture& _image, const Pu
     const int tw = std::max(1, static_cast<int>(ratio.x * static_cast<float>(_puzzlElement.maskWidth)));
     const int th = std::max(1, static_cast<int>(ratio.y * static_cast<float>(_puzzlElement.maskHeight)));
 
-    auto texture = std::make_shared<engine::Texture>(tw, th);
+    // Every pixel is written below, so the texture starts unset; the block is read straight into it and masked
+    // there: no second copy of the piece.
+    auto texture = std::make_shared<engine::Texture>(tw, th, engine::PixelBuffer(static_cast<size_t>(tw) * th));
     texture->name = _image.name;
     texture->wrapMode = engine::WrapMode::Clamp;
-    // The block is read straight into the texture and masked there: no second copy of the piece.
-    std::vector<engine::Color32>& block = texture->mutableData();
+    engine::PixelBuffer& block = texture->mutableData();
     const int W = _image.width(), H = _image.height();
     const engine::Color32* src = _image.data().data();
-    if (W <= 0 || H <= 0) return texture;
+    if (W <= 0 || H <= 0) {  // nothing to read: a transparent piece
+        std::fill(block.begin(), block.end(), engine::Color32{0, 0, 0, 0});
+        return texture;
+    }
     const bool inside = x0 >= 0 && y0 >= 0 && x0 + tw <= W && y0 + th <= H;
     for (int i = 0; i < th; ++i) {
         engine::Color32* dst = block.data() + static_cast<size_t>(i) * tw;

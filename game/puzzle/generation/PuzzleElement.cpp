@@ -66,12 +66,7 @@ void PuzzleElement::ApplyMask(PixelArray& _sourcePixels, engine::Texture& _resul
     _result.SetPixels(_sourcePixels);
 }
 
-void PuzzleElement::ApplyMask(std::vector<engine::Color32>& _sourcePixels, engine::Texture& _result) const {
-    ApplyMaskInPlace(_sourcePixels, _result.width(), _result.height());
-    _result.SetPixels32(std::move(_sourcePixels));
-}
-
-void PuzzleElement::ApplyMaskInPlace(std::vector<engine::Color32>& _sourcePixels, int W, int H) const {
+void PuzzleElement::ApplyMaskInPlace(engine::PixelBuffer& _sourcePixels, int W, int H) const {
     if (_sourcePixels.size() != static_cast<size_t>(W) * H || mask.empty()) {
         engine::Debug::LogWarning("PuzzleElement.ApplyMask: the pixels do not fit the piece texture");
         return;

@@ -46,10 +46,9 @@ public:
     // Multiplies the alpha of a block sized like `_result` by the mask (stretched by nearest lower lookup) and
     // writes the block into `_result`.
     void ApplyMask(PixelArray& _sourcePixels, engine::Texture& _result) const;
-    // The same straight on bytes: what the cutter uses.
-    void ApplyMask(std::vector<engine::Color32>& _sourcePixels, engine::Texture& _result) const;
-    // Only the multiplication, on a W x H block (the cutter applies it inside the piece texture itself).
-    void ApplyMaskInPlace(std::vector<engine::Color32>& _sourcePixels, int W, int H) const;
+    // The multiplication alone, straight on the bytes of a W x H block: the cutter applies it inside the piece
+    // texture itself.
+    void ApplyMaskInPlace(engine::PixelBuffer& _sourcePixels, int W, int H) const;
 };
 
 }  // namespace game

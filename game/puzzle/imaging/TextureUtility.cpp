@@ -77,39 +77,32 @@ inline Color32 ToColor32(Color c) {
     return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
 }
 
+// A result whose every pixel the caller writes: its pixels start unset rather than cleared, so a large picture is
+// not written twice.
 TexturePtr NewTexture(int w, int h, const std::string& name) {
+    const size_t n = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0));
+    auto t = std::make_shared<Texture>(w, h, engine::PixelBuffer(n));
+    t->name = name;
+    return t;
+}
+// A result that starts transparent, for operations that leave parts of it unwritten.
+TexturePtr NewClearTexture(int w, int h, const std::string& name) {
     auto t = std::make_shared<Texture>(w, h);
     t->name = name;
     return t;
 }
 
-// Results that overwrite every pixel are built in reserved memory and adopted by the texture. A new texture would
-// first clear the whole picture in memory and then overwrite it. Here the pixels are cleared a few cache lines at a
-// time just before they are written, so the clearing stays in cache and the writes overlap the reads of the source.
-Color32* AppendPixels(std::vector<Color32>& px, int n) {
-    px.resize(px.size() + static_cast<size_t>(n));
-    return px.data() + px.size() - n;
-}
-TexturePtr Adopt(int w, int h, std::vector<Color32>&& px, const std::string& name) {
-    auto t = std::make_shared<Texture>(w, h, std::move(px));
-    t->name = name;
-    t->Apply();
-    return t;
-}
-// `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst; n is at most kChunk.
+// `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst; n is at most kChunk, so that a fill
+// can keep per-chunk work in arrays on the stack.
 constexpr int kChunk = 256;
 template <typename F>
 TexturePtr BuildRows(int w, int h, const std::string& name, F&& fill) {
-    std::vector<Color32> px;
-    if (w > 0 && h > 0) {
-        px.reserve(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; x += kChunk) {
-                const int n = std::min(kChunk, w - x);
-                fill(y, x, n, AppendPixels(px, n));
-            }
-    }
-    return Adopt(w, h, std::move(px), name);
+    auto out = NewTexture(w, h, name);
+    Color32* px = out->mutableData().data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; x += kChunk) fill(y, x, std::min(kChunk, w - x), px + static_cast<size_t>(y) * w + x);
+    out->Apply();
+    return out;
 }
 
 PixelArray ReadPixels(const Texture& t) {
@@ -599,7 +592,7 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
     if (TooLarge("Scale", _targetWidth, _targetHeight)) return nullptr;
     const int W = _source.width(), H = _source.height();
     if (W <= 0 || H <= 0) {
-        auto out = NewTexture(_targetWidth, _targetHeight, _source.name);
+        auto out = NewClearTexture(_targetWidth, _targetHeight, _source.name);
         out->Apply();
         return out;
     }
@@ -713,8 +706,8 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
 TexturePtr TextureUtility::ApplyMask(const Texture& _source, const Texture& _mask) {
     const int W = _source.width(), H = _source.height();
     const int mw = _mask.width(), mh = _mask.height();
-    auto out = NewTexture(W, H, _source.name);
-    out->mutableData() = _source.data();
+    auto out = std::make_shared<Texture>(W, H, engine::PixelBuffer(_source.data()));
+    out->name = _source.name;
     if (mw > 0 && mh > 0) {
         Color32* d = out->mutableData().data();
         const Color32* m = _mask.data().data();
@@ -757,13 +750,13 @@ TexturePtr TextureUtility::ApplyBooleanOperation(BooleanOperation _operationType
     const int gx = std::max(0, std::abs(ox) + aw - bw), gy = std::max(0, std::abs(oy) + ah - bh);
     if (TooLarge("ApplyBooleanOperation", int64_t(bw) + gx, int64_t(bh) + gy)) return nullptr;
     const int CW = bw + gx, CH = bh + gy;
-    auto out = NewTexture(CW, CH, _base.name);
+    auto out = NewClearTexture(CW, CH, _base.name);
     Color32* canvas = out->mutableData().data();
     const int px = ox > 0 ? 0 : gx, py = oy > 0 ? 0 : gy;
     for (int y = 0; y < bh; ++y)
         std::copy_n(_base.data().data() + static_cast<size_t>(y) * bw, bw,
                     canvas + static_cast<size_t>(py + y) * CW + px);
-    const std::vector<Color32> snapshot = out->data();
+    const engine::PixelBuffer snapshot = out->data();
     const int ax = ox > 0 ? ox : 0, ay = oy > 0 ? oy : 0;
     const Color32* add = _addition.data().data();
     auto at = [&](int x, int y) { return static_cast<size_t>(y) * CW + x; };
@@ -775,7 +768,7 @@ TexturePtr TextureUtility::ApplyBooleanOperation(BooleanOperation _operationType
                 canvas[at(ax + j, ay + i)] = a.a != 0 ? a : snapshot[at(ax + j, ay + i)];
             }
     } else if (_operationType == BooleanOperation::Intersection) {
-        std::vector<Color32> second(static_cast<size_t>(CW) * CH, Color32{0, 0, 0, 0});
+        engine::PixelBuffer second(static_cast<size_t>(CW) * CH, Color32{0, 0, 0, 0});
         for (int i = 0; i < ah; ++i) std::copy_n(add + static_cast<size_t>(i) * aw, aw, second.data() + at(ax, ay + i));
         for (size_t k = 0; k < second.size(); ++k)
             canvas[k] = (snapshot[k].a != 0 && second[k].a != 0) ? second[k] : Color32{0, 0, 0, 0};
