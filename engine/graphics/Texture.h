@@ -1,45 +1,15 @@
 #pragma once
 #include <cstdint>
-#include <cstddef>
 #include <memory>
-#include <new>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector2.h"
+#include "engine/graphics/PixelBuffer.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
-
-// Hands out storage without setting it: a buffer sized with it holds unset pixels until they are written. Results
-// that overwrite every pixel are built in it, so a large picture is not cleared only to be overwritten. Rows start
-// on a cache line, which keeps wide copies from splitting their stores across two lines.
-template <typename T>
-struct UnsetAllocator {
-    using value_type = T;
-    static constexpr std::align_val_t kAlignment{64};
-    UnsetAllocator() = default;
-    template <typename U>
-    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
-    void deallocate(T* p, size_t) noexcept { ::operator delete(p, kAlignment); }
-    template <typename U>
-    bool operator==(const UnsetAllocator<U>&) const noexcept {
-        return true;
-    }
-    template <typename U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-};
-using PixelBuffer = std::vector<Color32, UnsetAllocator<Color32>>;
 
 enum class WrapMode { Clamp, Repeat };
 enum class FilterMode { Point, Bilinear };

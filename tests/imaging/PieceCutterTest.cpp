@@ -165,6 +165,40 @@ TEST(PieceCutter, PiecesAtHomeTileThePictureExactly) {
     }
 }
 
+// On a picture of any alpha, every piece pixel is the picture's block pixel with its alpha times the mask value
+// under it (nearest lower mask pixel), stored rounded halves to even: at one picture pixel per mask pixel, where whole
+// rows pair with the mask, and at other ratios, where the mask is stretched.
+TEST(PieceCutter, PieceAlphaIsThePicturesTimesTheMask) {
+    std::mt19937 rng(77);
+    auto tab = NoiseTab(13, 9, rng);
+    const int cols = 4, rows = 3, base = 40;
+    for (float scale : {1.0f, 2.0f, 1.5f}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const int W = int(cols * base * scale), H = int(rows * base * scale);
+        auto picture = dvtest::Pattern(W, H);
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (auto& p : picture->mutableData()) p.a = uint8_t(byte(rng));
+        engine::RandomGenerator random{5};
+        std::vector<PuzzleElement> grid;
+        const engine::Vector2 ratio = PieceCutter::GeneratePuzzlePieces(cols, rows, *tab, base, *picture, random, grid);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const PuzzleElement& e = grid[size_t(r) * cols + c];
+                const int tw = e.texture->width(), th = e.texture->height();
+                const int x0 = int(ratio.x * (float(c) * base - e.pixelOffset.x));
+                const int y0 = int(float(H) - ratio.y * (base * float(r + 1)) - ratio.y * e.pixelOffset.height);
+                for (int i = 0; i < th; ++i)
+                    for (int j = 0; j < tw; ++j) {
+                        const Color32 from = picture->GetPixel32(x0 + j, y0 + i);
+                        const float m = MaskAt(e, j * e.maskWidth / tw, i * e.maskHeight / th);
+                        const Color32 want{from.r, from.g, from.b, Color32::ToByte(from.a / 255.0f * m)};
+                        ASSERT_EQ(e.texture->GetPixel32(j, i), want) << "piece " << c << "," << r << " at " << j << ","
+                                                                     << i << " mask " << m;
+                    }
+            }
+    }
+}
+
 TEST(PieceCutter, ThePieceOfAllBlanksCoversExactlyItsCell) {
     auto tab = tabgen::MakeTab();
     PuzzleElement e = MakeElement(-1, -1, -1, -1, 160, *tab);

@@ -16,21 +16,50 @@ engine::Vector2 PieceCutter::GeneratePuzzlePieces(int _cols, int _rows, const en
     ratio.x = (static_cast<float>(_image.width()) / static_cast<float>(_cols)) / static_cast<float>(_elementBaseSize);
     ratio.y = (static_cast<float>(_image.height()) / static_cast<float>(_rows)) / static_cast<float>(_elementBaseSize);
 
-    _grid.assign(static_cast<size_t>(_cols) * _rows, PuzzleElement{});
+    // The sides first: with them every mask and piece size is known, so that all masks can share one block of
+    // memory and all piece pixels another (the masks go with the grid, the pixels live on with the pieces).
+    struct Sides {
+        int top, left, bottom, right;
+    };
+    std::vector<Sides> sides(static_cast<size_t>(_cols) * _rows);
+    size_t maskBytes = 0, pieceBytes = 0;
     for (int r = 0; r < _rows; ++r)
         for (int c = 0; c < _cols; ++c) {
             const size_t index = static_cast<size_t>(r) * _cols + c;
-            const int top = r == 0 ? 0 : -_grid[index - _cols].bottom;
-            const int left = c == 0 ? 0 : -_grid[index - 1].right;
-            const int bottom = r == _rows - 1 ? 0 : _random.Range(-1, 1) * 2 + 1;
-            const int right = c == _cols - 1 ? 0 : _random.Range(-1, 1) * 2 + 1;
-            PuzzleElement& e = _grid[index];
-            e = PuzzleElement(top, left, bottom, right, _elementBaseSize, _subElement, topPixels, leftPixels, false);
+            Sides& s = sides[index];
+            s.top = r == 0 ? 0 : -sides[index - _cols].bottom;
+            s.left = c == 0 ? 0 : -sides[index - 1].right;
+            s.bottom = r == _rows - 1 ? 0 : _random.Range(-1, 1) * 2 + 1;
+            s.right = c == _cols - 1 ? 0 : _random.Range(-1, 1) * 2 + 1;
+            int mw = 0, mh = 0;
+            PuzzleElement::MaskSize(s.top, s.left, s.bottom, s.right, _elementBaseSize, h, mw, mh);
+            maskBytes += engine::PixelArena::RoundedSize(static_cast<size_t>(std::max(mw, 0)) * std::max(mh, 0) *
+                                                         sizeof(float));
+            const Size piece = PieceSize(mw, mh, ratio);
+            pieceBytes +=
+                engine::PixelArena::RoundedSize(static_cast<size_t>(piece.w) * piece.h * sizeof(engine::Color32));
+        }
+    _grid.assign(sides.size(), PuzzleElement{});
+    {
+        engine::PixelArena::Scope masks(maskBytes);
+        for (size_t i = 0; i < sides.size(); ++i)
+            _grid[i] = PuzzleElement(sides[i].top, sides[i].left, sides[i].bottom, sides[i].right, _elementBaseSize,
+                                     _subElement, topPixels, leftPixels, false);
+    }
+    engine::PixelArena::Scope pieces(pieceBytes);
+    for (int r = 0; r < _rows; ++r)
+        for (int c = 0; c < _cols; ++c) {
+            PuzzleElement& e = _grid[static_cast<size_t>(r) * _cols + c];
             e.texture = ExtractFromImage(_image, e, c, r, _elementBaseSize, ratio);
             const float tw = static_cast<float>(e.texture->width()), th = static_cast<float>(e.texture->height());
             e.pivot = engine::Vector2(ratio.x * (e.pixelOffset.x / tw), 1.0f - ratio.y * (e.pixelOffset.y / th));
         }
     return ratio;
+}
+
+PieceCutter::Size PieceCutter::PieceSize(int _maskWidth, int _maskHeight, engine::Vector2 _elementSizeRatio) {
+    return {std::max(1, static_cast<int>(_elementSizeRatio.x * static_cast<float>(_maskWidth))),
+            std::max(1, static_cast<int>(_elementSizeRatio.y * static_cast<float>(_maskHeight)))};
 }
 
 TexturePtr PieceCutter::ExtractFromImage(const engine::Texture& _image, const PuzzleElement& _puzzlElement, int _x,
@@ -41,11 +70,10 @@ TexturePtr PieceCutter::ExtractFromImage(const engine::Texture& _image, const Pu
     const int x0 = static_cast<int>(ratio.x * (static_cast<float>(_x) * base - L));
     const int y0 = static_cast<int>(static_cast<float>(_image.height()) -
                                     ratio.y * (base * static_cast<float>(_y + 1)) - ratio.y * B);
-    const int tw = std::max(1, static_cast<int>(ratio.x * static_cast<float>(_puzzlElement.maskWidth)));
-    const int th = std::max(1, static_cast<int>(ratio.y * static_cast<float>(_puzzlElement.maskHeight)));
+    const Size size = PieceSize(_puzzlElement.maskWidth, _puzzlElement.maskHeight, ratio);
+    const int tw = size.w, th = size.h;
 
-    // Every pixel is written below, so the texture starts unset; the block is read straight into it and masked
-    // there: no second copy of the piece.
+    // Every pixel is written below, so the texture starts unset.
     auto texture = std::make_shared<engine::Texture>(tw, th, engine::PixelBuffer(static_cast<size_t>(tw) * th));
     texture->name = _image.name;
     texture->wrapMode = engine::WrapMode::Clamp;
@@ -56,18 +84,18 @@ TexturePtr PieceCutter::ExtractFromImage(const engine::Texture& _image, const Pu
         std::fill(block.begin(), block.end(), engine::Color32{0, 0, 0, 0});
         return texture;
     }
-    const bool inside = x0 >= 0 && y0 >= 0 && x0 + tw <= W && y0 + th <= H;
-    for (int i = 0; i < th; ++i) {
-        engine::Color32* dst = block.data() + static_cast<size_t>(i) * tw;
-        if (inside) {
-            std::copy_n(src + static_cast<size_t>(y0 + i) * W + x0, tw, dst);
-        } else {
-            // Float rounding may put a border block a pixel past the picture: read the edge pixel again there.
+    // The block is read straight into the texture and masked on the way: one pass, no second copy of the piece.
+    if (x0 >= 0 && y0 >= 0 && x0 + tw <= W && y0 + th <= H) {
+        _puzzlElement.CopyMasked(src + static_cast<size_t>(y0) * W + x0, static_cast<size_t>(W), block.data(), tw, th);
+    } else {
+        // Float rounding may put a border block a pixel past the picture: read the edge pixel again there.
+        for (int i = 0; i < th; ++i) {
+            engine::Color32* dst = block.data() + static_cast<size_t>(i) * tw;
             const int sy = std::clamp(y0 + i, 0, H - 1);
             for (int j = 0; j < tw; ++j) dst[j] = src[static_cast<size_t>(sy) * W + std::clamp(x0 + j, 0, W - 1)];
         }
+        _puzzlElement.CopyMasked(block.data(), static_cast<size_t>(tw), block.data(), tw, th);
     }
-    _puzzlElement.ApplyMaskInPlace(block, tw, th);
     texture->Apply();
     return texture;
 }

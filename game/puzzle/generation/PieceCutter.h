@@ -23,6 +23,13 @@ public:
     // alpha. The block size is the mask size times the ratio, cut toward zero.
     static TexturePtr ExtractFromImage(const engine::Texture& _image, const PuzzleElement& _puzzlElement, int _x,
                                        int _y, int _elementBaseSize, engine::Vector2 _elementSizeRatio);
+
+private:
+    struct Size {
+        int w, h;
+    };
+    // A piece's texture size: its mask size times the ratio, cut toward zero, at least one pixel.
+    static Size PieceSize(int _maskWidth, int _maskHeight, engine::Vector2 _elementSizeRatio);
 };
 
 }  // namespace game

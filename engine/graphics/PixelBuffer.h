@@ -1,0 +1,69 @@
+#pragma once
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Color.h"
+
+namespace engine {
+
+// Where pixel buffers get their memory. Ordinarily each buffer is its own heap block. While a PixelArena::Scope is
+// open on a thread, the buffers allocated on that thread are carved out of one block taken for the whole batch
+// (the pieces of a cut picture): one allocation instead of a thousand, and on Linux that block is backed by large
+// pages, so that writing a hundred megabytes of new pixels does not take a page fault every four kilobytes.
+// A block is given back when its last buffer is freed, so it suits buffers that live and die together.
+class PixelArena {
+public:
+    // Every allocation starts on a cache line; this much sits in front of it to find its way home.
+    static constexpr size_t kAlignment = 64;
+
+    class Scope {
+    public:
+        // `bytes` is what the batch will take, each buffer's size rounded up by RoundedSize. Buffers beyond it, and
+        // every buffer when the block cannot be had, come from the heap as usual.
+        explicit Scope(size_t bytes);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        struct Block* block_ = nullptr;
+        Block* outer_ = nullptr;
+    };
+
+    // The room a buffer of `bytes` takes in a block.
+    static size_t RoundedSize(size_t bytes) { return kAlignment + (bytes + kAlignment - 1) / kAlignment * kAlignment; }
+
+    static void* Allocate(size_t bytes);
+    static void Free(void* p) noexcept;
+};
+
+// Hands out storage without setting it: a buffer sized with it holds unset pixels until they are written. Results
+// that overwrite every pixel are built in it, so a large picture is not cleared only to be overwritten.
+template <typename T>
+struct UnsetAllocator {
+    using value_type = T;
+    UnsetAllocator() = default;
+    template <typename U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(PixelArena::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { PixelArena::Free(p); }
+    template <typename U>
+    bool operator==(const UnsetAllocator<U>&) const noexcept {
+        return true;
+    }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+using PixelBuffer = std::vector<Color32, UnsetAllocator<Color32>>;
+
+}  // namespace engine
