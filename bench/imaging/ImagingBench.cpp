@@ -4,6 +4,7 @@
 //
 //   dv_imaging_bench [--benchmark_repetitions=N] [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -271,6 +272,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Both sides reuse freed memory alike, whatever ran before: blocks up to 32 MiB (the most the C library lets the
+    // heap take) come from a heap that is never trimmed. Otherwise a pair's figures depend on which side happened to
+    // get fresh memory and pay its page faults. Larger blocks are mapped fresh for both.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     cv::setNumThreads(1);
     engine::Engine engine{engine::EngineOptions{nullptr, 1, true}};
     std::vector<char*> args(argv, argv + argc);

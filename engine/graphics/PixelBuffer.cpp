@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -22,13 +23,27 @@ namespace {
 constexpr size_t kBlockAlignment = size_t(2) << 20;
 // Below this a batch gains nothing from a block of its own.
 constexpr size_t kSmallestBlock = size_t(4) << 20;
+// A single buffer this large is mapped fresh by the C library every time (it keeps smaller ones for reuse), so every
+// page of it is a page fault: large pages make those few.
+constexpr size_t kLargeBuffer = size_t(32) << 20;
 
 thread_local Block* tCurrent = nullptr;
 
-// What sits in front of every buffer: the block it was carved from, or null for a heap block.
+// What sits in front of every buffer: the block it was carved from, or null for a heap block, and the alignment the
+// heap block was taken with.
 struct Header {
     Block* block;
+    size_t alignment;
 };
+
+// Memory of this size or more is asked for on large-page boundaries with the large-page hint.
+void* TakeLarge(size_t bytes) {
+    void* p = ::operator new(bytes, std::align_val_t(kBlockAlignment));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without large pages the memory still works
+#endif
+    return p;
+}
 static_assert(sizeof(Header) <= PixelArena::kAlignment);
 
 void Release(Block* b) noexcept {
@@ -41,11 +56,12 @@ void Release(Block* b) noexcept {
 
 PixelArena::Scope::Scope(size_t bytes) : outer_(tCurrent) {
     if (bytes < kSmallestBlock) return;
-    void* base = ::operator new(bytes, std::align_val_t(kBlockAlignment), std::nothrow);
-    if (!base) return;  // the batch takes its memory from the heap, buffer by buffer
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(base, bytes, MADV_HUGEPAGE);  // a hint: without large pages the block still works
-#endif
+    void* base = nullptr;
+    try {
+        base = TakeLarge(bytes);
+    } catch (const std::bad_alloc&) {
+        return;  // the batch takes its memory from the heap, buffer by buffer
+    }
     block_ = new Block;
     block_->base = static_cast<char*>(base);
     block_->size = bytes;
@@ -62,26 +78,31 @@ void* PixelArena::Allocate(size_t bytes) {
     const size_t room = RoundedSize(bytes);
     Block* b = tCurrent;
     char* at = nullptr;
+    size_t alignment = kAlignment;
     if (b && b->size - b->used >= room) {
         at = b->base + b->used;
         b->used += room;
         b->holders.fetch_add(1, std::memory_order_relaxed);
+    } else if (room >= kLargeBuffer) {
+        b = nullptr;
+        alignment = kBlockAlignment;
+        at = static_cast<char*>(TakeLarge(room));
     } else {
         b = nullptr;
         at = static_cast<char*>(::operator new(room, std::align_val_t(kAlignment)));
     }
-    reinterpret_cast<Header*>(at)->block = b;
+    *reinterpret_cast<Header*>(at) = {b, alignment};
     return at + kAlignment;
 }
 
 void PixelArena::Free(void* p) noexcept {
     if (!p) return;
     char* at = static_cast<char*>(p) - kAlignment;
-    Block* b = reinterpret_cast<Header*>(at)->block;
-    if (b)
-        Release(b);
+    const Header h = *reinterpret_cast<Header*>(at);
+    if (h.block)
+        Release(h.block);
     else
-        ::operator delete(at, std::align_val_t(kAlignment));
+        ::operator delete(at, std::align_val_t(h.alignment));
 }
 
 }  // namespace engine

@@ -13,7 +13,8 @@ namespace engine {
 // open on a thread, the buffers allocated on that thread are carved out of one block taken for the whole batch
 // (the pieces of a cut picture): one allocation instead of a thousand, and on Linux that block is backed by large
 // pages, so that writing a hundred megabytes of new pixels does not take a page fault every four kilobytes.
-// A block is given back when its last buffer is freed, so it suits buffers that live and die together.
+// A block is given back when its last buffer is freed, so it suits buffers that live and die together. A single
+// buffer of 32 MiB or more gets large pages of its own.
 class PixelArena {
 public:
     // Every allocation starts on a cache line; this much sits in front of it to find its way home.

@@ -192,8 +192,8 @@ TEST(PieceCutter, PieceAlphaIsThePicturesTimesTheMask) {
                         const Color32 from = picture->GetPixel32(x0 + j, y0 + i);
                         const float m = MaskAt(e, j * e.maskWidth / tw, i * e.maskHeight / th);
                         const Color32 want{from.r, from.g, from.b, Color32::ToByte(from.a / 255.0f * m)};
-                        ASSERT_EQ(e.texture->GetPixel32(j, i), want) << "piece " << c << "," << r << " at " << j << ","
-                                                                     << i << " mask " << m;
+                        ASSERT_EQ(e.texture->GetPixel32(j, i), want)
+                            << "piece " << c << "," << r << " at " << j << "," << i << " mask " << m;
                     }
             }
     }

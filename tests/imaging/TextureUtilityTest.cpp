@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Debug.h"
+#include "game/puzzle/imaging/PixelMath.h"
 #include "game/puzzle/imaging/TextureUtility.h"
 #include "tests/imaging/TestSupport.h"
 
@@ -403,6 +404,19 @@ TEST_F(TextureUtilityTest, ByteShortcutsMatchTheFloatAlgorithm) {
     auto hsb = TextureUtility::ChangeHSB(*src, 0.3f, -0.2f, 0.1f);
     auto hsbArr = TextureUtility::ChangeHSB(src->GetPixels(), 0.3f, -0.2f, 0.1f);
     for (size_t k = 0; k < hsbArr.size(); ++k) ASSERT_EQ(hsb->data()[k], Color32::From(hsbArr[k])) << k;
+}
+
+// The pixel loops turn bytes into floats without dividing; for every byte that must be the division's own float.
+TEST(PixelMath, BytesBecomeTheFloatsOfADivisionBy255) {
+    for (int b = 0; b < 256; ++b) {
+        const float want = float(b) / 255.0f;
+        ASSERT_EQ(game::pixelmath::UnitOf(float(b)), want) << b;
+#if defined(__SSE2__)
+        float lanes[4];
+        _mm_storeu_ps(lanes, game::pixelmath::UnitOf(_mm_set1_ps(float(b))));
+        for (float v : lanes) ASSERT_EQ(v, want) << b;
+#endif
+    }
 }
 
 TEST_F(TextureUtilityTest, PerChannelShortcutsMatchTheFloatAlgorithm) {

@@ -33,8 +33,8 @@ engine::Vector2 PieceCutter::GeneratePuzzlePieces(int _cols, int _rows, const en
             s.right = c == _cols - 1 ? 0 : _random.Range(-1, 1) * 2 + 1;
             int mw = 0, mh = 0;
             PuzzleElement::MaskSize(s.top, s.left, s.bottom, s.right, _elementBaseSize, h, mw, mh);
-            maskBytes += engine::PixelArena::RoundedSize(static_cast<size_t>(std::max(mw, 0)) * std::max(mh, 0) *
-                                                         sizeof(float));
+            maskBytes +=
+                engine::PixelArena::RoundedSize(static_cast<size_t>(std::max(mw, 0)) * std::max(mh, 0) * sizeof(float));
             const Size piece = PieceSize(mw, mh, ratio);
             pieceBytes +=
                 engine::PixelArena::RoundedSize(static_cast<size_t>(piece.w) * piece.h * sizeof(engine::Color32));

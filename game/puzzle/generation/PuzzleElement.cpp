@@ -8,6 +8,7 @@
 #endif
 
 #include "engine/core/Debug.h"
+#include "game/puzzle/imaging/PixelMath.h"
 
 namespace game {
 
@@ -123,7 +124,7 @@ void MaskRowOneToOne(const engine::Color32* from, engine::Color32* to, const flo
             continue;
         }
         const __m128i a = _mm_srli_epi32(p, 24);
-        const __m128 v = _mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(a), d255), mv);
+        const __m128 v = _mm_mul_ps(pixelmath::UnitOf(_mm_cvtepi32_ps(a)), mv);
         __m128i q = _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, d255), magic), magic));
         q = _mm_and_si128(q, _mm_castps_si128(_mm_cmpgt_ps(v, zero)));
         const __m128i keep = _mm_castps_si128(_mm_cmpge_ps(mv, one));

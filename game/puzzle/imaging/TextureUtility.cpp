@@ -18,6 +18,7 @@
 #include "engine/io/image/ImageCodec.h"
 #include "engine/io/image/PngCodec.h"
 #include "engine/io/web/WebRequest.h"
+#include "game/puzzle/imaging/PixelLoops.h"
 
 namespace game {
 
@@ -26,84 +27,9 @@ using engine::Color32;
 using engine::Debug;
 using engine::Texture;
 
+using namespace pixelloops;
+
 namespace {
-
-// Byte to float exactly as Color32::ToColor, without the division per channel.
-struct ByteToFloat {
-    float v[256];
-    ByteToFloat() {
-        for (int i = 0; i < 256; ++i) v[i] = i / 255.0f;
-    }
-};
-const ByteToFloat kToFloat;
-
-inline Color ToColor(Color32 c) {
-    return {kToFloat.v[c.r], kToFloat.v[c.g], kToFloat.v[c.b], kToFloat.v[c.a]};
-}
-
-// Clamped and rounded like Color32::From (halves to even); a channel that is not a number (0 / 0 from Subdivide)
-// is stored as 0. Adding 1.5 * 2^23 leaves no fraction bits, so the addition itself rounds half to even, exactly as
-// nearbyint does in the default mode, without a library call per channel.
-// Written without branches so that loops over many channels vectorise.
-inline uint8_t ToByte(float v) {
-    v = v > 0.0f ? v : 0.0f;  // NaN goes to 0 here
-    v = v < 1.0f ? v : 1.0f;
-    const float x = v * 255.0f;
-    return static_cast<uint8_t>(static_cast<int>((x + 12582912.0f) - 12582912.0f));
-}
-// Many channels at once, each exactly as ToByte stores it.
-void StoreBytes(const float* src, uint8_t* dst, int n) {
-    int k = 0;
-#if defined(__SSE2__)
-    // max(v, 0) and min(v, 1) keep ToByte's order of operands, so NaN still goes to 0.
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f),
-                 magic = _mm_set1_ps(12582912.0f);
-    for (; k + 16 <= n; k += 16) {
-        __m128i q[4];
-        for (int u = 0; u < 4; ++u) {
-            __m128 v = _mm_loadu_ps(src + k + 4 * u);
-            v = _mm_min_ps(_mm_max_ps(v, zero), one);
-            v = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, scale), magic), magic);
-            q[u] = _mm_cvttps_epi32(v);
-        }
-        const __m128i lo = _mm_packs_epi32(q[0], q[1]), hi = _mm_packs_epi32(q[2], q[3]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; k < n; ++k) dst[k] = ToByte(src[k]);
-}
-
-inline Color32 ToColor32(Color c) {
-    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
-}
-
-// A result whose every pixel the caller writes: its pixels start unset rather than cleared, so a large picture is
-// not written twice.
-TexturePtr NewTexture(int w, int h, const std::string& name) {
-    const size_t n = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0));
-    auto t = std::make_shared<Texture>(w, h, engine::PixelBuffer(n));
-    t->name = name;
-    return t;
-}
-// A result that starts transparent, for operations that leave parts of it unwritten.
-TexturePtr NewClearTexture(int w, int h, const std::string& name) {
-    auto t = std::make_shared<Texture>(w, h);
-    t->name = name;
-    return t;
-}
-
-// `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst; n is at most kChunk, so that a fill
-// can keep per-chunk work in arrays on the stack.
-constexpr int kChunk = 256;
-template <typename F>
-TexturePtr BuildRows(int w, int h, const std::string& name, F&& fill) {
-    auto out = NewTexture(w, h, name);
-    Color32* px = out->mutableData().data();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; x += kChunk) fill(y, x, std::min(kChunk, w - x), px + static_cast<size_t>(y) * w + x);
-    out->Apply();
-    return out;
-}
 
 PixelArray ReadPixels(const Texture& t) {
     PixelArray out(t.data().size());
@@ -171,16 +97,6 @@ Color AverageOf(const Texture& t) {
     return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n), static_cast<float>(a / n)};
 }
 
-// Sizes that no picture may have: refused with a warning instead of an allocation that would end the game.
-bool TooLarge(const char* op, int64_t w, int64_t h) {
-    if (w <= engine::ImageLimits::kMaxSide && h <= engine::ImageLimits::kMaxSide &&
-        w * h * 4 <= static_cast<int64_t>(engine::ImageLimits::kMaxDecodedBytes))
-        return false;
-    Debug::LogWarning(std::string(op) + " is impossible! " + std::to_string(w) + "x" + std::to_string(h) +
-                      " is larger than a picture may be");
-    return true;
-}
-
 bool FileNameIsPlain(const std::string& name) {
     if (name.empty() || name == "." || name.find('\0') != std::string::npos) return false;
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
@@ -209,10 +125,6 @@ inline Color ColorizeOf(Color p, Color c, float k) {
 }
 inline float HueOf(Color c) {
     return TextureUtility::ColorToHSBA(c).x;
-}
-inline Color ChangeHSBOf(Color p, float dh, float ds, float db) {
-    engine::Vector4 h = TextureUtility::ColorToHSBA(p);
-    return TextureUtility::HSBAtoColor({h.x + dh, h.y + ds, h.z + db, h.w});
 }
 
 }  // namespace
@@ -584,122 +496,6 @@ PixelArray TextureUtility::Rotate90(const PixelArray& _source, int _width, int _
     return out;
 }
 
-TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _targetHeight) {
-    if (_targetWidth <= 0 || _targetHeight <= 0) {
-        Debug::LogWarning("Scale is impossible! Target size should be at least 1x1");
-        return nullptr;
-    }
-    if (TooLarge("Scale", _targetWidth, _targetHeight)) return nullptr;
-    const int W = _source.width(), H = _source.height();
-    if (W <= 0 || H <= 0) {
-        auto out = NewClearTexture(_targetWidth, _targetHeight, _source.name);
-        out->Apply();
-        return out;
-    }
-    // Per column and per row: the two source texels and the weight of the second, texel centres at (k + 0.5) / size.
-    struct Tap {
-        int a, b;
-        float t;
-    };
-    auto taps = [](int target, int size) {
-        std::vector<Tap> v(target);
-        for (int k = 0; k < target; ++k) {
-            float u = std::clamp(static_cast<float>(k) / static_cast<float>(target), 0.0f, 1.0f);
-            float f = u * size - 0.5f;
-            int a = static_cast<int>(std::floor(f));
-            float t = f - a;
-            int b = a + 1;
-            if (a < 0) a = 0, b = 0, t = 0;
-            if (b > size - 1) b = size - 1;
-            if (a > size - 1) a = size - 1;
-            v[k] = {a, b, t};
-        }
-        return v;
-    };
-    const std::vector<Tap> tx = taps(_targetWidth, W), ty = taps(_targetHeight, H);
-    const Color32* s = _source.data().data();
-    // When the taps read most source pixels, each source row is turned into floats once and the taps read those,
-    // rather than dividing twice for every target pixel. The floats are the same either way.
-    const bool wholeRows = 2 * static_cast<int64_t>(_targetWidth) > W;
-    std::vector<float> converted(wholeRows ? static_cast<size_t>(W) * 4 : 0);
-    // The horizontal pass of a source row is the same for every target row that reads it: keep the last two,
-    // as plain floats (four a pixel) so that the vertical pass below vectorises.
-    struct Pass {
-        int row = -1;
-        std::vector<float> px;
-    };
-    Pass passes[2];
-    auto horizontal = [&](int y) -> const std::vector<float>& {
-        for (Pass& p : passes)
-            if (p.row == y) return p.px;
-        // Rows only grow from one target row to the next, so the older pass is the one to drop.
-        Pass& p = passes[0].row <= passes[1].row ? passes[0] : passes[1];
-        p.row = y;
-        p.px.resize(static_cast<size_t>(_targetWidth) * 4);
-        const Color32* r = s + static_cast<size_t>(y) * W;
-        int j = 0;
-#if defined(__SSE2__)
-        // One pixel's four channels at a time: bytes to floats by a true division by 255, as ToColor does.
-        const __m128 d255 = _mm_set1_ps(255.0f);
-        const __m128i zero = _mm_setzero_si128();
-        auto convert = [&](int x) {
-            uint32_t bits;
-            std::memcpy(&bits, &r[x], 4);
-            const __m128i b =
-                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), zero), zero);
-            return _mm_div_ps(_mm_cvtepi32_ps(b), d255);
-        };
-        if (wholeRows) {
-            for (int x = 0; x < W; ++x) _mm_storeu_ps(&converted[static_cast<size_t>(x) * 4], convert(x));
-            for (; j < _targetWidth; ++j) {
-                const Tap& t = tx[j];
-                const __m128 c0 = _mm_loadu_ps(&converted[static_cast<size_t>(t.a) * 4]),
-                             c1 = _mm_loadu_ps(&converted[static_cast<size_t>(t.b) * 4]);
-                _mm_storeu_ps(&p.px[static_cast<size_t>(j) * 4],
-                              _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), _mm_set1_ps(t.t))));
-            }
-        }
-        for (; j < _targetWidth; ++j) {
-            const Tap& t = tx[j];
-            const __m128 c0 = convert(t.a), c1 = convert(t.b);
-            _mm_storeu_ps(&p.px[static_cast<size_t>(j) * 4],
-                          _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), _mm_set1_ps(t.t))));
-        }
-#endif
-        for (; j < _targetWidth; ++j) {
-            const Tap& t = tx[j];
-            const Color c0 = ToColor(r[t.a]), c1 = ToColor(r[t.b]);
-            const Color c = c0 + (c1 - c0) * t.t;
-            float* o = &p.px[static_cast<size_t>(j) * 4];
-            o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = c.a;
-        }
-        return p.px;
-    };
-    static_assert(sizeof(Color32) == 4, "a row of pixels is a row of bytes, four a pixel");
-    const float *l = nullptr, *h = nullptr;
-    return BuildRows(_targetWidth, _targetHeight, _source.name, [&](int i, int x, int count, Color32* d) {
-        if (x == 0) {
-            // Both passes stay kept while this target row is written.
-            l = horizontal(ty[i].a).data();
-            h = horizontal(ty[i].b).data();
-        }
-        const float wy = ty[i].t;
-        float mixed[kChunk * 4];
-        const float *la = l + static_cast<size_t>(x) * 4, *ha = h + static_cast<size_t>(x) * 4;
-        const int n = count * 4;
-        int k = 0;
-#if defined(__SSE2__)
-        const __m128 w = _mm_set1_ps(wy);
-        for (; k + 4 <= n; k += 4) {
-            const __m128 a = _mm_loadu_ps(la + k), b = _mm_loadu_ps(ha + k);
-            _mm_storeu_ps(mixed + k, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), w)));
-        }
-#endif
-        for (; k < n; ++k) mixed[k] = la[k] + (ha[k] - la[k]) * wy;
-        StoreBytes(mixed, reinterpret_cast<uint8_t*>(d), n);
-    });
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Masks and boolean operations
 
@@ -808,79 +604,6 @@ PixelArray TextureUtility::MakeColorTransparent(const PixelArray& _source, Color
     return MapArray(_source, [&](Color p) { return ColorsEqual(p, _color) ? Color{p.r, p.g, p.b, 0} : p; });
 }
 
-#if defined(__SSE2__)
-namespace {
-inline __m128 Select(__m128 mask, __m128 a, __m128 b) {
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-// ChangeHSBOf for four stored pixels, one lane each: every branch is worked out and the lanes pick the one the scalar
-// code takes, so each lane sees the same float operations in the same order. Alpha goes through unchanged, as
-// ToByte(a / 255) is a for every byte.
-__m128i ChangeHSB4(__m128i px, __m128 dh, __m128 ds, __m128 db) {
-    const __m128i low = _mm_set1_epi32(0xFF);
-    const __m128 d255 = _mm_set1_ps(255.0f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    auto channel = [&](int shift) {
-        return _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, shift), low)), d255);
-    };
-    const __m128 r = channel(0), g = channel(8), b = channel(16);
-    // ColorToHSBA
-    const __m128 mx = _mm_max_ps(r, _mm_max_ps(g, b)), mn = _mm_min_ps(r, _mm_min_ps(g, b));
-    const __m128 d = _mm_sub_ps(mx, mn);
-    const __m128 k60 = _mm_set1_ps(60.0f);
-    const __m128 hr = _mm_div_ps(_mm_mul_ps(k60, _mm_sub_ps(g, b)), d);
-    const __m128 hueR =
-        Select(_mm_cmpge_ps(g, b), Select(_mm_cmpeq_ps(d, zero), zero, hr), _mm_add_ps(hr, _mm_set1_ps(360.0f)));
-    const __m128 hueG = _mm_add_ps(_mm_div_ps(_mm_mul_ps(k60, _mm_sub_ps(b, r)), d), _mm_set1_ps(120.0f));
-    const __m128 hueB = _mm_add_ps(_mm_div_ps(_mm_mul_ps(k60, _mm_sub_ps(r, g)), d), _mm_set1_ps(240.0f));
-    const __m128 hue = Select(_mm_cmpeq_ps(mx, r), hueR, Select(_mm_cmpeq_ps(mx, g), hueG, hueB));
-    const __m128 sat = Select(_mm_cmpeq_ps(mx, zero), zero, _mm_sub_ps(one, _mm_div_ps(mn, mx)));
-    // HSBAtoColor of the shifted values
-    const __m128 h = _mm_add_ps(_mm_div_ps(hue, _mm_set1_ps(360.0f)), dh);
-    const __m128 sv = _mm_add_ps(sat, ds), v = _mm_add_ps(mx, db);
-    const __m128 h6 = _mm_div_ps(_mm_mul_ps(h, _mm_set1_ps(360.0f)), k60);
-    // floor: truncate and step down where that rose above; values of 2^23 and more (and NaN) are their own floor.
-    const __m128 trunc = _mm_cvtepi32_ps(_mm_cvttps_epi32(h6));
-    const __m128 down = _mm_sub_ps(trunc, _mm_and_ps(_mm_cmpgt_ps(trunc, h6), one));
-    const __m128 absh6 = _mm_and_ps(h6, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-    const __m128 i = Select(_mm_cmplt_ps(absh6, _mm_set1_ps(8388608.0f)), down, h6);
-    const __m128 f = _mm_sub_ps(h6, i);
-    const __m128 P = _mm_mul_ps(v, _mm_sub_ps(one, sv)), Q = _mm_mul_ps(v, _mm_sub_ps(one, _mm_mul_ps(sv, f))),
-                 T = _mm_mul_ps(v, _mm_sub_ps(one, _mm_mul_ps(sv, _mm_sub_ps(one, f))));
-    auto is = [&](float k) { return _mm_cmpeq_ps(i, _mm_set1_ps(k)); };
-    const __m128 i1 = is(1), i2 = is(2), i3 = is(3), i4 = is(4), i5 = is(5);
-    // i: 1 {Q,v,P}, 2 {P,v,T}, 3 {P,Q,v}, 4 {T,P,v}, 5 {v,P,Q}, otherwise {v,T,P}
-    __m128 ro = Select(i1, Q, Select(i2, P, Select(i3, P, Select(i4, T, v))));
-    __m128 go = Select(i1, v, Select(i2, v, Select(i3, Q, Select(i4, P, Select(i5, P, T)))));
-    __m128 bo = Select(i1, P, Select(i2, T, Select(i3, v, Select(i4, v, Select(i5, Q, P)))));
-    const __m128 grey = _mm_cmple_ps(sv, zero);
-    ro = Select(grey, v, ro), go = Select(grey, v, go), bo = Select(grey, v, bo);
-    // ToByte: max and min in its operand order (NaN to 0), then rounding half to even by the 1.5 * 2^23 addition.
-    const __m128 magic = _mm_set1_ps(12582912.0f);
-    auto byte = [&](__m128 c) {
-        c = _mm_min_ps(_mm_max_ps(c, zero), one);
-        return _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(c, d255), magic), magic));
-    };
-    const __m128i out = _mm_or_si128(_mm_or_si128(byte(ro), _mm_slli_epi32(byte(go), 8)), _mm_slli_epi32(byte(bo), 16));
-    return _mm_or_si128(out, _mm_andnot_si128(_mm_set1_epi32(0x00FFFFFF), px));
-}
-}  // namespace
-#endif
-
-TexturePtr TextureUtility::ChangeHSB(const Texture& _source, float _hue, float _saturation, float _brightness) {
-    const int W = _source.width();
-    const Color32* s = _source.data().data();
-    return BuildRows(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
-        const Color32* row = s + static_cast<size_t>(y) * W + x;
-        int i = 0;
-#if defined(__SSE2__)
-        const __m128 dh = _mm_set1_ps(_hue), ds = _mm_set1_ps(_saturation), db = _mm_set1_ps(_brightness);
-        for (; i + 4 <= n; i += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                             ChangeHSB4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), dh, ds, db));
-#endif
-        for (; i < n; ++i) d[i] = ToColor32(ChangeHSBOf(ToColor(row[i]), _hue, _saturation, _brightness));
-    });
-}
 PixelArray TextureUtility::ChangeHSB(const PixelArray& _source, float _hue, float _saturation, float _brightness) {
     return MapArray(_source, [&](Color p) { return ChangeHSBOf(p, _hue, _saturation, _brightness); });
 }

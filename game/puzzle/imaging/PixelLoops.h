@@ -1,0 +1,116 @@
+#pragma once
+// The building blocks that the texture forms of TextureUtility share: exact conversions between stored bytes and
+// floats, results built row by row, and the size guard.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/core/Debug.h"
+#include "engine/io/image/ImageCodec.h"
+#include "game/puzzle/imaging/PixelMath.h"
+#include "game/puzzle/imaging/TextureUtility.h"
+
+namespace game::pixelloops {
+
+using engine::Color;
+using engine::Color32;
+using engine::Texture;
+
+// Byte to float exactly as Color32::ToColor, without the division per channel.
+struct ByteToFloat {
+    float v[256];
+    ByteToFloat() {
+        for (int i = 0; i < 256; ++i) v[i] = i / 255.0f;
+    }
+};
+inline const ByteToFloat kToFloat;
+
+inline Color ToColor(Color32 c) {
+    return {kToFloat.v[c.r], kToFloat.v[c.g], kToFloat.v[c.b], kToFloat.v[c.a]};
+}
+
+// Clamped and rounded like Color32::From (halves to even); a channel that is not a number (0 / 0 from Subdivide)
+// is stored as 0. Adding 1.5 * 2^23 leaves no fraction bits, so the addition itself rounds half to even, exactly as
+// nearbyint does in the default mode, without a library call per channel.
+// Written without branches so that loops over many channels vectorise.
+inline uint8_t ToByte(float v) {
+    v = v > 0.0f ? v : 0.0f;  // NaN goes to 0 here
+    v = v < 1.0f ? v : 1.0f;
+    const float x = v * 255.0f;
+    return static_cast<uint8_t>(static_cast<int>((x + 12582912.0f) - 12582912.0f));
+}
+// Many channels at once, each exactly as ToByte stores it.
+inline void StoreBytes(const float* src, uint8_t* dst, int n) {
+    int k = 0;
+#if defined(__SSE2__)
+    // max(v, 0) and min(v, 1) keep ToByte's order of operands, so NaN still goes to 0.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f),
+                 magic = _mm_set1_ps(12582912.0f);
+    for (; k + 16 <= n; k += 16) {
+        __m128i q[4];
+        for (int u = 0; u < 4; ++u) {
+            __m128 v = _mm_loadu_ps(src + k + 4 * u);
+            v = _mm_min_ps(_mm_max_ps(v, zero), one);
+            v = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, scale), magic), magic);
+            q[u] = _mm_cvttps_epi32(v);
+        }
+        const __m128i lo = _mm_packs_epi32(q[0], q[1]), hi = _mm_packs_epi32(q[2], q[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; k < n; ++k) dst[k] = ToByte(src[k]);
+}
+
+inline Color32 ToColor32(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+// A result whose every pixel the caller writes: its pixels start unset rather than cleared, so a large picture is
+// not written twice.
+inline TexturePtr NewTexture(int w, int h, const std::string& name) {
+    const size_t n = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0));
+    auto t = std::make_shared<Texture>(w, h, engine::PixelBuffer(n));
+    t->name = name;
+    return t;
+}
+// A result that starts transparent, for operations that leave parts of it unwritten.
+inline TexturePtr NewClearTexture(int w, int h, const std::string& name) {
+    auto t = std::make_shared<Texture>(w, h);
+    t->name = name;
+    return t;
+}
+
+// `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst; n is at most kChunk, so that a fill
+// can keep per-chunk work in arrays on the stack.
+constexpr int kChunk = 256;
+template <typename F>
+TexturePtr BuildRows(int w, int h, const std::string& name, F&& fill) {
+    auto out = NewTexture(w, h, name);
+    Color32* px = out->mutableData().data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; x += kChunk) fill(y, x, std::min(kChunk, w - x), px + static_cast<size_t>(y) * w + x);
+    out->Apply();
+    return out;
+}
+
+// Sizes that no picture may have: refused with a warning instead of an allocation that would end the game.
+inline bool TooLarge(const char* op, int64_t w, int64_t h) {
+    if (w <= engine::ImageLimits::kMaxSide && h <= engine::ImageLimits::kMaxSide &&
+        w * h * 4 <= static_cast<int64_t>(engine::ImageLimits::kMaxDecodedBytes))
+        return false;
+    engine::Debug::LogWarning(std::string(op) + " is impossible! " + std::to_string(w) + "x" + std::to_string(h) +
+                              " is larger than a picture may be");
+    return true;
+}
+
+inline Color ChangeHSBOf(Color p, float dh, float ds, float db) {
+    engine::Vector4 h = TextureUtility::ColorToHSBA(p);
+    return TextureUtility::HSBAtoColor({h.x + dh, h.y + ds, h.z + db, h.w});
+}
+
+}  // namespace game::pixelloops
