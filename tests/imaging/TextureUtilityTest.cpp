@@ -173,14 +173,18 @@ TEST_F(TextureUtilityTest, Rotate90SwapsTheSizeAndFourQuarterTurnsComeBack) {
     EXPECT_EQ(tc->GetPixels(), TextureUtility::Rotate90(tex->GetPixels(), 3, 2, true));
 }
 
+// Widths around the four- and eight-pixel steps of the fast paths, so that their tails are crossed too.
 TEST_F(TextureUtilityTest, FlipsMirrorEveryPixel) {
-    auto src = dvtest::Pattern(5, 4);
-    auto h = TextureUtility::FlipHorizontally(*src), v = TextureUtility::FlipVertically(*src);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) {
-            EXPECT_EQ(h->GetPixel32(4 - x, y), src->GetPixel32(x, y));
-            EXPECT_EQ(v->GetPixel32(x, 3 - y), src->GetPixel32(x, y));
-        }
+    for (int w : {1, 3, 5, 8, 13, 21}) {
+        const int hgt = 4;
+        auto src = dvtest::Pattern(w, hgt);
+        auto h = TextureUtility::FlipHorizontally(*src), v = TextureUtility::FlipVertically(*src);
+        for (int y = 0; y < hgt; ++y)
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(h->GetPixel32(w - 1 - x, y), src->GetPixel32(x, y)) << w << " wide at " << x << "," << y;
+                ASSERT_EQ(v->GetPixel32(x, hgt - 1 - y), src->GetPixel32(x, y)) << w << " wide at " << x << "," << y;
+            }
+    }
 }
 
 TEST_F(TextureUtilityTest, BooleanOperationsOnAWiderCanvas) {

@@ -85,15 +85,17 @@ inline TexturePtr NewClearTexture(int w, int h, const std::string& name) {
     return t;
 }
 
-// `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst; n is at most kChunk, so that a fill
-// can keep per-chunk work in arrays on the stack.
+// `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst; n is at most Chunk, so that a fill
+// can keep per-chunk work in arrays on the stack. Fills that only move pixels take whole rows (kWholeRow): a call
+// per row, not several.
 constexpr int kChunk = 256;
-template <typename F>
+constexpr int kWholeRow = 1 << 30;
+template <int Chunk = kChunk, typename F>
 TexturePtr BuildRows(int w, int h, const std::string& name, F&& fill) {
     auto out = NewTexture(w, h, name);
     Color32* px = out->mutableData().data();
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; x += kChunk) fill(y, x, std::min(kChunk, w - x), px + static_cast<size_t>(y) * w + x);
+        for (int x = 0; x < w; x += Chunk) fill(y, x, std::min(Chunk, w - x), px + static_cast<size_t>(y) * w + x);
     out->Apply();
     return out;
 }

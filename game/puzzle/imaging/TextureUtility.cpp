@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "engine/core/Debug.h"
 #include "engine/io/app/AppData.h"
@@ -235,27 +238,55 @@ PixelArray& TextureUtility::Clear(PixelArray& _source, Color _color) {
 // Geometry. These move whole pixels, so they work on the stored bytes: reading them as floats and writing them back
 // gives the very same bytes.
 
+namespace {
+// Writes the n pixels that end at `end` into d in reverse order.
+void ReverseRow(const Color32* end, Color32* d, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, their order reversed within the register.
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - i - 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 1, 2, 3)));
+    }
+#endif
+    for (; i < n; ++i) d[i] = end[-1 - i];
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight at a time where the processor has the wide registers.
+__attribute__((target("avx2"))) void ReverseRowWide(const Color32* end, Color32* d, int n) {
+    const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - i - 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permutevar8x32_epi32(p, reverse));
+    }
+    ReverseRow(end - i, d + i, n - i);
+}
+const bool kWideRegisters = __builtin_cpu_supports("avx2");
+#else
+void ReverseRowWide(const Color32* end, Color32* d, int n) {
+    ReverseRow(end, d, n);
+}
+const bool kWideRegisters = false;
+#endif
+}  // namespace
+
 TexturePtr TextureUtility::FlipHorizontally(const Texture& _source) {
     const int W = _source.width();
     const Color32* s = _source.data().data();
-    return BuildRows(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
+    return BuildRows<kWholeRow>(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
         const Color32* end = s + static_cast<size_t>(y) * W + (W - x);
-        int i = 0;
-#if defined(__SSE2__)
-        // Four pixels at a time, their order reversed within the register.
-        for (; i + 4 <= n; i += 4) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - i - 4));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 1, 2, 3)));
-        }
-#endif
-        for (; i < n; ++i) d[i] = end[-1 - i];
+        if (kWideRegisters)
+            ReverseRowWide(end, d, n);
+        else
+            ReverseRow(end, d, n);
     });
 }
 
 TexturePtr TextureUtility::FlipVertically(const Texture& _source) {
     const int W = _source.width(), H = _source.height();
     const Color32* s = _source.data().data();
-    return BuildRows(W, H, _source.name, [&](int y, int x, int n, Color32* d) {
+    return BuildRows<kWholeRow>(W, H, _source.name, [&](int y, int x, int n, Color32* d) {
         std::copy_n(s + static_cast<size_t>(H - 1 - y) * W + x, n, d);
     });
 }
@@ -317,7 +348,7 @@ TexturePtr TextureUtility::Crop(const Texture& _source, engine::Rect _rect) {
     // Fractional rectangles whose rounded block leaves the source are refused the same way rather than read past it.
     if (x + w > W || y + h > H) return refuse();
     const Color32* s = _source.data().data();
-    return BuildRows(w, h, _source.name, [&](int row, int col, int n, Color32* d) {
+    return BuildRows<kWholeRow>(w, h, _source.name, [&](int row, int col, int n, Color32* d) {
         std::copy_n(s + static_cast<size_t>(y + row) * W + x + col, n, d);
     });
 }
