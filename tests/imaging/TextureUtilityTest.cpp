@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Debug.h"
@@ -408,6 +409,17 @@ TEST_F(TextureUtilityTest, ByteShortcutsMatchTheFloatAlgorithm) {
     auto hsb = TextureUtility::ChangeHSB(*src, 0.3f, -0.2f, 0.1f);
     auto hsbArr = TextureUtility::ChangeHSB(src->GetPixels(), 0.3f, -0.2f, 0.1f);
     for (size_t k = 0; k < hsbArr.size(); ++k) ASSERT_EQ(hsb->data()[k], Color32::From(hsbArr[k])) << k;
+}
+
+// The texture form's grey depends on r + g + b alone: every one of the 766 sums, stored, is the float algorithm's.
+TEST_F(TextureUtilityTest, GreyOfEverySumIsTheFloatAlgorithms) {
+    auto src = Texture::Create(766, 1);
+    for (int k = 0; k < 766; ++k)
+        src->SetPixel32(k, 0, {uint8_t(std::min(k, 255)), uint8_t(std::clamp(k - 255, 0, 255)),
+                               uint8_t(std::clamp(k - 510, 0, 255)), uint8_t(k)});
+    auto grey = TextureUtility::Grayscale(*src);
+    auto arr = TextureUtility::Grayscale(src->GetPixels());
+    for (int k = 0; k < 766; ++k) ASSERT_EQ(grey->data()[k], Color32::From(arr[k])) << "sum " << k;
 }
 
 // The pixel loops turn bytes into floats without dividing; for every byte that must be the division's own float.

@@ -674,6 +674,50 @@ PixelArray TextureUtility::Colorize(const PixelArray& _source, Color _color, flo
     return MapArray(_source, [&](Color p) { return ColorizeOf(p, _color, k); });
 }
 
+namespace {
+// Greys of a row, as many as the fast step covers; returns how many. The table of Grayscale holds (sum + 1) / 3 for
+// every sum of r + g + b (checked over all 766), the nearest whole number to a third, and floor(x * 43691 / 2^17)
+// is x / 3 for every x up to 767.
+int GreyRow(const Color32* row, Color32* d, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi32(0xFF), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u)),
+                  third = _mm_set1_epi16(static_cast<short>(43691)), one = _mm_set1_epi32(1);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        __m128i sum = _mm_add_epi32(_mm_and_si128(p, low), _mm_and_si128(_mm_srli_epi32(p, 8), low));
+        sum = _mm_add_epi32(_mm_add_epi32(sum, _mm_and_si128(_mm_srli_epi32(p, 16), low)), one);
+        // The sums fit the low 16 bits of each lane; the high 16 bits are 0 and stay 0.
+        const __m128i g = _mm_srli_epi32(_mm_mulhi_epu16(sum, third), 1);
+        const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(grey, _mm_and_si128(p, alpha)));
+    }
+#endif
+    return i;
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) int GreyRowWide(const Color32* row, Color32* d, int n) {
+    const __m256i low = _mm256_set1_epi32(0xFF), alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
+                  third = _mm256_set1_epi16(static_cast<short>(43691)), one = _mm256_set1_epi32(1);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        __m256i sum = _mm256_add_epi32(_mm256_and_si256(p, low), _mm256_and_si256(_mm256_srli_epi32(p, 8), low));
+        sum = _mm256_add_epi32(_mm256_add_epi32(sum, _mm256_and_si256(_mm256_srli_epi32(p, 16), low)), one);
+        const __m256i g = _mm256_srli_epi32(_mm256_mulhi_epu16(sum, third), 1);
+        const __m256i grey =
+            _mm256_or_si256(_mm256_or_si256(g, _mm256_slli_epi32(g, 8)), _mm256_slli_epi32(g, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(grey, _mm256_and_si256(p, alpha)));
+    }
+    return i + GreyRow(row + i, d + i, n - i);
+}
+#else
+int GreyRowWide(const Color32* row, Color32* d, int n) {
+    return GreyRow(row, d, n);
+}
+#endif
+}  // namespace
+
 TexturePtr TextureUtility::Grayscale(const Texture& _source) {
     // The grey of a stored pixel depends only on r + g + b: (r + g + b) / 3 never lies near a half, so float rounding
     // cannot move it to another byte, and a table over the 766 possible sums gives the very bytes the float path does.
@@ -684,27 +728,12 @@ TexturePtr TextureUtility::Grayscale(const Texture& _source) {
     }();
     const int W = _source.width();
     const Color32* s = _source.data().data();
-    return BuildRows(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
+    return BuildRows<kWholeRow>(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
         const Color32* row = s + static_cast<size_t>(y) * W + x;
-        int i = 0;
-#if defined(__SSE2__)
-        // Four pixels at a time. The table holds (sum + 1) / 3 for every sum (checked over all 766), the nearest whole
-        // number to a third, and floor(x * 43691 / 2^17) is x / 3 for every x up to 767.
-        const __m128i low = _mm_set1_epi32(0xFF), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u)),
-                      third = _mm_set1_epi16(static_cast<short>(43691)), one = _mm_set1_epi32(1);
-        for (; i + 4 <= n; i += 4) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-            __m128i sum = _mm_add_epi32(_mm_and_si128(p, low), _mm_and_si128(_mm_srli_epi32(p, 8), low));
-            sum = _mm_add_epi32(_mm_add_epi32(sum, _mm_and_si128(_mm_srli_epi32(p, 16), low)), one);
-            // The sums fit the low 16 bits of each lane; the high 16 bits are 0 and stay 0.
-            const __m128i g = _mm_srli_epi32(_mm_mulhi_epu16(sum, third), 1);
-            const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(grey, _mm_and_si128(p, alpha)));
-        }
-#endif
-        for (; i < n; ++i) {
-            const uint8_t g = kGrey[row[i].r + row[i].g + row[i].b];
-            d[i] = {g, g, g, row[i].a};
+        const int i = kWideRegisters ? GreyRowWide(row, d, n) : GreyRow(row, d, n);
+        for (int k = i; k < n; ++k) {
+            const uint8_t g = kGrey[row[k].r + row[k].g + row[k].b];
+            d[k] = {g, g, g, row[k].a};
         }
     });
 }
