@@ -35,8 +35,9 @@ struct Header {
     Block* block;
     size_t alignment;
 };
+static_assert(sizeof(Header) <= PixelArena::kAlignment);
 
-// Memory of this size or more is asked for on large-page boundaries with the large-page hint.
+// Memory on a large-page boundary, with the hint to back it by large pages.
 void* TakeLarge(size_t bytes) {
     void* p = ::operator new(bytes, std::align_val_t(kBlockAlignment));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -44,7 +45,6 @@ void* TakeLarge(size_t bytes) {
 #endif
     return p;
 }
-static_assert(sizeof(Header) <= PixelArena::kAlignment);
 
 void Release(Block* b) noexcept {
     if (b->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
@@ -75,6 +75,7 @@ PixelArena::Scope::~Scope() {
 }
 
 void* PixelArena::Allocate(size_t bytes) {
+    if (bytes > SIZE_MAX - 2 * kAlignment) throw std::bad_alloc();
     const size_t room = RoundedSize(bytes);
     Block* b = tCurrent;
     char* at = nullptr;
