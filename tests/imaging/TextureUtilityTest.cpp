@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include "engine/core/Debug.h"
 #include "game/puzzle/imaging/PixelMath.h"
@@ -393,13 +395,33 @@ TEST_F(TextureUtilityTest, ByteShortcutsMatchTheFloatAlgorithm) {
         p = {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), uint8_t(seed)};
     }
     // Scale: the engine's own bilinear sampler (texel centres, clamped) at each target pixel's lower-left corner.
-    for (auto [w, h] : {std::pair{46, 34}, {11, 8}, {23, 17}, {50, 3}, {1, 1}, {7, 40}}) {
-        auto out = TextureUtility::Scale(*src, w, h);
+    // The wide source's halves and near-halves take the loop that does both passes in registers, with and without
+    // the taps of neighbouring pixels in one load, and leave partial vectors at the row ends.
+    auto wide = dvtest::Pattern(90, 40, 255);
+    for (auto& p : wide->mutableData()) {
+        seed = seed * 1664525u + 1013904223u;
+        p.a = uint8_t(seed >> 24);
+    }
+    struct ScaleCase {
+        const Texture* from;
+        int w, h;
+    };
+    for (auto [from, w, h] : {ScaleCase{src.get(), 46, 34},
+                              {src.get(), 11, 8},
+                              {src.get(), 23, 17},
+                              {src.get(), 50, 3},
+                              {src.get(), 1, 1},
+                              {src.get(), 7, 40},
+                              {wide.get(), 45, 20},
+                              {wide.get(), 37, 19},
+                              {wide.get(), 61, 13},
+                              {wide.get(), 90, 7}}) {
+        auto out = TextureUtility::Scale(*from, w, h);
         for (int i = 0; i < h; ++i)
             for (int j = 0; j < w; ++j)
                 ASSERT_EQ(out->GetPixel32(j, i),
-                          Color32::From(src->GetPixelBilinear(float(j) / float(w), float(i) / float(h))))
-                    << w << "x" << h << " at " << j << "," << i;
+                          Color32::From(from->GetPixelBilinear(float(j) / float(w), float(i) / float(h))))
+                    << from->width() << "x" << from->height() << " to " << w << "x" << h << " at " << j << "," << i;
     }
     // Grayscale: the array form, stored.
     auto grey = TextureUtility::Grayscale(*src);
@@ -415,11 +437,41 @@ TEST_F(TextureUtilityTest, ByteShortcutsMatchTheFloatAlgorithm) {
 TEST_F(TextureUtilityTest, GreyOfEverySumIsTheFloatAlgorithms) {
     auto src = Texture::Create(766, 1);
     for (int k = 0; k < 766; ++k)
-        src->SetPixel32(k, 0, {uint8_t(std::min(k, 255)), uint8_t(std::clamp(k - 255, 0, 255)),
-                               uint8_t(std::clamp(k - 510, 0, 255)), uint8_t(k)});
+        src->SetPixel32(k, 0,
+                        {uint8_t(std::min(k, 255)), uint8_t(std::clamp(k - 255, 0, 255)),
+                         uint8_t(std::clamp(k - 510, 0, 255)), uint8_t(k)});
     auto grey = TextureUtility::Grayscale(*src);
     auto arr = TextureUtility::Grayscale(src->GetPixels());
     for (int k = 0; k < 766; ++k) ASSERT_EQ(grey->data()[k], Color32::From(arr[k])) << "sum " << k;
+}
+
+// ChangeHSB's texture form works on whole vectors of pixels with the branches of the float code turned into lane
+// selects; over many pixels and shifts, including ones far outside 0..1 and not numbers, it must store the array
+// form's bytes. The width leaves partial vectors at row ends; the first pixels are the greys, where hue is 0 / 0.
+TEST_F(TextureUtilityTest, ChangeHSBOnVectorsMatchesTheFloatAlgorithm) {
+    const int w = 509, h = 512;
+    auto src = Texture::Create(w, h);
+    auto& px = src->mutableData();
+    std::mt19937 rng(2024);
+    for (size_t k = 0; k < px.size(); ++k) {
+        const uint32_t v = rng();
+        px[k] = k < 256 ? Color32{uint8_t(k), uint8_t(k), uint8_t(k), uint8_t(v)}
+                        : Color32{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    }
+    const auto arr = src->GetPixels();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Shift {
+        float h, s, b;
+    };
+    const Shift shifts[] = {{0.1f, 0.1f, 0.1f},  {0.3f, -0.2f, 0.1f}, {0, 0, 0},       {-0.75f, 0.5f, -0.3f},
+                            {1.7f, -1.5f, 2.0f}, {-3.2f, 0.9f, 0.4f}, {1e7f, 0.2f, 0}, {0.5f, -1.0f, 0},
+                            {nan, 0.1f, 0.1f},   {0.1f, nan, 0.2f},   {inf, 0.5f, 0},  {-0.0f, -inf, inf}};
+    for (const Shift& d : shifts) {
+        auto out = TextureUtility::ChangeHSB(*src, d.h, d.s, d.b);
+        const auto want = TextureUtility::ChangeHSB(arr, d.h, d.s, d.b);
+        for (size_t k = 0; k < want.size(); ++k)
+            ASSERT_EQ(out->data()[k], Color32::From(want[k])) << d.h << " " << d.s << " " << d.b << " at " << k;
+    }
 }
 
 // The pixel loops turn bytes into floats without dividing; for every byte that must be the division's own float.
@@ -427,6 +479,7 @@ TEST(PixelMath, BytesBecomeTheFloatsOfADivisionBy255) {
     for (int b = 0; b < 256; ++b) {
         const float want = float(b) / 255.0f;
         ASSERT_EQ(game::pixelmath::UnitOf(float(b)), want) << b;
+        ASSERT_EQ(game::pixelmath::ScaledUnitOf257(float(b * 257)), want * game::pixelmath::kScaledUnit) << b;
 #if defined(__SSE2__)
         float lanes[4];
         _mm_storeu_ps(lanes, game::pixelmath::UnitOf(_mm_set1_ps(float(b))));

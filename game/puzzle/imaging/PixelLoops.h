@@ -21,6 +21,20 @@ using engine::Color;
 using engine::Color32;
 using engine::Texture;
 
+// Whether this processor has AVX2. The eight-lane loops are compiled for it alone (never FMA, whose single rounding
+// would change results) and chosen at run time, so one build runs everywhere.
+inline bool HasAvx2() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
 // Byte to float exactly as Color32::ToColor, without the division per channel.
 struct ByteToFloat {
     float v[256];

@@ -3,6 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define DV_SCALE_AVX2 1
+#endif
+
 #include "game/puzzle/imaging/PixelLoops.h"
 #include "game/puzzle/imaging/TextureUtility.h"
 
@@ -10,6 +15,106 @@ namespace game {
 
 using engine::Debug;
 using namespace pixelloops;
+
+namespace {
+
+// Per column or row: the two source texels and the weight of the second, texel centres at (k + 0.5) / size.
+struct Tap {
+    int a, b;
+    float t;
+};
+
+std::vector<Tap> Taps(int target, int size) {
+    std::vector<Tap> v(target);
+    for (int k = 0; k < target; ++k) {
+        float u = std::clamp(static_cast<float>(k) / static_cast<float>(target), 0.0f, 1.0f);
+        float f = u * size - 0.5f;
+        int a = static_cast<int>(std::floor(f));
+        float t = f - a;
+        int b = a + 1;
+        if (a < 0) a = 0, b = 0, t = 0;
+        if (b > size - 1) b = size - 1;
+        if (a > size - 1) a = size - 1;
+        v[k] = {a, b, t};
+    }
+    return v;
+}
+
+// One target pixel from its four taps, plainly: the reference that every faster loop must equal.
+inline Color32 MixPixel(const Color32* ra, const Color32* rb, const Tap& t, float wy) {
+    const Color a0 = ToColor(ra[t.a]), a1 = ToColor(ra[t.b]), b0 = ToColor(rb[t.a]), b1 = ToColor(rb[t.b]);
+    const Color ha = a0 + (a1 - a0) * t.t, hb = b0 + (b1 - b0) * t.t;
+    return ToColor32(ha + (hb - ha) * wy);
+}
+
+#if defined(DV_SCALE_AVX2)
+// Both passes at once for whole target rows, two target pixels a register. Each pixel's taps are neighbours
+// (b == a + 1), so one 8-byte load gives both; a byte shuffle widens each channel to b * 257, which is turned into
+// 2^16 * b / 255 (pixelmath::ScaledUnitOf257) with one multiplication and one addition. Results are stored through
+// one multiplication by 255 / 2^16 and a conversion that rounds half to even (the default rounding mode, which
+// ToByte's addition relies on as well); the saturating packs clamp as ToByte does, and a lerp of values in [0, 1]
+// never leaves [0, 1] far enough to change a byte. No fused multiply-add: it would round differently.
+struct FusedRow {
+    const uint8_t* ra;    // source row of the upper taps
+    const uint8_t* rb;    // source row of the lower taps
+    const int* offset;    // per target column: byte offset of its first tap in a row
+    const float* weight;  // per target column: its horizontal weight, four times
+    float wy;             // vertical weight
+};
+
+template <bool kStepTwo>
+__attribute__((target("avx2"), always_inline)) inline __m256 HorizontalAvx2(const uint8_t* r, const int* offset,
+                                                                            __m256 w, __m256i m0, __m256i m1) {
+    __m256i px;
+    if constexpr (kStepTwo) {
+        // The taps of both pixels are four pixels in a row: one load, each lane's shuffle picks its half.
+        px = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + offset[0])));
+    } else {
+        px = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + offset[0]))),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + offset[1])), 1);
+    }
+    const __m256 tail = _mm256_set1_ps(pixelmath::kTailOf257);
+    const __m256 x0 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(px, m0)),
+                 x1 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(px, m1));
+    const __m256 c0 = _mm256_add_ps(x0, _mm256_mul_ps(x0, tail)), c1 = _mm256_add_ps(x1, _mm256_mul_ps(x1, tail));
+    return _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), w));
+}
+
+// Writes target pixels j0 .. up to j1 in steps of eight and returns where it stopped.
+template <bool kStepTwo>
+__attribute__((target("avx2"))) int FusedRowAvx2(const FusedRow& f, int j0, int j1, uint8_t* dst) {
+    // Channel c of a lane's first tap to b * 257 in a 32-bit lane: bytes (c, c, none, none); second tap four on.
+    const int hi = kStepTwo ? 8 : 0;
+    const __m256i m0 =
+        _mm256_setr_epi8(0, 0, -1, -1, 1, 1, -1, -1, 2, 2, -1, -1, 3, 3, -1, -1,  //
+                         hi, hi, -1, -1, hi + 1, hi + 1, -1, -1, hi + 2, hi + 2, -1, -1, hi + 3, hi + 3, -1, -1);
+    const __m256i m1 = _mm256_add_epi8(m0, _mm256_setr_epi8(4, 4, 0, 0, 4, 4, 0, 0, 4, 4, 0, 0, 4, 4, 0, 0, 4, 4, 0, 0,
+                                                            4, 4, 0, 0, 4, 4, 0, 0, 4, 4, 0, 0));
+    const __m256 wy = _mm256_set1_ps(f.wy), out = _mm256_set1_ps(255.0f / pixelmath::kScaledUnit);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int j = j0;
+    for (; j + 8 <= j1; j += 8) {
+        __m256i q[4];
+        for (int u = 0; u < 4; ++u) {
+            const int k = j + 2 * u;
+            const __m256 w = _mm256_loadu_ps(f.weight + static_cast<size_t>(k) * 4);
+            const __m256 ha = HorizontalAvx2<kStepTwo>(f.ra, f.offset + k, w, m0, m1),
+                         hb = HorizontalAvx2<kStepTwo>(f.rb, f.offset + k, w, m0, m1);
+            const __m256 v = _mm256_add_ps(ha, _mm256_mul_ps(_mm256_sub_ps(hb, ha), wy));
+            q[u] = _mm256_cvtps_epi32(_mm256_mul_ps(v, out));
+        }
+        // Lanes hold pixels (0, 1), (2, 3), ...; the packs interleave them by lane, the permutation restores order.
+        const __m256i b = _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + static_cast<size_t>(j) * 4),
+                            _mm256_permutevar8x32_epi32(b, order));
+    }
+    return j;
+}
+
+#endif
+
+}  // namespace
 
 TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _targetHeight) {
     if (_targetWidth <= 0 || _targetHeight <= 0) {
@@ -23,28 +128,55 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         out->Apply();
         return out;
     }
-    // Per column and per row: the two source texels and the weight of the second, texel centres at (k + 0.5) / size.
-    struct Tap {
-        int a, b;
-        float t;
-    };
-    auto taps = [](int target, int size) {
-        std::vector<Tap> v(target);
-        for (int k = 0; k < target; ++k) {
-            float u = std::clamp(static_cast<float>(k) / static_cast<float>(target), 0.0f, 1.0f);
-            float f = u * size - 0.5f;
-            int a = static_cast<int>(std::floor(f));
-            float t = f - a;
-            int b = a + 1;
-            if (a < 0) a = 0, b = 0, t = 0;
-            if (b > size - 1) b = size - 1;
-            if (a > size - 1) a = size - 1;
-            v[k] = {a, b, t};
-        }
-        return v;
-    };
-    const std::vector<Tap> tx = taps(_targetWidth, W), ty = taps(_targetHeight, H);
+    const std::vector<Tap> tx = Taps(_targetWidth, W), ty = Taps(_targetHeight, H);
     const Color32* s = _source.data().data();
+    static_assert(sizeof(Color32) == 4, "a row of pixels is a row of bytes, four a pixel");
+
+#if defined(DV_SCALE_AVX2)
+    // Keeping the last two horizontal passes (the loop further down) pays where target rows share source rows, as
+    // in enlargements. Where they mostly do not, as in reductions, both passes are done in registers for every target
+    // row instead: chosen when that computes at most 1.5 times the passes that keeping them would.
+    int kept = 0;
+    {
+        int last[2] = {-1, -1};
+        for (const Tap& t : ty)
+            for (int y : {t.a, t.b})
+                if (y != last[0] && y != last[1]) last[last[0] > last[1] ? 1 : 0] = y, ++kept;
+    }
+    // Columns whose taps are neighbours: all but the clamped ones at the ends.
+    int j0 = 0, j1 = _targetWidth;
+    while (j0 < j1 && tx[j0].b != tx[j0].a + 1) ++j0;
+    while (j1 > j0 && tx[j1 - 1].b != tx[j1 - 1].a + 1) --j1;
+    bool neighbours = true, stepTwo = true;
+    for (int j = j0; j < j1; ++j) {
+        neighbours = neighbours && tx[j].b == tx[j].a + 1;
+        stepTwo = stepTwo && (j == j0 || tx[j].a == tx[j - 1].a + 2);
+    }
+    if (HasAvx2() && neighbours && 2 * static_cast<int64_t>(_targetHeight) * 2 <= static_cast<int64_t>(kept) * 3) {
+        std::vector<int> offset(_targetWidth);
+        std::vector<float> weight(static_cast<size_t>(_targetWidth) * 4);
+        for (int j = 0; j < _targetWidth; ++j) {
+            offset[j] = tx[j].a * 4;
+            for (int c = 0; c < 4; ++c) weight[static_cast<size_t>(j) * 4 + c] = tx[j].t;
+        }
+        auto out = NewTexture(_targetWidth, _targetHeight, _source.name);
+        Color32* px = out->mutableData().data();
+        for (int i = 0; i < _targetHeight; ++i) {
+            const Color32 *ra = s + static_cast<size_t>(ty[i].a) * W, *rb = s + static_cast<size_t>(ty[i].b) * W;
+            const float wy = ty[i].t;
+            Color32* d = px + static_cast<size_t>(i) * _targetWidth;
+            const FusedRow f{reinterpret_cast<const uint8_t*>(ra), reinterpret_cast<const uint8_t*>(rb), offset.data(),
+                             weight.data(), wy};
+            const int done = stepTwo ? FusedRowAvx2<true>(f, j0, j1, reinterpret_cast<uint8_t*>(d))
+                                     : FusedRowAvx2<false>(f, j0, j1, reinterpret_cast<uint8_t*>(d));
+            for (int j = 0; j < j0; ++j) d[j] = MixPixel(ra, rb, tx[j], wy);
+            for (int j = done; j < _targetWidth; ++j) d[j] = MixPixel(ra, rb, tx[j], wy);
+        }
+        out->Apply();
+        return out;
+    }
+#endif
+
     // When the taps read most source pixels, each source row is turned into floats once and the taps read those,
     // rather than dividing twice for every target pixel. The floats are the same either way.
     const bool wholeRows = 2 * static_cast<int64_t>(_targetWidth) > W;
@@ -101,7 +233,6 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         }
         return p.px;
     };
-    static_assert(sizeof(Color32) == 4, "a row of pixels is a row of bytes, four a pixel");
     const float *l = nullptr, *h = nullptr;
     return BuildRows(_targetWidth, _targetHeight, _source.name, [&](int i, int x, int count, Color32* d) {
         if (x == 0) {

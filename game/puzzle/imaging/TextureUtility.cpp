@@ -262,12 +262,10 @@ __attribute__((target("avx2"))) void ReverseRowWide(const Color32* end, Color32*
     }
     ReverseRow(end - i, d + i, n - i);
 }
-const bool kWideRegisters = __builtin_cpu_supports("avx2");
 #else
 void ReverseRowWide(const Color32* end, Color32* d, int n) {
     ReverseRow(end, d, n);
 }
-const bool kWideRegisters = false;
 #endif
 }  // namespace
 
@@ -276,7 +274,7 @@ TexturePtr TextureUtility::FlipHorizontally(const Texture& _source) {
     const Color32* s = _source.data().data();
     return BuildRows<kWholeRow>(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
         const Color32* end = s + static_cast<size_t>(y) * W + (W - x);
-        if (kWideRegisters)
+        if (HasAvx2())
             ReverseRowWide(end, d, n);
         else
             ReverseRow(end, d, n);
@@ -705,8 +703,7 @@ __attribute__((target("avx2"))) int GreyRowWide(const Color32* row, Color32* d, 
         __m256i sum = _mm256_add_epi32(_mm256_and_si256(p, low), _mm256_and_si256(_mm256_srli_epi32(p, 8), low));
         sum = _mm256_add_epi32(_mm256_add_epi32(sum, _mm256_and_si256(_mm256_srli_epi32(p, 16), low)), one);
         const __m256i g = _mm256_srli_epi32(_mm256_mulhi_epu16(sum, third), 1);
-        const __m256i grey =
-            _mm256_or_si256(_mm256_or_si256(g, _mm256_slli_epi32(g, 8)), _mm256_slli_epi32(g, 16));
+        const __m256i grey = _mm256_or_si256(_mm256_or_si256(g, _mm256_slli_epi32(g, 8)), _mm256_slli_epi32(g, 16));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(grey, _mm256_and_si256(p, alpha)));
     }
     return i + GreyRow(row + i, d + i, n - i);
@@ -730,7 +727,7 @@ TexturePtr TextureUtility::Grayscale(const Texture& _source) {
     const Color32* s = _source.data().data();
     return BuildRows<kWholeRow>(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
         const Color32* row = s + static_cast<size_t>(y) * W + x;
-        const int i = kWideRegisters ? GreyRowWide(row, d, n) : GreyRow(row, d, n);
+        const int i = HasAvx2() ? GreyRowWide(row, d, n) : GreyRow(row, d, n);
         for (int k = i; k < n; ++k) {
             const uint8_t g = kGrey[row[k].r + row[k].g + row[k].b];
             d[k] = {g, g, g, row[k].a};
