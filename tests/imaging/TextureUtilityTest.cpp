@@ -479,7 +479,10 @@ TEST(PixelMath, BytesBecomeTheFloatsOfADivisionBy255) {
     for (int b = 0; b < 256; ++b) {
         const float want = float(b) / 255.0f;
         ASSERT_EQ(game::pixelmath::UnitOf(float(b)), want) << b;
-        ASSERT_EQ(game::pixelmath::ScaledUnitOf257(float(b * 257)), want * game::pixelmath::kScaledUnit) << b;
+        // The widened form, in two roundings and in the one of a fused multiply-add.
+        const float b257 = float(b * 257), scaled = want * game::pixelmath::kScaledUnit;
+        ASSERT_EQ(game::pixelmath::ScaledUnitOf257(b257), scaled) << b;
+        ASSERT_EQ(std::fma(b257, game::pixelmath::kTailOf257, b257), scaled) << b;
 #if defined(__SSE2__)
         float lanes[4];
         _mm_storeu_ps(lanes, game::pixelmath::UnitOf(_mm_set1_ps(float(b))));

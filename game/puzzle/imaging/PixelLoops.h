@@ -35,6 +35,19 @@ inline bool HasAvx2() {
 #endif
 }
 
+// Whether this processor has AVX-512 with byte and word operations.
+inline bool HasAvx512() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
 // Byte to float exactly as Color32::ToColor, without the division per channel.
 struct ByteToFloat {
     float v[256];

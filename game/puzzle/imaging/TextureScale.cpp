@@ -53,13 +53,17 @@ inline Color32 MixPixel(const Color32* ra, const Color32* rb, const Tap& t, floa
 // 2^16 * b / 255 (pixelmath::ScaledUnitOf257) with one multiplication and one addition. Results are stored through
 // one multiplication by 255 / 2^16 and a conversion that rounds half to even (the default rounding mode, which
 // ToByte's addition relies on as well); the saturating packs clamp as ToByte does, and a lerp of values in [0, 1]
-// never leaves [0, 1] far enough to change a byte. No fused multiply-add: it would round differently.
+// never leaves [0, 1] far enough to change a byte. The lerps are never fused into multiply-adds, which would round
+// once where the float algorithm rounds twice. The next target row's source rows are fetched ahead, as the
+// processor's own prefetch loses its stream at every row change.
 struct FusedRow {
     const uint8_t* ra;    // source row of the upper taps
     const uint8_t* rb;    // source row of the lower taps
     const int* offset;    // per target column: byte offset of its first tap in a row
     const float* weight;  // per target column: its horizontal weight, four times
     float wy;             // vertical weight
+    const uint8_t* na;    // the next target row's source rows, fetched into the cache while this one is worked
+    const uint8_t* nb;
 };
 
 template <bool kStepTwo>
@@ -81,6 +85,62 @@ __attribute__((target("avx2"), always_inline)) inline __m256 HorizontalAvx2(cons
     return _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), w));
 }
 
+// GCC 12's AVX-512 intrinsics pass an undefined vector as the unused source of their unmasked forms, which its
+// own flow analysis then reports as uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The horizontal pass of four target pixels whose taps are the eight source pixels at r.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512 HalfAvx512(const uint8_t* r, __m512 w,
+                                                                                    __m512i spread, __m512i m0,
+                                                                                    __m512i m1, __m512 tail) {
+    const __m512i px = _mm512_permutexvar_epi64(
+        spread, _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r))));
+    const __m512 x0 = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(px, m0)),
+                 x1 = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(px, m1));
+    const __m512 c0 = _mm512_fmadd_ps(x0, tail, x0), c1 = _mm512_fmadd_ps(x1, tail, x1);
+    return _mm512_add_ps(c0, _mm512_mul_ps(_mm512_sub_ps(c1, c0), w));
+}
+
+// Halves (taps two source pixels apart) sixteen target pixels at a time, four a register, where the processor has
+// AVX-512. The conversion to 2^16 * b / 255 is one fused multiply-add: its single rounding of b * 257 * (1 + tail)
+// lands on the same float for every byte (checked in the tests), and the lerps keep their separate roundings.
+__attribute__((target("avx512f,avx512bw"))) int HalvesAvx512(const FusedRow& f, int j0, int j1, uint8_t* dst) {
+    // Lane L of a register gets its pixel's two taps (source pixels 2L and 2L + 1 of the eight loaded) in its low half.
+    const __m512i spread = _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m512i m0 = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 0, -1, -1, 1, 1, -1, -1, 2, 2, -1, -1, 3, 3, -1, -1)),
+                  m1 = _mm512_add_epi8(
+                      m0, _mm512_broadcast_i32x4(_mm_setr_epi8(4, 4, 0, 0, 4, 4, 0, 0, 4, 4, 0, 0, 4, 4, 0, 0)));
+    const __m512 tail = _mm512_set1_ps(pixelmath::kTailOf257), wy = _mm512_set1_ps(f.wy),
+                 out = _mm512_set1_ps(255.0f / pixelmath::kScaledUnit);
+    // After the packs, lane L holds target pixels L, L + 4, L + 8 and L + 12.
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    int j = j0;
+    for (; j + 16 <= j1; j += 16) {
+        _mm_prefetch(reinterpret_cast<const char*>(f.na + f.offset[j]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(f.nb + f.offset[j]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(f.na + f.offset[j + 8]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(f.nb + f.offset[j + 8]), _MM_HINT_T0);
+        __m512i q[4];
+        for (int u = 0; u < 4; ++u) {
+            const int k = j + 4 * u;
+            const __m512 w = _mm512_loadu_ps(f.weight + static_cast<size_t>(k) * 4);
+            const __m512 ha = HalfAvx512(f.ra + f.offset[k], w, spread, m0, m1, tail),
+                         hb = HalfAvx512(f.rb + f.offset[k], w, spread, m0, m1, tail);
+            const __m512 v = _mm512_add_ps(ha, _mm512_mul_ps(_mm512_sub_ps(hb, ha), wy));
+            q[u] = _mm512_cvtps_epi32(_mm512_mul_ps(v, out));
+        }
+        const __m512i b = _mm512_packus_epi16(_mm512_packs_epi32(q[0], q[1]), _mm512_packs_epi32(q[2], q[3]));
+        _mm512_storeu_si512(dst + static_cast<size_t>(j) * 4, _mm512_permutexvar_epi32(order, b));
+    }
+    return j;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // Writes target pixels j0 .. up to j1 in steps of eight and returns where it stopped.
 template <bool kStepTwo>
 __attribute__((target("avx2"))) int FusedRowAvx2(const FusedRow& f, int j0, int j1, uint8_t* dst) {
@@ -95,6 +155,8 @@ __attribute__((target("avx2"))) int FusedRowAvx2(const FusedRow& f, int j0, int 
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int j = j0;
     for (; j + 8 <= j1; j += 8) {
+        _mm_prefetch(reinterpret_cast<const char*>(f.na + f.offset[j]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(f.nb + f.offset[j]), _MM_HINT_T0);
         __m256i q[4];
         for (int u = 0; u < 4; ++u) {
             const int k = j + 2 * u;
@@ -165,10 +227,18 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
             const Color32 *ra = s + static_cast<size_t>(ty[i].a) * W, *rb = s + static_cast<size_t>(ty[i].b) * W;
             const float wy = ty[i].t;
             Color32* d = px + static_cast<size_t>(i) * _targetWidth;
-            const FusedRow f{reinterpret_cast<const uint8_t*>(ra), reinterpret_cast<const uint8_t*>(rb), offset.data(),
-                             weight.data(), wy};
-            const int done = stepTwo ? FusedRowAvx2<true>(f, j0, j1, reinterpret_cast<uint8_t*>(d))
-                                     : FusedRowAvx2<false>(f, j0, j1, reinterpret_cast<uint8_t*>(d));
+            const int next = std::min(i + 1, _targetHeight - 1);
+            const FusedRow f{reinterpret_cast<const uint8_t*>(ra),
+                             reinterpret_cast<const uint8_t*>(rb),
+                             offset.data(),
+                             weight.data(),
+                             wy,
+                             reinterpret_cast<const uint8_t*>(s + static_cast<size_t>(ty[next].a) * W),
+                             reinterpret_cast<const uint8_t*>(s + static_cast<size_t>(ty[next].b) * W)};
+            uint8_t* bytes = reinterpret_cast<uint8_t*>(d);
+            const int done = !stepTwo
+                                 ? FusedRowAvx2<false>(f, j0, j1, bytes)
+                                 : FusedRowAvx2<true>(f, HasAvx512() ? HalvesAvx512(f, j0, j1, bytes) : j0, j1, bytes);
             for (int j = 0; j < j0; ++j) d[j] = MixPixel(ra, rb, tx[j], wy);
             for (int j = done; j < _targetWidth; ++j) d[j] = MixPixel(ra, rb, tx[j], wy);
         }
