@@ -151,6 +151,25 @@ TEST_F(TextureUtilityTest, RotateTurnsCounterClockwiseAboutTheIntegerCentre) {
     EXPECT_EQ(quarter->GetPixel32(0, 0), (Color32{0, 0, 0, 0}));  // source (1, 5) is outside
 }
 
+// Every target pixel against the formula itself, at angles that put the picture's corners in and out of view, on a
+// picture wider than the eight-lane step and taller than a tile of rows; not-a-number angles leave it empty.
+TEST_F(TextureUtilityTest, RotateReadsTheSourceAtTheCeilingOfTheTurnedPosition) {
+    const int W = 45, H = 41, cx = W / 2, cy = H / 2;
+    auto src = dvtest::Pattern(W, H, 200);
+    for (float angle : {37.0f, -123.5f, 90.0f, 0.001f, 200.0f, 1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        auto out = TextureUtility::Rotate(*src, angle);
+        const float rad = angle * 0.017453292f, c = std::cos(rad), s = std::sin(rad);
+        for (int i = 0; i < H; ++i)
+            for (int j = 0; j < W; ++j) {
+                const float dj = float(j - cx), di = float(i - cy);
+                const float x = std::ceil(c * dj + s * di + float(cx)), y = std::ceil(c * di - s * dj + float(cy));
+                const bool inside = x >= 0 && x < W && y >= 0 && y < H;
+                ASSERT_EQ(out->GetPixel32(j, i), inside ? src->GetPixel32(int(x), int(y)) : (Color32{0, 0, 0, 0}))
+                    << angle << " at " << j << "," << i;
+            }
+    }
+}
+
 TEST_F(TextureUtilityTest, Rotate90SwapsTheSizeAndFourQuarterTurnsComeBack) {
     game::PixelArray a;
     for (int i = 0; i < 6; ++i) a.push_back(Color(i / 10.0f, 0, 0, 1));  // 3 x 2
@@ -225,19 +244,26 @@ TEST_F(TextureUtilityTest, BooleanOperationsOnAWiderCanvas) {
 }
 
 TEST_F(TextureUtilityTest, ApplyMaskStretchesTheMaskByNearestLowerPixel) {
-    auto src = dvtest::Pattern(8, 8, 255);
-    auto mask = FromBytes(2, 2, {{0, 0, 0, 10}, {0, 0, 0, 20}, {0, 0, 0, 30}, {0, 0, 0, 40}});
-    auto out = TextureUtility::ApplyMask(*src, *mask);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            Color32 s = src->GetPixel32(x, y), o = out->GetPixel32(x, y);
-            EXPECT_EQ(o.a, uint8_t(10 + 10 * (x / 4) + 20 * (y / 4)));
-            EXPECT_EQ((Color32{o.r, o.g, o.b, 0}), (Color32{s.r, s.g, s.b, 0}));
-        }
-    auto pixels = src->GetPixels();
-    Texture result(8, 8);
-    TextureUtility::ApplyMask(pixels, *mask, result);
-    EXPECT_EQ(result.data(), out->data());
+    // A 2 x 2 mask on 8 x 8 gives 4 x 4 blocks; a mask as wide as the source is read pixel for pixel. The width of 9
+    // leaves a partial vector at each row end.
+    auto src = dvtest::Pattern(9, 8, 255);
+    for (auto [mw, mh] : {std::pair{2, 2}, {9, 8}, {9, 3}, {3, 8}, {20, 17}}) {
+        auto mask = Texture::Create(mw, mh);
+        for (int y = 0; y < mh; ++y)
+            for (int x = 0; x < mw; ++x)
+                mask->SetPixel32(x, y, {uint8_t(x), 0, uint8_t(y), uint8_t(1 + 7 * x + 11 * y)});
+        auto out = TextureUtility::ApplyMask(*src, *mask);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 9; ++x) {
+                Color32 s = src->GetPixel32(x, y), o = out->GetPixel32(x, y);
+                ASSERT_EQ(o, (Color32{s.r, s.g, s.b, mask->GetPixel32(x * mw / 9, y * mh / 8).a}))
+                    << mw << "x" << mh << " at " << x << "," << y;
+            }
+        auto pixels = src->GetPixels();
+        Texture result(9, 8);
+        TextureUtility::ApplyMask(pixels, *mask, result);
+        EXPECT_EQ(result.data(), out->data()) << mw << "x" << mh;
+    }
 }
 
 TEST_F(TextureUtilityTest, HsbaConversionsOfRoundValues) {
@@ -492,11 +518,16 @@ TEST(PixelMath, BytesBecomeTheFloatsOfADivisionBy255) {
 }
 
 TEST_F(TextureUtilityTest, PerChannelShortcutsMatchTheFloatAlgorithm) {
+    // Every byte value in every channel first (7 and 13 are odd, so k * 7 and k * 13 run through all of them), then
+    // random pixels; the width leaves a partial vector at the end.
     auto src = Texture::Create(31, 9);
     uint32_t seed = 7;
+    int k = 0;
     for (auto& p : src->mutableData()) {
         seed = seed * 1664525u + 1013904223u;
-        p = {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), uint8_t(seed)};
+        p = k < 256 ? Color32{uint8_t(k), uint8_t(255 - k), uint8_t(k * 7), uint8_t(k * 13)}
+                    : Color32{uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), uint8_t(seed)};
+        ++k;
     }
     const auto px = src->GetPixels();
     struct Case {

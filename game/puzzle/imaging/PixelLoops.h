@@ -114,15 +114,18 @@ inline TexturePtr NewClearTexture(int w, int h, const std::string& name) {
 
 // `fill(y, x, n, dst)` writes the pixels x .. x + n - 1 of result row y to dst; n is at most Chunk, so that a fill
 // can keep per-chunk work in arrays on the stack. Fills that only move pixels take whole rows (kWholeRow): a call
-// per row, not several.
+// per row, not several. Rows are filled in order, chunk by chunk, unless TileRows groups them: then the first chunk
+// of TileRows rows comes first, then their second, and so on, for fills that read the source along slanted lines.
 constexpr int kChunk = 256;
 constexpr int kWholeRow = 1 << 30;
-template <int Chunk = kChunk, typename F>
+template <int Chunk = kChunk, int TileRows = 1, typename F>
 TexturePtr BuildRows(int w, int h, const std::string& name, F&& fill) {
     auto out = NewTexture(w, h, name);
     Color32* px = out->mutableData().data();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; x += Chunk) fill(y, x, std::min(Chunk, w - x), px + static_cast<size_t>(y) * w + x);
+    for (int ty = 0; ty < h; ty += TileRows)
+        for (int x = 0; x < w; x += Chunk)
+            for (int y = ty; y < std::min(h, ty + TileRows); ++y)
+                fill(y, x, std::min(Chunk, w - x), px + static_cast<size_t>(y) * w + x);
     out->Apply();
     return out;
 }

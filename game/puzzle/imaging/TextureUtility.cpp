@@ -66,11 +66,53 @@ PixelArray MapArray(const PixelArray& src, F&& f) {
     return out;
 }
 
+using ChannelTables = uint8_t[4][256];
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sixteen pixels at a time where the processor has AVX-512's byte permutes: each channel's table sits in four
+// registers, a two-register permute looks up the low 128 entries and another the high ones, and masked moves keep
+// each result where its byte's top bit and channel say. Returns how many pixels it mapped.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MapChannelsVbmi(const ChannelTables& table,
+                                                                              const Color32* s, Color32* d, size_t n) {
+    __m512i t[4][4];
+    for (int c = 0; c < 4; ++c)
+        for (int q = 0; q < 4; ++q) t[c][q] = _mm512_loadu_si512(table[c] + 64 * q);
+    const __mmask64 channel[4] = {0x1111111111111111ull, 0x2222222222222222ull, 0x4444444444444444ull,
+                                  0x8888888888888888ull};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i x = _mm512_loadu_si512(s + i);
+        const __mmask64 high = _mm512_movepi8_mask(x);
+        __m512i r = x;
+        for (int c = 0; c < 4; ++c) {
+            r = _mm512_mask_mov_epi8(r, channel[c] & ~high, _mm512_permutex2var_epi8(t[c][0], x, t[c][1]));
+            r = _mm512_mask_mov_epi8(r, channel[c] & high, _mm512_permutex2var_epi8(t[c][2], x, t[c][3]));
+        }
+        _mm512_storeu_si512(d + i, r);
+    }
+    return i;
+}
+bool HasByteTables() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return HasAvx512() && __builtin_cpu_supports("avx512vbmi");
+    }();
+    return has;
+}
+#else
+size_t MapChannelsVbmi(const ChannelTables&, const Color32*, Color32*, size_t) {
+    return 0;
+}
+bool HasByteTables() {
+    return false;
+}
+#endif
+
 // A texture form whose every result channel depends on that channel's own stored byte alone: the float algorithm is
 // run once per possible byte (exactly the same expression) and the texture is mapped through the four tables.
 template <typename F>
 TexturePtr MapChannels(const Texture& src, F&& f) {
-    uint8_t table[4][256];
+    ChannelTables table;
     for (int v = 0; v < 256; ++v) {
         const float x = kToFloat.v[v];
         const Color c = f(Color(x, x, x, x));
@@ -83,7 +125,8 @@ TexturePtr MapChannels(const Texture& src, F&& f) {
     const Color32* s = src.data().data();
     Color32* d = out->mutableData().data();
     const size_t n = src.data().size();
-    for (size_t i = 0; i < n; ++i) d[i] = {table[0][s[i].r], table[1][s[i].g], table[2][s[i].b], table[3][s[i].a]};
+    size_t i = HasByteTables() ? MapChannelsVbmi(table, s, d, n) : 0;
+    for (; i < n; ++i) d[i] = {table[0][s[i].r], table[1][s[i].g], table[2][s[i].b], table[3][s[i].a]};
     out->Apply();
     return out;
 }
@@ -389,6 +432,43 @@ TexturePtr TextureUtility::AutoCropColor(const Texture& _source, Color _color) {
     return Crop(_source, ContentRect(_source, [&](Color32 c) { return !ColorsEqual(ToColor(c), _color); }));
 }
 
+namespace {
+#if defined(__x86_64__) && defined(__GNUC__)
+// ceil as a whole number, eight lanes: truncate, then step up where that fell below. cvttps gives INT_MIN for NaN
+// and out-of-range lanes, which lies outside the picture just as the true ceiling does.
+__attribute__((target("avx2"), always_inline)) inline __m256i Ceil8(__m256 v) {
+    const __m256i t = _mm256_cvttps_epi32(v);
+    return _mm256_sub_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), v, _CMP_LT_OQ)));
+}
+// Eight target pixels at a time where the processor has AVX2: the same sums in the same order as Rotate's own loop,
+// then one gather of the lanes that fall inside the picture; the others get transparent black. Returns how many of
+// the n pixels it wrote.
+__attribute__((target("avx2"))) int RotateRowAvx2(const Color32* src, int W, int H, const float* cdj, const float* sdj,
+                                                  float sdi, float cdi, float fcx, float fcy, Color32* d, int n) {
+    const __m256 vsdi = _mm256_set1_ps(sdi), vcdi = _mm256_set1_ps(cdi), vcx = _mm256_set1_ps(fcx),
+                 vcy = _mm256_set1_ps(fcy);
+    const __m256i w = _mm256_set1_epi32(W), h = _mm256_set1_epi32(H), none = _mm256_set1_epi32(-1);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i fx = Ceil8(_mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(cdj + k), vsdi), vcx));
+        const __m256i fy = Ceil8(_mm256_add_ps(_mm256_sub_ps(vcdi, _mm256_loadu_ps(sdj + k)), vcy));
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(fx, none), _mm256_cmpgt_epi32(w, fx)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(fy, none), _mm256_cmpgt_epi32(h, fy)));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(fy, w), fx);
+        const __m256i px =
+            _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(src), at, inside, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), px);
+    }
+    return k;
+}
+#else
+int RotateRowAvx2(const Color32*, int, int, const float*, const float*, float, float, float, float, Color32*, int) {
+    return 0;
+}
+#endif
+}  // namespace
+
 TexturePtr TextureUtility::Rotate(const Texture& _source, float _angle) {
     const int W = _source.width(), H = _source.height();
     const float rad = _angle * 0.017453292f;
@@ -410,11 +490,14 @@ TexturePtr TextureUtility::Rotate(const Texture& _source, float _angle) {
         const int t = static_cast<int>(v > -2147483648.0f && v < 2147483648.0f ? v : -2147483648.0f);
         return t + (static_cast<float>(t) < v ? 1 : 0);
     };
-    return BuildRows(W, H, _source.name, [&](int i, int x, int n, Color32* d) {
+    // A tile of 32 rows by one chunk reads a small slanted patch of the source, which stays in the first-level cache;
+    // whole rows would walk a diagonal through the picture for every target row.
+    return BuildRows<kChunk, 32>(W, H, _source.name, [&](int i, int x, int n, Color32* d) {
         const float di = static_cast<float>(i - cy);
         const float sdi = s * di, cdi = c * di;
+        const int done = HasAvx2() ? RotateRowAvx2(src, W, H, &cdj[x], &sdj[x], sdi, cdi, fcx, fcy, d, n) : 0;
         int fx[kChunk], fy[kChunk];
-        int k = 0;
+        int k = done;
 #if defined(__SSE2__)
         // cvttps gives INT_MIN for NaN and out-of-range lanes, as ceilInt does.
         auto ceil4 = [](__m128 v) {
@@ -435,7 +518,7 @@ TexturePtr TextureUtility::Rotate(const Texture& _source, float _angle) {
         }
         // 0 <= fx < W and 0 <= fy < H in one unsigned compare each; pixel 0 is read where nothing is, so there is
         // no branch to mispredict along the picture's slanted edges.
-        for (k = 0; k < n; ++k) {
+        for (k = done; k < n; ++k) {
             const bool inside = static_cast<unsigned>(fx[k]) < static_cast<unsigned>(W) &&
                                 static_cast<unsigned>(fy[k]) < static_cast<unsigned>(H);
             const Color32 v = src[inside ? static_cast<size_t>(fy[k]) * W + static_cast<size_t>(fx[k]) : 0];
@@ -528,24 +611,46 @@ PixelArray TextureUtility::Rotate90(const PixelArray& _source, int _width, int _
 // ---------------------------------------------------------------------------------------------------------------
 // Masks and boolean operations
 
+namespace {
+// The colour of s with the alpha of m, n pixels.
+void TakeAlpha(const Color32* s, const Color32* m, Color32* d, int n) {
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; j + 4 <= n; j += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
+                         _mm_or_si128(_mm_andnot_si128(alpha, p), _mm_and_si128(alpha, a)));
+    }
+#endif
+    for (; j < n; ++j) d[j] = {s[j].r, s[j].g, s[j].b, m[j].a};
+}
+}  // namespace
+
 TexturePtr TextureUtility::ApplyMask(const Texture& _source, const Texture& _mask) {
     const int W = _source.width(), H = _source.height();
     const int mw = _mask.width(), mh = _mask.height();
-    auto out = std::make_shared<Texture>(W, H, engine::PixelBuffer(_source.data()));
-    out->name = _source.name;
-    if (mw > 0 && mh > 0) {
-        Color32* d = out->mutableData().data();
-        const Color32* m = _mask.data().data();
-        std::vector<int> column(static_cast<size_t>(W));
-        for (int j = 0; j < W; ++j) column[j] = static_cast<int>((int64_t(j) * mw) / W);
-        for (int i = 0; i < H; ++i) {
-            const Color32* mrow = m + static_cast<size_t>((int64_t(i) * mh) / H) * mw;
-            Color32* row = d + static_cast<size_t>(i) * W;
-            for (int j = 0; j < W; ++j) row[j].a = mrow[column[j]].a;
-        }
+    if (mw <= 0 || mh <= 0) {
+        auto out = std::make_shared<Texture>(W, H, engine::PixelBuffer(_source.data()));
+        out->name = _source.name;
+        out->Apply();
+        return out;
     }
-    out->Apply();
-    return out;
+    const Color32* s = _source.data().data();
+    const Color32* m = _mask.data().data();
+    // A mask as wide as the source is read pixel for pixel; any other is looked up per column.
+    std::vector<int> column(mw == W ? 0 : static_cast<size_t>(W));
+    for (size_t j = 0; j < column.size(); ++j) column[j] = static_cast<int>((int64_t(j) * mw) / W);
+    return BuildRows<kWholeRow>(W, H, _source.name, [&](int i, int, int, Color32* d) {
+        const Color32* row = s + static_cast<size_t>(i) * W;
+        const Color32* mrow = m + static_cast<size_t>((int64_t(i) * mh) / H) * mw;
+        if (column.empty()) {
+            TakeAlpha(row, mrow, d, W);
+            return;
+        }
+        for (int j = 0; j < W; ++j) d[j] = {row[j].r, row[j].g, row[j].b, mrow[column[j]].a};
+    });
 }
 
 void TextureUtility::ApplyMask(PixelArray& _sourcePixels, const Texture& _mask, Texture& _result) {
