@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/imaging/HeapMeter.h"
+#include "engine/graphics/PixelBuffer.h"
 #include "engine/scene/Engine.h"
 #include "game/puzzle/generation/PieceCutter.h"
 #include "game/puzzle/imaging/TextureUtility.h"
@@ -185,16 +186,32 @@ const CutSetup& Cut() {
     return c;
 }
 
+void CutOnce(const CutSetup& c) {
+    engine::RandomGenerator random(7);
+    std::vector<game::PuzzleElement> grid;
+    game::PieceCutter::GeneratePuzzlePieces(35, 35, *c.tab, c.base, *c.picture, random, grid);
+    benchmark::DoNotOptimize(grid.data());
+}
+
+// Cut after cut, as level follows level: the memory of the last puzzle's pieces is taken again.
 void Cut_35x35(benchmark::State& s) {
+    const CutSetup& c = Cut();
+    for (auto _ : s) CutOnce(c);
+}
+BENCHMARK(Cut_35x35)->Name("Cut_35x35/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every cut into memory new from the system, with its page faults, as the first cut after a start; the peak memory
+// is measured here.
+void Cut_35x35_Fresh(benchmark::State& s) {
     const CutSetup& c = Cut();
     size_t peak = 0;
     for (auto _ : s) {
+        s.PauseTiming();
+        engine::PixelArena::ReleaseKept();
         heapmeter::ResetPeak();
         const size_t before = heapmeter::current();
-        engine::RandomGenerator random(7);
-        std::vector<game::PuzzleElement> grid;
-        game::PieceCutter::GeneratePuzzlePieces(35, 35, *c.tab, c.base, *c.picture, random, grid);
-        benchmark::DoNotOptimize(grid.data());
+        s.ResumeTiming();
+        CutOnce(c);
         peak = std::max(peak, heapmeter::peak() - before);
     }
     const double held = double(c.picture->data().size() * 4 + c.pieceBytes + c.maskBytes);
@@ -202,7 +219,7 @@ void Cut_35x35(benchmark::State& s) {
     s.counters["peak_over_held"] = (double(peak) + double(c.picture->data().size() * 4)) / held;
     s.counters["piece_MiB"] = double(c.pieceBytes) / (1 << 20);
 }
-BENCHMARK(Cut_35x35)->Name("Cut_35x35/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Cut_35x35_Fresh)->Name("Cut_35x35Fresh/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Cut_35x35_Memcpy(benchmark::State& s) {
     const CutSetup& c = Cut();
@@ -253,10 +270,6 @@ public:
             if (cv == medians_.end()) cv = medians_.find(op + "/Memcpy");
             if (cv != medians_.end()) {
                 std::printf("%-22s %12.3f %12.3f %8.2f\n", op.c_str(), ours, cv->second, ours / cv->second);
-                auto fresh = medians_.find(op + "Fresh/Memcpy");
-                if (fresh != medians_.end())
-                    std::printf("%-22s %12.3f %12.3f %8.2f\n", (op + " (fresh)").c_str(), ours, fresh->second,
-                                ours / fresh->second);
             } else
                 std::printf("%-22s %12.3f %12s %8s   (%.3f ms per megapixel)\n", op.c_str(), ours, "-", "-",
                             ours / (double(kSide) * kSide / 1e6));

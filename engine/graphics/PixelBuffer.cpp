@@ -1,8 +1,11 @@
 #include "engine/graphics/PixelBuffer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -46,16 +49,62 @@ void* TakeLarge(size_t bytes) {
     return p;
 }
 
-void Release(Block* b) noexcept {
-    if (b->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+void Destroy(Block* b) noexcept {
     ::operator delete(b->base, std::align_val_t(kBlockAlignment));
     delete b;
+}
+
+// Blocks whose buffers are all gone, oldest first and without gaps, and what is kept at most: a batch of pieces has two
+// blocks (masks and pixels), and no block larger than the largest picture is worth keeping.
+constexpr size_t kKeptBlocks = 2;
+constexpr size_t kLargestKept = size_t(256) << 20;
+std::mutex gKeptMutex;
+Block* gKept[kKeptBlocks] = {};
+
+// A kept block that holds `bytes` without leaving more than half of itself unused, taken out of the list.
+Block* TakeKept(size_t bytes) {
+    std::lock_guard<std::mutex> lock(gKeptMutex);
+    Block** end = gKept + kKeptBlocks;
+    Block** it = std::find_if(gKept, end, [&](Block* k) { return k && k->size >= bytes && k->size / 2 <= bytes; });
+    if (it == end) return nullptr;
+    Block* taken = *it;
+    std::move(it + 1, end, it);
+    end[-1] = nullptr;
+    return taken;
+}
+
+void Keep(Block* b) noexcept {
+    Block* dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gKeptMutex);
+        Block** end = gKept + kKeptBlocks;
+        if (end[-1]) {  // full: the oldest goes
+            dropped = gKept[0];
+            std::move(gKept + 1, end, gKept);
+            end[-1] = b;
+        } else {
+            *std::find(gKept, end, nullptr) = b;
+        }
+    }
+    if (dropped) Destroy(dropped);
+}
+
+void Release(Block* b) noexcept {
+    if (b->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (b->size > kLargestKept) return Destroy(b);
+    b->used = 0;
+    Keep(b);
 }
 
 }  // namespace
 
 PixelArena::Scope::Scope(size_t bytes) : outer_(tCurrent) {
     if (bytes < kSmallestBlock) return;
+    if (Block* kept = TakeKept(bytes)) {
+        kept->holders.store(1, std::memory_order_relaxed);
+        block_ = tCurrent = kept;
+        return;
+    }
     void* base = nullptr;
     try {
         base = TakeLarge(bytes);
@@ -72,6 +121,15 @@ PixelArena::Scope::~Scope() {
     if (!block_) return;
     tCurrent = outer_;
     Release(block_);
+}
+
+// A scope without a block of its own allocates as things stood when it opened.
+PixelArena::Scope::Use::Use(const Scope& scope) : previous_(tCurrent) {
+    tCurrent = scope.block_ ? scope.block_ : scope.outer_;
+}
+
+PixelArena::Scope::Use::~Use() {
+    tCurrent = previous_;
 }
 
 void* PixelArena::Allocate(size_t bytes) {
@@ -94,6 +152,16 @@ void* PixelArena::Allocate(size_t bytes) {
     }
     *reinterpret_cast<Header*>(at) = {b, alignment};
     return at + kAlignment;
+}
+
+void PixelArena::ReleaseKept() noexcept {
+    Block* kept[kKeptBlocks];
+    {
+        std::lock_guard<std::mutex> lock(gKeptMutex);
+        for (size_t i = 0; i < kKeptBlocks; ++i) kept[i] = std::exchange(gKept[i], nullptr);
+    }
+    for (Block* k : kept)
+        if (k) Destroy(k);
 }
 
 void PixelArena::Free(void* p) noexcept {

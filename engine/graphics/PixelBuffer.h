@@ -13,8 +13,10 @@ namespace engine {
 // open on a thread, the buffers allocated on that thread are carved out of one block taken for the whole batch
 // (the pieces of a cut picture): one allocation instead of a thousand, and on Linux that block is backed by large
 // pages, so that writing a hundred megabytes of new pixels does not take a page fault every four kilobytes.
-// A block is given back when its last buffer is freed, so it suits buffers that live and die together. A single
-// buffer of 32 MiB or more gets large pages of its own.
+// A block is given back when its last buffer is freed, so it suits buffers that live and die together. The last two
+// blocks given back are kept for later batches of about their size: pictures are cut one after another, and memory
+// new from the system is cleared by it page by page, which costs more than writing the pieces does. A single buffer
+// of 32 MiB or more gets large pages of its own.
 class PixelArena {
 public:
     // Every allocation starts on a cache line; this much sits in front of it to find its way home.
@@ -29,6 +31,19 @@ public:
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
+        // Makes an open scope the current one again for its lifetime, so that two batches can be filled by turns
+        // (each piece's mask, then its pixels, while the mask is still in cache).
+        class Use {
+        public:
+            explicit Use(const Scope& scope);
+            ~Use();
+            Use(const Use&) = delete;
+            Use& operator=(const Use&) = delete;
+
+        private:
+            struct Block* previous_;
+        };
+
     private:
         struct Block* block_ = nullptr;
         Block* outer_ = nullptr;
@@ -39,6 +54,9 @@ public:
 
     static void* Allocate(size_t bytes);
     static void Free(void* p) noexcept;
+
+    // Gives the kept blocks back to the system (when memory runs short, or to measure a batch from nothing).
+    static void ReleaseKept() noexcept;
 };
 
 // Hands out storage without setting it: a buffer sized with it holds unset pixels until they are written. Results

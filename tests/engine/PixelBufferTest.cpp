@@ -43,7 +43,9 @@ TEST(PixelArena, TheBuffersOfABatchShareOneBlockAndOutliveItsScope) {
     }
     for (size_t i = 0; i < batch.size(); ++i) {
         EXPECT_EQ(At(batch[i]) % PixelArena::kAlignment, 0u);
-        if (i > 0) EXPECT_EQ(At(batch[i]) - At(batch[i - 1]), room) << i;
+        if (i > 0) {
+            EXPECT_EQ(At(batch[i]) - At(batch[i - 1]), room) << i;
+        }
     }
     for (size_t i = 0; i < batch.size(); i += 2) batch[i] = PixelBuffer();
     for (size_t i = 1; i < batch.size(); i += 2) EXPECT_TRUE(Holds(batch[i], uint8_t(i))) << i;
@@ -83,4 +85,64 @@ TEST(PixelArena, BuffersOutsideTheBatchComeFromTheHeap) {
     for (int i = 0; i < kBatch + 4; ++i) EXPECT_EQ(kept[i].back().r, uint8_t(i)) << i;
     // Buffers of a batch may be released on another thread.
     std::thread([moved = std::move(kept)]() mutable { moved.clear(); }).join();
+}
+
+// A block whose buffers are all gone is kept for a later batch that fills at least half of it; a batch much smaller
+// takes a block of its own. Two blocks are kept, as a cut takes two (masks and pixels).
+TEST(PixelArena, BlocksGivenBackServeLaterBatchesOfAboutTheirSize) {
+    PixelArena::ReleaseKept();
+    constexpr size_t kBig = 1000 * 1000;  // 4 MB a buffer
+    auto batch = [&](int buffers, uint8_t v) {
+        std::vector<PixelBuffer> b;
+        PixelArena::Scope scope(PixelArena::RoundedSize(kBig * sizeof(Color32)) * buffers);
+        for (int i = 0; i < buffers; ++i) {
+            b.emplace_back(kBig);
+            Fill(b.back(), v);
+        }
+        return b;
+    };
+    auto first = batch(8, 1);
+    const uintptr_t large = At(first[0]);
+    first.clear();
+    auto small = batch(2, 2);
+    const uintptr_t smaller = At(small[0]);
+    EXPECT_NE(smaller, large);  // the kept block is more than twice what it needs
+    small.clear();
+    auto again = batch(7, 3);  // at least half of the first block: taken again
+    EXPECT_EQ(At(again[0]), large);
+    for (const PixelBuffer& b : again) EXPECT_TRUE(Holds(b, 3));
+    auto alongside = batch(2, 4);  // while the first block is in use, the small one is still kept
+    EXPECT_EQ(At(alongside[0]), smaller);
+    again.clear();
+    alongside.clear();
+    PixelArena::ReleaseKept();
+}
+
+// Two open batches filled by turns: each buffer lands in the block of the scope in use, and a scope too small for a
+// block allocates as things stood when it opened (here: from the heap), not from the block in use before it.
+TEST(PixelArena, ABatchInUseTakesItsOwnBlock) {
+    const size_t room = PixelArena::RoundedSize(kPixels * sizeof(Color32));
+    auto within = [&](const PixelBuffer& p, const PixelBuffer& first) {
+        return At(p) >= At(first) && At(p) < At(first) + room * 16;
+    };
+    std::vector<PixelBuffer> a, b, c;
+    {
+        const PixelArena::Scope tiny(1024), first(room * 16), second(room * 16);
+        for (int i = 0; i < 4; ++i) {
+            {
+                const PixelArena::Scope::Use use(first);
+                a.emplace_back(kPixels);
+            }
+            {
+                const PixelArena::Scope::Use use(tiny);
+                c.emplace_back(kPixels);
+            }
+            b.emplace_back(kPixels);  // the scope opened last is current again
+        }
+    }
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(At(a[i]) - At(a[i - 1]), room) << i;
+        EXPECT_EQ(At(b[i]) - At(b[i - 1]), room) << i;
+    }
+    for (const PixelBuffer& p : c) EXPECT_FALSE(within(p, a[0]) || within(p, b[0]));
 }

@@ -40,16 +40,17 @@ engine::Vector2 PieceCutter::GeneratePuzzlePieces(int _cols, int _rows, const en
                 engine::PixelArena::RoundedSize(static_cast<size_t>(piece.w) * piece.h * sizeof(engine::Color32));
         }
     _grid.assign(sides.size(), PuzzleElement{});
-    {
-        engine::PixelArena::Scope masks(maskBytes);
-        for (size_t i = 0; i < sides.size(); ++i)
-            _grid[i] = PuzzleElement(sides[i].top, sides[i].left, sides[i].bottom, sides[i].right, _elementBaseSize,
-                                     _subElement, topPixels, leftPixels, false);
-    }
-    engine::PixelArena::Scope pieces(pieceBytes);
+    // Each piece is cut right after its mask is drawn, which it reads while the mask is still in cache.
+    const engine::PixelArena::Scope masks(maskBytes), pieces(pieceBytes);
     for (int r = 0; r < _rows; ++r)
         for (int c = 0; c < _cols; ++c) {
-            PuzzleElement& e = _grid[static_cast<size_t>(r) * _cols + c];
+            const size_t i = static_cast<size_t>(r) * _cols + c;
+            PuzzleElement& e = _grid[i];
+            {
+                const engine::PixelArena::Scope::Use drawing(masks);
+                e = PuzzleElement(sides[i].top, sides[i].left, sides[i].bottom, sides[i].right, _elementBaseSize,
+                                  _subElement, topPixels, leftPixels, false);
+            }
             e.texture = ExtractFromImage(_image, e, c, r, _elementBaseSize, ratio);
             const float tw = static_cast<float>(e.texture->width()), th = static_cast<float>(e.texture->height());
             e.pivot = engine::Vector2(ratio.x * (e.pixelOffset.x / tw), 1.0f - ratio.y * (e.pixelOffset.y / th));

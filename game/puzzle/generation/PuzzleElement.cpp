@@ -155,7 +155,16 @@ void PuzzleElement::CopyMasked(const engine::Color32* _from, size_t _fromStride,
     // Column lookups are the same for every row: work them out once.
     std::vector<int> column(oneToOne ? 0 : static_cast<size_t>(W));
     for (size_t j = 0; j < column.size(); ++j) column[j] = static_cast<int>((int64_t(j) * maskWidth) / W);
+    // A piece's rows are short pieces of long picture rows: the processor's prefetch sees each as a new stream and
+    // would wait for memory at the start of every row, so the rows a few ahead are asked for in time.
+    constexpr int kAhead = 3;
+    const size_t rowBytes = static_cast<size_t>(W) * sizeof(engine::Color32);
     for (int i = 0; i < H; ++i) {
+        if (i + kAhead < H) {
+            const char* ahead = reinterpret_cast<const char*>(_from + static_cast<size_t>(i + kAhead) * _fromStride);
+            for (size_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(ahead + b);
+            __builtin_prefetch(ahead + rowBytes - 1);
+        }
         const float* mrow = mask.data() + static_cast<size_t>((int64_t(i) * maskHeight) / H) * maskWidth;
         const engine::Color32* from = _from + static_cast<size_t>(i) * _fromStride;
         engine::Color32* to = _to + static_cast<size_t>(i) * W;
