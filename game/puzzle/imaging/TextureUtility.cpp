@@ -778,40 +778,34 @@ PixelArray TextureUtility::Colorize(const PixelArray& _source, Color _color, flo
 }
 
 namespace {
-// Greys of a row, as many as the fast step covers; returns how many. The table of Grayscale holds (sum + 1) / 3 for
-// every sum of r + g + b (checked over all 766), the nearest whole number to a third, and floor(x * 43691 / 2^17)
-// is x / 3 for every x up to 767.
-int GreyRow(const Color32* row, Color32* d, int n) {
+// Greys of a row, as many as whole vectors of V (32-bit lanes) cover; returns how many. The table of Grayscale holds
+// (sum + 1) / 3 for every sum of r + g + b (checked over all 766), the nearest whole number to a third, and
+// floor(x * 43691 / 2^17) is x / 3 for every x up to 767. Written once; each caller's processor features decide the
+// instructions it becomes.
+template <typename V>
+[[gnu::always_inline]] inline int GreyLanes(const Color32* row, Color32* d, int n) {
+    constexpr int kLanes = sizeof(V) / sizeof(Color32);
     int i = 0;
-#if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi32(0xFF), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u)),
-                  third = _mm_set1_epi16(static_cast<short>(43691)), one = _mm_set1_epi32(1);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        __m128i sum = _mm_add_epi32(_mm_and_si128(p, low), _mm_and_si128(_mm_srli_epi32(p, 8), low));
-        sum = _mm_add_epi32(_mm_add_epi32(sum, _mm_and_si128(_mm_srli_epi32(p, 16), low)), one);
-        // The sums fit the low 16 bits of each lane; the high 16 bits are 0 and stay 0.
-        const __m128i g = _mm_srli_epi32(_mm_mulhi_epu16(sum, third), 1);
-        const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(grey, _mm_and_si128(p, alpha)));
+    for (; i + kLanes <= n; i += kLanes) {
+        V p;
+        std::memcpy(&p, row + i, sizeof(V));
+        const V sum = (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) + 1;
+        const V g = (sum * 43691) >> 17;
+        const V out = g | (g << 8) | (g << 16) | (p & 0xFF000000u);
+        std::memcpy(d + i, &out, sizeof(V));
     }
-#endif
     return i;
+}
+using Lanes4 = uint32_t __attribute__((vector_size(16)));
+using Lanes8 = uint32_t __attribute__((vector_size(32)));
+
+int GreyRow(const Color32* row, Color32* d, int n) {
+    return GreyLanes<Lanes4>(row, d, n);
 }
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) int GreyRowWide(const Color32* row, Color32* d, int n) {
-    const __m256i low = _mm256_set1_epi32(0xFF), alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
-                  third = _mm256_set1_epi16(static_cast<short>(43691)), one = _mm256_set1_epi32(1);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        __m256i sum = _mm256_add_epi32(_mm256_and_si256(p, low), _mm256_and_si256(_mm256_srli_epi32(p, 8), low));
-        sum = _mm256_add_epi32(_mm256_add_epi32(sum, _mm256_and_si256(_mm256_srli_epi32(p, 16), low)), one);
-        const __m256i g = _mm256_srli_epi32(_mm256_mulhi_epu16(sum, third), 1);
-        const __m256i grey = _mm256_or_si256(_mm256_or_si256(g, _mm256_slli_epi32(g, 8)), _mm256_slli_epi32(g, 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(grey, _mm256_and_si256(p, alpha)));
-    }
-    return i + GreyRow(row + i, d + i, n - i);
+    const int i = GreyLanes<Lanes8>(row, d, n);
+    return i + GreyLanes<Lanes4>(row + i, d + i, n - i);
 }
 #else
 int GreyRowWide(const Color32* row, Color32* d, int n) {
