@@ -186,6 +186,12 @@ const CutSetup& Cut() {
     return c;
 }
 
+// Hands the heap's free memory back to the system, so that what is allocated next is new from it. The benchmark
+// keeps the heap untrimmed otherwise, and a large block may then be served from memory an earlier benchmark freed.
+void FreshHeap() {
+    malloc_trim(0);
+}
+
 void CutOnce(const CutSetup& c) {
     engine::RandomGenerator random(7);
     std::vector<game::PuzzleElement> grid;
@@ -208,6 +214,7 @@ void Cut_35x35_Fresh(benchmark::State& s) {
     for (auto _ : s) {
         s.PauseTiming();
         engine::PixelArena::ReleaseKept();
+        FreshHeap();
         heapmeter::ResetPeak();
         const size_t before = heapmeter::current();
         s.ResumeTiming();
@@ -232,12 +239,15 @@ void Cut_35x35_Memcpy(benchmark::State& s) {
 }
 BENCHMARK(Cut_35x35_Memcpy)->Name("Cut_35x35/Memcpy")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same copy into memory taken fresh each time, as the pieces' memory is: the page faults of new memory are part
-// of what writing the pieces costs.
+// The same copy into memory new from the system each time, as the first cut's is: the page faults of new memory are
+// part of what writing the pieces costs then.
 void Cut_35x35_MemcpyFresh(benchmark::State& s) {
     const CutSetup& c = Cut();
     std::vector<uint8_t> from(c.pieceBytes, 1);
     for (auto _ : s) {
+        s.PauseTiming();
+        FreshHeap();
+        s.ResumeTiming();
         std::unique_ptr<uint8_t[]> to(new uint8_t[c.pieceBytes]);
         std::memcpy(to.get(), from.data(), from.size());
         benchmark::DoNotOptimize(to.get());
