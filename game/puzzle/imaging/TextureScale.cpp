@@ -54,7 +54,7 @@ inline Color32 MixPixel(const Color32* ra, const Color32* rb, const Tap& t, floa
 // one multiplication by 255 / 2^16 and a conversion that rounds half to even (the default rounding mode, which
 // ToByte's addition relies on as well); the saturating packs clamp as ToByte does, and a lerp of values in [0, 1]
 // never leaves [0, 1] far enough to change a byte. The lerps are never fused into multiply-adds, which would round
-// once where the float algorithm rounds twice. The next target row's source rows are fetched ahead, as the
+// once where the float algorithm rounds twice. The source rows of the target row two on are fetched ahead, as the
 // processor's own prefetch loses its stream at every row change.
 struct FusedRow {
     const uint8_t* ra;    // source row of the upper taps
@@ -62,7 +62,7 @@ struct FusedRow {
     const int* offset;    // per target column: byte offset of its first tap in a row
     const float* weight;  // per target column: its horizontal weight, four times
     float wy;             // vertical weight
-    const uint8_t* na;    // the next target row's source rows, fetched into the cache while this one is worked
+    const uint8_t* na;    // source rows of a later target row, fetched into the cache while this one is worked
     const uint8_t* nb;
 };
 
@@ -117,8 +117,10 @@ __attribute__((target("avx512f,avx512bw"))) int HalvesAvx512(const FusedRow& f, 
                  out = _mm512_set1_ps(255.0f / pixelmath::kScaledUnit);
     // After the packs, lane L holds target pixels L, L + 4, L + 8 and L + 12.
     const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    int j = j0;
-    for (; j + 16 <= j1; j += 16) {
+    if (j1 - j0 < 16) return j0;
+    // The last block overlaps the one before rather than leaving pixels to the plain loop; they get the same bytes.
+    for (int start = j0; start < j1; start += 16) {
+        const int j = std::min(start, j1 - 16);
         _mm_prefetch(reinterpret_cast<const char*>(f.na + f.offset[j]), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(f.nb + f.offset[j]), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(f.na + f.offset[j + 8]), _MM_HINT_T0);
@@ -135,13 +137,13 @@ __attribute__((target("avx512f,avx512bw"))) int HalvesAvx512(const FusedRow& f, 
         const __m512i b = _mm512_packus_epi16(_mm512_packs_epi32(q[0], q[1]), _mm512_packs_epi32(q[2], q[3]));
         _mm512_storeu_si512(dst + static_cast<size_t>(j) * 4, _mm512_permutexvar_epi32(order, b));
     }
-    return j;
+    return j1;
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 
-// Writes target pixels j0 .. up to j1 in steps of eight and returns where it stopped.
+// Writes target pixels j0 .. j1 - 1 in steps of eight and returns j1, or j0 when there are fewer than eight.
 template <bool kStepTwo>
 __attribute__((target("avx2"))) int FusedRowAvx2(const FusedRow& f, int j0, int j1, uint8_t* dst) {
     // Channel c of a lane's first tap to b * 257 in a 32-bit lane: bytes (c, c, none, none); second tap four on.
@@ -153,8 +155,9 @@ __attribute__((target("avx2"))) int FusedRowAvx2(const FusedRow& f, int j0, int 
                                                             4, 4, 0, 0, 4, 4, 0, 0, 4, 4, 0, 0));
     const __m256 wy = _mm256_set1_ps(f.wy), out = _mm256_set1_ps(255.0f / pixelmath::kScaledUnit);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    int j = j0;
-    for (; j + 8 <= j1; j += 8) {
+    if (j1 - j0 < 8) return j0;
+    for (int start = j0; start < j1; start += 8) {
+        const int j = std::min(start, j1 - 8);  // overlapping last block, as above
         _mm_prefetch(reinterpret_cast<const char*>(f.na + f.offset[j]), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(f.nb + f.offset[j]), _MM_HINT_T0);
         __m256i q[4];
@@ -171,7 +174,7 @@ __attribute__((target("avx2"))) int FusedRowAvx2(const FusedRow& f, int j0, int 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + static_cast<size_t>(j) * 4),
                             _mm256_permutevar8x32_epi32(b, order));
     }
-    return j;
+    return j1;
 }
 
 #endif
@@ -227,7 +230,7 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
             const Color32 *ra = s + static_cast<size_t>(ty[i].a) * W, *rb = s + static_cast<size_t>(ty[i].b) * W;
             const float wy = ty[i].t;
             Color32* d = px + static_cast<size_t>(i) * _targetWidth;
-            const int next = std::min(i + 1, _targetHeight - 1);
+            const int next = std::min(i + 2, _targetHeight - 1);
             const FusedRow f{reinterpret_cast<const uint8_t*>(ra),
                              reinterpret_cast<const uint8_t*>(rb),
                              offset.data(),
