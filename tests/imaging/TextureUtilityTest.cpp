@@ -195,9 +195,9 @@ TEST_F(TextureUtilityTest, Rotate90SwapsTheSizeAndFourQuarterTurnsComeBack) {
     EXPECT_EQ(tc->GetPixels(), TextureUtility::Rotate90(tex->GetPixels(), 3, 2, true));
 }
 
-// Widths around the four- and eight-pixel steps of the fast paths, so that their tails are crossed too.
+// Widths around the four-, eight- and 64-pixel steps of the fast paths, so that their tails are crossed too.
 TEST_F(TextureUtilityTest, FlipsMirrorEveryPixel) {
-    for (int w : {1, 3, 5, 8, 13, 21}) {
+    for (int w : {1, 3, 5, 8, 13, 21, 64, 131}) {
         const int hgt = 4;
         auto src = dvtest::Pattern(w, hgt);
         auto h = TextureUtility::FlipHorizontally(*src), v = TextureUtility::FlipVertically(*src);

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "engine/core/Debug.h"
 #include "engine/io/image/ImageCodec.h"
@@ -46,6 +49,32 @@ inline bool HasAvx512() {
 #else
     return false;
 #endif
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Blocks of 64 pixels, four 64-byte loads then four stores; returns how many pixels that covered.
+__attribute__((target("avx512f"))) inline size_t CopyBlocks512(const Color32* s, Color32* d, size_t n) {
+    size_t k = 0;
+    for (; k + 64 <= n; k += 64) {
+        const __m512i a = _mm512_loadu_si512(s + k), b = _mm512_loadu_si512(s + k + 16),
+                      c = _mm512_loadu_si512(s + k + 32), e = _mm512_loadu_si512(s + k + 48);
+        _mm512_storeu_si512(d + k, a);
+        _mm512_storeu_si512(d + k + 16, b);
+        _mm512_storeu_si512(d + k + 32, c);
+        _mm512_storeu_si512(d + k + 48, e);
+    }
+    return k;
+}
+#endif
+
+// n pixels from s to another buffer. For rows of a few kilobytes, as pictures have, plain AVX-512 loads and stores
+// copy faster than the C library's general copy (measured on the machines we build on); the rest goes to it.
+inline void CopyRow(const Color32* s, Color32* d, size_t n) {
+    size_t done = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (HasAvx512()) done = CopyBlocks512(s, d, n);
+#endif
+    std::copy(s + done, s + n, d + done);
 }
 
 // Byte to float exactly as Color32::ToColor, without the division per channel.

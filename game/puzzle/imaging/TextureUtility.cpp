@@ -328,7 +328,7 @@ TexturePtr TextureUtility::FlipVertically(const Texture& _source) {
     const int W = _source.width(), H = _source.height();
     const Color32* s = _source.data().data();
     return BuildRows<kWholeRow>(W, H, _source.name, [&](int y, int x, int n, Color32* d) {
-        std::copy_n(s + static_cast<size_t>(H - 1 - y) * W + x, n, d);
+        CopyRow(s + static_cast<size_t>(H - 1 - y) * W + x, d, n);
     });
 }
 
@@ -369,7 +369,7 @@ TexturePtr TextureUtility::Expand(const Texture& _source, int _newWidth, int _ne
         const Color32* s = _source.data().data();
         Color32* d = out->mutableData().data();
         for (int y = 0; y < H; ++y)
-            std::copy_n(s + static_cast<size_t>(y) * W, W, d + static_cast<size_t>(by + y) * _newWidth + bx);
+            CopyRow(s + static_cast<size_t>(y) * W, d + static_cast<size_t>(by + y) * _newWidth + bx, W);
     }
     out->Apply();
     return out;
@@ -390,7 +390,7 @@ TexturePtr TextureUtility::Crop(const Texture& _source, engine::Rect _rect) {
     if (x + w > W || y + h > H) return refuse();
     const Color32* s = _source.data().data();
     return BuildRows<kWholeRow>(w, h, _source.name, [&](int row, int col, int n, Color32* d) {
-        std::copy_n(s + static_cast<size_t>(y + row) * W + x + col, n, d);
+        CopyRow(s + static_cast<size_t>(y + row) * W + x + col, d, n);
     });
 }
 
@@ -684,8 +684,7 @@ TexturePtr TextureUtility::ApplyBooleanOperation(BooleanOperation _operationType
     Color32* canvas = out->mutableData().data();
     const int px = ox > 0 ? 0 : gx, py = oy > 0 ? 0 : gy;
     for (int y = 0; y < bh; ++y)
-        std::copy_n(_base.data().data() + static_cast<size_t>(y) * bw, bw,
-                    canvas + static_cast<size_t>(py + y) * CW + px);
+        CopyRow(_base.data().data() + static_cast<size_t>(y) * bw, canvas + static_cast<size_t>(py + y) * CW + px, bw);
     const engine::PixelBuffer snapshot = out->data();
     const int ax = ox > 0 ? ox : 0, ay = oy > 0 ? oy : 0;
     const Color32* add = _addition.data().data();
@@ -699,7 +698,7 @@ TexturePtr TextureUtility::ApplyBooleanOperation(BooleanOperation _operationType
             }
     } else if (_operationType == BooleanOperation::Intersection) {
         engine::PixelBuffer second(static_cast<size_t>(CW) * CH, Color32{0, 0, 0, 0});
-        for (int i = 0; i < ah; ++i) std::copy_n(add + static_cast<size_t>(i) * aw, aw, second.data() + at(ax, ay + i));
+        for (int i = 0; i < ah; ++i) CopyRow(add + static_cast<size_t>(i) * aw, second.data() + at(ax, ay + i), aw);
         for (size_t k = 0; k < second.size(); ++k)
             canvas[k] = (snapshot[k].a != 0 && second[k].a != 0) ? second[k] : Color32{0, 0, 0, 0};
     } else {
