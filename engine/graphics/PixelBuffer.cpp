@@ -11,6 +11,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "engine/scene/Engine.h"
+
 namespace engine {
 
 struct Block {
@@ -89,6 +91,21 @@ void Keep(Block* b) noexcept {
     if (dropped) Destroy(dropped);
 }
 
+// Gives back, once a scene is up, the kept blocks that its build did not take.
+class KeptBlocksAfterSceneLoad : public Subsystem {
+public:
+    void OnSceneLoaded() override { PixelArena::ReleaseKept(); }
+};
+
+// Joins the running engine's frame, once per engine; posted, as a batch may be opened on any thread.
+void WatchSceneLoads() {
+    if (!Engine::hasCurrent()) return;
+    Engine::current().Post([] {
+        Engine& e = Engine::current();
+        if (!e.GetSubsystem<KeptBlocksAfterSceneLoad>()) e.AddSubsystem(std::make_shared<KeptBlocksAfterSceneLoad>());
+    });
+}
+
 void Release(Block* b) noexcept {
     if (b->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     if (b->size > kLargestKept) return Destroy(b);
@@ -105,6 +122,7 @@ PixelArena::Scope::Scope(size_t bytes) : outer_(tCurrent) {
         block_ = tCurrent = kept;
         return;
     }
+    WatchSceneLoads();
     void* base = nullptr;
     try {
         base = TakeLarge(bytes);
@@ -162,6 +180,14 @@ void PixelArena::ReleaseKept() noexcept {
     }
     for (Block* k : kept)
         if (k) Destroy(k);
+}
+
+size_t PixelArena::KeptBytes() noexcept {
+    std::lock_guard<std::mutex> lock(gKeptMutex);
+    size_t bytes = 0;
+    for (const Block* k : gKept)
+        if (k) bytes += k->size;
+    return bytes;
 }
 
 void PixelArena::Free(void* p) noexcept {

@@ -15,8 +15,9 @@ namespace engine {
 // pages, so that writing a hundred megabytes of new pixels does not take a page fault every four kilobytes.
 // A block is given back when its last buffer is freed, so it suits buffers that live and die together. The last two
 // blocks given back are kept for later batches of about their size: pictures are cut one after another, and memory
-// new from the system is cleared by it page by page, which costs more than writing the pieces does. A single buffer
-// of 32 MiB or more gets large pages of its own.
+// new from the system is cleared by it page by page, which costs more than writing the pieces does. Once the next
+// scene is up, the kept blocks it did not take are given back, so that leaving puzzle mode leaves no pieces' memory
+// behind. A single buffer of 32 MiB or more gets large pages of its own.
 class PixelArena {
 public:
     // Every allocation starts on a cache line; this much sits in front of it to find its way home.
@@ -55,8 +56,10 @@ public:
     static void* Allocate(size_t bytes);
     static void Free(void* p) noexcept;
 
-    // Gives the kept blocks back to the system (when memory runs short, or to measure a batch from nothing).
+    // Gives the kept blocks back to the system (after a scene load, when memory runs short, or to measure a batch
+    // from nothing), and what they hold.
     static void ReleaseKept() noexcept;
+    static size_t KeptBytes() noexcept;
 };
 
 // Hands out storage without setting it: a buffer sized with it holds unset pixels until they are written. Results

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/graphics/PixelBuffer.h"
+#include "engine/scene/Engine.h"
 
 using engine::Color32;
 using engine::PixelArena;
@@ -145,4 +146,31 @@ TEST(PixelArena, ABatchInUseTakesItsOwnBlock) {
         EXPECT_EQ(At(b[i]) - At(b[i - 1]), room) << i;
     }
     for (const PixelBuffer& p : c) EXPECT_FALSE(within(p, a[0]) || within(p, b[0]));
+}
+
+// Kept blocks serve the cuts of the scene being built; once it is up, those it did not take are given back, so that
+// a scene without pictures to cut (the menu) holds none.
+TEST(PixelArena, KeptBlocksLastUntilTheNextSceneIsUp) {
+    PixelArena::ReleaseKept();
+    engine::Engine engine{engine::EngineOptions{nullptr, 1, true}};
+    const size_t bytes = PixelArena::RoundedSize(kPixels * sizeof(Color32)) * 16;
+    std::vector<PixelBuffer> pieces;
+    auto cut = [&] {
+        PixelArena::Scope scope(bytes);
+        for (int i = 0; i < 16; ++i) pieces.emplace_back(kPixels);
+    };
+    engine.RegisterScene("Puzzle", 0, cut);
+    engine.RegisterScene("Menu", 1, [] {});
+    engine.LoadSceneNow("Puzzle");
+    engine.Frame(1.0f / 60);
+    const uintptr_t block = At(pieces[0]);
+    pieces.clear();
+    EXPECT_EQ(PixelArena::KeptBytes(), bytes);
+    engine.LoadSceneNow("Puzzle");  // the scene's own cut takes the kept block again
+    EXPECT_EQ(At(pieces[0]), block);
+    EXPECT_EQ(PixelArena::KeptBytes(), 0u);
+    pieces.clear();
+    EXPECT_EQ(PixelArena::KeptBytes(), bytes);
+    engine.LoadSceneNow("Menu");
+    EXPECT_EQ(PixelArena::KeptBytes(), 0u);
 }
