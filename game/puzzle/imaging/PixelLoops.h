@@ -24,31 +24,26 @@ using engine::Color;
 using engine::Color32;
 using engine::Texture;
 
-// Whether this processor has AVX2. The eight-lane loops are compiled for it alone (never FMA, whose single rounding
-// would change results) and chosen at run time, so one build runs everywhere.
-inline bool HasAvx2() {
+// What this processor offers beyond the build's baseline, read once. The wider loops are compiled for these features
+// alone and chosen at run time, so one build runs everywhere. None relies on a multiply-add fused where the float
+// algorithm rounds twice.
+struct CpuFeatures {
+    bool avx2 = false;
+    bool avx512 = false;      // AVX-512 with byte and word operations
+    bool avx512vbmi = false;  // and byte permutes across two registers
+};
+inline const CpuFeatures& Cpu() {
+    static const CpuFeatures features = [] {
+        CpuFeatures f;
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-#else
-    return false;
+        f.avx2 = __builtin_cpu_supports("avx2");
+        f.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+        f.avx512vbmi = f.avx512 && __builtin_cpu_supports("avx512vbmi");
 #endif
-}
-
-// Whether this processor has AVX-512 with byte and word operations.
-inline bool HasAvx512() {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+        return f;
     }();
-    return has;
-#else
-    return false;
-#endif
+    return features;
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -72,7 +67,7 @@ __attribute__((target("avx512f"))) inline size_t CopyBlocks512(const Color32* s,
 inline void CopyRow(const Color32* s, Color32* d, size_t n) {
     size_t done = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (HasAvx512()) done = CopyBlocks512(s, d, n);
+    if (Cpu().avx512) done = CopyBlocks512(s, d, n);
 #endif
     std::copy(s + done, s + n, d + done);
 }

@@ -141,7 +141,7 @@ DV_AVX2_END
 
 RowFn PickRow() {
 #if defined(DV_HSB_AVX2)
-    if (HasAvx2()) return Avx2Row;
+    if (Cpu().avx2) return Avx2Row;
 #endif
 #if defined(__SSE2__)
     return Sse2Row;

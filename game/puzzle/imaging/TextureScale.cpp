@@ -217,7 +217,7 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         neighbours = neighbours && tx[j].b == tx[j].a + 1;
         stepTwo = stepTwo && (j == j0 || tx[j].a == tx[j - 1].a + 2);
     }
-    if (HasAvx2() && neighbours && 2 * static_cast<int64_t>(_targetHeight) * 2 <= static_cast<int64_t>(kept) * 3) {
+    if (Cpu().avx2 && neighbours && 2 * static_cast<int64_t>(_targetHeight) * 2 <= static_cast<int64_t>(kept) * 3) {
         std::vector<int> offset(_targetWidth);
         std::vector<float> weight(static_cast<size_t>(_targetWidth) * 4);
         for (int j = 0; j < _targetWidth; ++j) {
@@ -241,7 +241,7 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
             uint8_t* bytes = reinterpret_cast<uint8_t*>(d);
             const int done = !stepTwo
                                  ? FusedRowAvx2<false>(f, j0, j1, bytes)
-                                 : FusedRowAvx2<true>(f, HasAvx512() ? HalvesAvx512(f, j0, j1, bytes) : j0, j1, bytes);
+                                 : FusedRowAvx2<true>(f, Cpu().avx512 ? HalvesAvx512(f, j0, j1, bytes) : j0, j1, bytes);
             for (int j = 0; j < j0; ++j) d[j] = MixPixel(ra, rb, tx[j], wy);
             for (int j = done; j < _targetWidth; ++j) d[j] = MixPixel(ra, rb, tx[j], wy);
         }

@@ -92,19 +92,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MapChannelsVbmi(co
     }
     return i;
 }
-bool HasByteTables() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return HasAvx512() && __builtin_cpu_supports("avx512vbmi");
-    }();
-    return has;
-}
 #else
 size_t MapChannelsVbmi(const ChannelTables&, const Color32*, Color32*, size_t) {
     return 0;
-}
-bool HasByteTables() {
-    return false;
 }
 #endif
 
@@ -125,7 +115,7 @@ TexturePtr MapChannels(const Texture& src, F&& f) {
     const Color32* s = src.data().data();
     Color32* d = out->mutableData().data();
     const size_t n = src.data().size();
-    size_t i = HasByteTables() ? MapChannelsVbmi(table, s, d, n) : 0;
+    size_t i = Cpu().avx512vbmi ? MapChannelsVbmi(table, s, d, n) : 0;
     for (; i < n; ++i) d[i] = {table[0][s[i].r], table[1][s[i].g], table[2][s[i].b], table[3][s[i].a]};
     out->Apply();
     return out;
@@ -317,7 +307,7 @@ TexturePtr TextureUtility::FlipHorizontally(const Texture& _source) {
     const Color32* s = _source.data().data();
     return BuildRows<kWholeRow>(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
         const Color32* end = s + static_cast<size_t>(y) * W + (W - x);
-        if (HasAvx2())
+        if (Cpu().avx2)
             ReverseRowWide(end, d, n);
         else
             ReverseRow(end, d, n);
@@ -495,7 +485,7 @@ TexturePtr TextureUtility::Rotate(const Texture& _source, float _angle) {
     return BuildRows<kChunk, 32>(W, H, _source.name, [&](int i, int x, int n, Color32* d) {
         const float di = static_cast<float>(i - cy);
         const float sdi = s * di, cdi = c * di;
-        const int done = HasAvx2() ? RotateRowAvx2(src, W, H, &cdj[x], &sdj[x], sdi, cdi, fcx, fcy, d, n) : 0;
+        const int done = Cpu().avx2 ? RotateRowAvx2(src, W, H, &cdj[x], &sdj[x], sdi, cdi, fcx, fcy, d, n) : 0;
         int fx[kChunk], fy[kChunk];
         int k = done;
 #if defined(__SSE2__)
@@ -825,7 +815,7 @@ TexturePtr TextureUtility::Grayscale(const Texture& _source) {
     const Color32* s = _source.data().data();
     return BuildRows<kWholeRow>(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
         const Color32* row = s + static_cast<size_t>(y) * W + x;
-        const int i = HasAvx2() ? GreyRowWide(row, d, n) : GreyRow(row, d, n);
+        const int i = Cpu().avx2 ? GreyRowWide(row, d, n) : GreyRow(row, d, n);
         for (int k = i; k < n; ++k) {
             const uint8_t g = kGrey[row[k].r + row[k].g + row[k].b];
             d[k] = {g, g, g, row[k].a};
