@@ -1,13 +1,15 @@
 #include "scenes/SceneData.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "engine/io/app/FileBytes.h"
 
 namespace scenes {
 
 namespace {
 std::optional<std::filesystem::path> gOverride;
+// Far above any data file we ship; a larger one is refused before it is parsed.
+constexpr uint64_t kMaxDataFileBytes = 16ull << 20;
 
 // Line and column of a byte offset, for messages a person can follow into the file.
 std::string Place(const std::string& text, size_t offset) {
@@ -44,14 +46,13 @@ std::string DataFileLabel(const std::string& name) {
 
 std::optional<nlohmann::json> ReadDataFile(const std::string& name, std::string& error) {
     const std::string label = DataFileLabel(name);
-    std::ifstream in(DataFolder() / name, std::ios::binary);
-    if (!in) {
-        error = label + ": the file is missing or cannot be read; expected a JSON data file";
+    std::string why;
+    const auto bytes = engine::FileBytes::Read(DataFolder() / name, kMaxDataFileBytes, why);
+    if (!bytes) {
+        error = label + ": " + why + "; expected a JSON data file";
         return std::nullopt;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    const std::string text(bytes->begin(), bytes->end());
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
@@ -61,6 +62,21 @@ std::optional<nlohmann::json> ReadDataFile(const std::string& name, std::string&
         if (colon != std::string::npos) what = what.substr(colon + 2);
         const size_t at = e.byte > 0 ? e.byte - 1 : 0;
         error = label + ": " + Place(text, at) + ": " + what;
+        return std::nullopt;
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number beyond the range of a double (1e400) and the like: the message quotes the text, which places it.
+        std::string what = e.what();
+        const auto close = what.rfind(']');
+        if (close != std::string::npos && close + 2 <= what.size()) what = what.substr(close + 2);
+        std::string place = "at the top";
+        const auto open = what.find('\''), end = what.rfind('\'');
+        if (open != std::string::npos && end > open)
+            if (const auto at = text.find(what.substr(open + 1, end - open - 1)); at != std::string::npos)
+                place = Place(text, at);
+        error = label + ": " + place + ": " + what + "; expected a number within the range of a double";
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        error = label + ": the file cannot be parsed: " + e.what();
         return std::nullopt;
     }
 }

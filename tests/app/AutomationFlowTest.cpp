@@ -74,11 +74,15 @@ TEST_F(LinksFileTest, BadFilesNameTheFileThePlaceAndWhatWasExpected) {
     const std::string good = R"("storePage": "https://a.example/x", "publisherPage": "https://a.example/y")";
     struct Case {
         const char* what;
-        std::string text;  // empty: no file at all
+        std::string text;  // empty: no file at all; "/": a folder in its place
         std::string error;
     };
     const Case cases[] = {
-        {"missing file", "", "scenes/data/links.json: the file is missing or cannot be read"},
+        {"missing file", "", "scenes/data/links.json: the file is missing; expected a JSON data file"},
+        {"a folder", "/", "scenes/data/links.json: it is a folder, not a file; expected a JSON data file"},
+        {"a number beyond a double", "{\n  \"storePage\": 1e400}",
+         "scenes/data/links.json: line 2, column 16: number overflow parsing '1e400'; expected a number within the "
+         "range of a double"},
         {"broken JSON", "{\n  \"storePage\": \"https://a.example\",\n  oops\n}",
          "scenes/data/links.json: line 3, column 3:"},
         {"not an object", "[1, 2]",
@@ -91,9 +95,12 @@ TEST_F(LinksFileTest, BadFilesNameTheFileThePlaceAndWhatWasExpected) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(dir.path() / "links.json");
+        std::filesystem::remove_all(dir.path() / "links.json");
         scenes::SetDataFolder(dir.path());
-        if (!c.text.empty()) Write(c.text);
+        if (c.text == "/")
+            std::filesystem::create_directory(dir.path() / "links.json");
+        else if (!c.text.empty())
+            Write(c.text);
         std::string error;
         EXPECT_FALSE(scenes::LoadStoreLinks(error).has_value());
         EXPECT_NE(error.find(c.error), std::string::npos) << error;

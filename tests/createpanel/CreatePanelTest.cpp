@@ -217,6 +217,7 @@ TEST_F(CreatePanel, ABrokenPictureListIsReportedAndThePuzzleScreenStillPlays) {
          {"a.png", "b.png", "c.png", "d.png", "e.png"},
          "createPictures: has 5 entries; expected at most 4"},
         {"no such picture", {"pictures/sunset.png", "pictures/nope.png"}, "pictures/nope.png"},
+        {"a folder", {"pictures/sunset.png", "pictures"}, "assets/pictures: it is a folder, not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -141,13 +141,28 @@ TEST_F(MainSceneTest, MalformedFileIsNamedWithPlaceAndExpectationAndNothingIsBui
         EXPECT_EQ(GameManager::Instance(), nullptr);
         for (auto* r : engine.rootObjects()) ADD_FAILURE() << "left in the scene: " << r->name;
     }
-    UseLevelsText("{\"levels\": [1, 2,");
-    auto cap = engine::LogCapture::Start();
-    engine.LoadSceneNow("MainScene");
-    cap->Stop();
-    EXPECT_TRUE(LogHas(*cap, "The story levels cannot be built: scenes/data/story_levels.json: line 1, column"));
-    EXPECT_TRUE(engine.rootObjects().empty());
-    std::filesystem::remove_all(folder);
+    // Files the JSON reader refuses, or that cannot be read at all.
+    std::string overflowing = data.dump();
+    overflowing.replace(overflowing.find("\"timeMinutes\":") + 14, 1, "1e400");
+    const std::pair<std::string, std::string> unreadable[] = {
+        {"{\"levels\": [1, 2,", "scenes/data/story_levels.json: line 1, column"},
+        {overflowing, "scenes/data/story_levels.json: line 1, column"},
+        {"", "scenes/data/story_levels.json: it is a folder, not a file"},
+    };
+    for (const auto& [text, message] : unreadable) {
+        SCOPED_TRACE(message);
+        UseLevelsText(text);
+        if (text.empty()) {
+            std::filesystem::remove(folder / "story_levels.json");
+            std::filesystem::create_directory(folder / "story_levels.json");
+        }
+        auto cap = engine::LogCapture::Start();
+        engine.LoadSceneNow("MainScene");
+        cap->Stop();
+        EXPECT_TRUE(LogHas(*cap, "The story levels cannot be built: " + message));
+        EXPECT_TRUE(engine.rootObjects().empty());
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(MainSceneTest, PathLeadsToTheCurrentStepAndMovesOnWithTheChain) {

@@ -1,8 +1,8 @@
 #include "engine/io/app/Assets.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+
+#include "engine/io/app/FileBytes.h"
 
 namespace engine {
 
@@ -50,12 +50,9 @@ std::optional<std::vector<uint8_t>> Assets::Read(const std::string& relative, st
         error = "assets/" + relative + ": not a name inside the assets folder";
         return std::nullopt;
     }
-    std::ifstream in(Folder() / rel, std::ios::binary);
-    if (!in) {
-        error = "assets/" + relative + ": the file is missing or cannot be read";
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    auto bytes = FileBytes::Read(Folder() / rel, kMaxFileBytes, why);
+    if (!bytes) error = "assets/" + relative + ": " + why;
     return bytes;
 }
 

@@ -14,8 +14,9 @@ class Assets {
 public:
     static std::filesystem::path Folder();
     static void SetFolder(std::optional<std::filesystem::path> folder);
-    // The bytes of assets/<relative>; nothing (and `error` says why) when it is missing, unreadable or the name
-    // climbs out of the folder.
+    // The bytes of assets/<relative>; nothing (and `error` names the file and says why) when it is missing, is a
+    // folder, cannot be read, is larger than kMaxFileBytes or the name climbs out of the folder.
+    static constexpr uint64_t kMaxFileBytes = 64ull << 20;
     static std::optional<std::vector<uint8_t>> Read(const std::string& relative, std::string& error);
 };
 
