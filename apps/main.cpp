@@ -14,6 +14,7 @@
 #include "engine/core/Debug.h"
 #include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
+#include "engine/io/app/Assets.h"
 #include "engine/io/app/SignalHandler.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "engine/scene/Engine.h"
@@ -52,6 +53,11 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(apps::AppOptions::Usage(), stdout);
         return 0;
+    }
+
+    if (!engine::Assets::CheckFolder(error)) {
+        std::fprintf(stderr, "dovrelle: %s\n", error.c_str());
+        return 2;
     }
 
     // A window where there is a display; the driver can run in it too (its screenshots then show the window).

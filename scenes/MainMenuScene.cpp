@@ -289,7 +289,7 @@ void Build(const ShopData& shop, const StoreLinks& links) {
     auto* rectangle = managerObj->AddComponent<game::AdRectangle>();
     rectangle->adRectangleBool = false;
     auto* coinSound = managerObj->AddComponent<engine::AudioSource>();
-    coinSound->clip = engine::AudioClip::Create("coins", 0.6f);
+    coinSound->clip = engine::AudioClip::Create("coin", 0.5f);
     menu->cashCollectSound = coinSound;
     menu->adRectangle = rectangle;
     menu->character = character;

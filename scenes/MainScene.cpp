@@ -427,18 +427,19 @@ void BuildMainScene() {
         AdLoadingPanel("AdLoadingPanelForReward", canvas, call(&game::GameManager::adShowForReward));
     gm->baby1 = GameObject::Create("Baby1", &levelsRoot->transform());
     gm->baby2 = GameObject::Create("Baby2", &levelsRoot->transform());
-    auto sound = [gmObj](const std::string& name, bool loop) {
+    // Each source is named for its part in the level; its clip is a shipped sound (assets/sounds/<clip>.wav).
+    auto sound = [gmObj](const std::string& name, const std::string& clip, float length, bool loop) {
         auto* s = GameObject::Create(name, &gmObj->transform())->AddComponent<engine::AudioSource>();
-        s->clip = engine::AudioClip::Create(name, loop ? 60.0f : 1.0f);
+        s->clip = engine::AudioClip::Create(clip, length);
         s->loop = loop;
         return s;
     };
-    gm->TaskCompleteSound = sound("TaskCompleteSound", false);
-    gm->youWinSound = sound("YouWinSound", false);
-    gm->youLoseSound = sound("YouLoseSound", false);
-    gm->bgSound = sound("BackgroundMusic", true);
+    gm->TaskCompleteSound = sound("TaskCompleteSound", "task_done", 0.4f, false);
+    gm->youWinSound = sound("YouWinSound", "win", 1.3f, false);
+    gm->youLoseSound = sound("YouLoseSound", "lose", 1.4f, false);
+    gm->bgSound = sound("BackgroundMusic", "story_music", 16.0f, true);
     gm->bgSound->playOnAwake = true;
-    gm->cashCollectSound = sound("CashCollectSound", false);
+    gm->cashCollectSound = sound("CashCollectSound", "coin", 0.5f, false);
     gm->rewardPanel = rewardPanel;
     gm->cashText = cashText;
     gm->navigationPath = pathObj;

@@ -123,6 +123,24 @@ TEST(ScriptedRunTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
     }
 }
 
+// A mistyped asset folder would run a game without pictures or sounds: the game refuses to start and says why.
+TEST(ScriptedRunTest, AnAssetsFolderWithoutTheLicenceListIsRefusedAtStart) {
+    dvtest::TempFolder dir;
+    std::filesystem::create_directories(dir.path() / "not-assets" / "sounds");
+    const auto err = dir.path() / "stderr.txt";
+    const std::string command = "DV_ASSETS_DIR='" + (dir.path() / "not-assets").string() + "' '" DOVRELLE_EXE
+                                "' --headless --automation --data-dir '" + (dir.path() / "data").string() +
+                                "' </dev/null >/dev/null 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(dvtest::ReadFile(err).find("DV_ASSETS_DIR points at " + (dir.path() / "not-assets").string() +
+                                         ", which has no LICENSES.md"),
+              std::string::npos)
+        << dvtest::ReadFile(err);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "prefs.sqlite")) << "nothing started";
+}
+
 }  // namespace
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "engine/io/app/Assets.h"
 #include "engine/io/app/FileBytes.h"
@@ -107,6 +108,38 @@ TEST_F(AssetsTest, AFolderWhereAPictureShouldBeIsAnErrorNamingIt) {
     std::string error;
     EXPECT_FALSE(engine::Assets::Read("pictures/sunset.png", error));
     EXPECT_EQ(error, "assets/pictures/sunset.png: it is a folder, not a file");
+}
+
+}  // namespace
+
+namespace {
+
+// Sets DV_ASSETS_DIR for the life of the object and puts the old value back.
+struct ScopedAssetsDir {
+    explicit ScopedAssetsDir(const std::string& value) {
+        if (const char* old = getenv("DV_ASSETS_DIR")) old_ = old;
+        setenv("DV_ASSETS_DIR", value.c_str(), 1);
+    }
+    ~ScopedAssetsDir() {
+        if (old_)
+            setenv("DV_ASSETS_DIR", old_->c_str(), 1);
+        else
+            unsetenv("DV_ASSETS_DIR");
+    }
+    std::optional<std::string> old_;
+};
+
+TEST(AssetsFolderTest, TheNamedFolderIsUsedAndRefusedWithoutTheLicenceList) {
+    dvtest::TempFolder dir;
+    ScopedAssetsDir env(dir.path().string());
+    EXPECT_EQ(engine::Assets::Folder(), dir.path()) << "never silently another folder";
+    std::string error;
+    EXPECT_FALSE(engine::Assets::CheckFolder(error));
+    EXPECT_EQ(error, "DV_ASSETS_DIR points at " + dir.path().string() +
+                         ", which has no LICENSES.md: it is not the game's assets folder");
+    dvtest::WriteText(dir.path() / "LICENSES.md", "# Asset licences\n");
+    error.clear();
+    EXPECT_TRUE(engine::Assets::CheckFolder(error)) << error;
 }
 
 }  // namespace

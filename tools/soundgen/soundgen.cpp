@@ -166,6 +166,39 @@ Samples Music() {
     return s;
 }
 
+// A task of a story level done: a short rising fifth, brighter than the puzzle's snap.
+Samples TaskDone() {
+    Samples s;
+    Tone(s, 0, 0.12, NoteHz(76), NoteHz(76), 0.45, Triangle, 0.002, 0.06, 0.03);
+    Tone(s, 0.09, 0.3, NoteHz(83), NoteHz(83), 0.45, Triangle, 0.002, 0.12, 0.04);
+    return s;
+}
+
+// The story levels' music: sixteen seconds (eight bars at 120 beats a minute) of an unhurried walking tune in D
+// with a plucked bass, so that it sits under a level of chores; like the puzzle's loop, every voice ends inside it.
+Samples StoryMusic() {
+    const double beat = 0.5, seconds = 16.0;
+    Samples s(static_cast<size_t>(seconds * kRate), 0.0);
+    const int chords[8][3] = {{62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64},
+                              {62, 66, 69}, {55, 59, 62}, {57, 61, 64}, {62, 66, 69}};
+    const int bass[8] = {50, 47, 43, 45, 50, 43, 45, 50};
+    const int tune[8][4] = {{74, 73, 71, 69}, {71, 69, 66, 69}, {67, 69, 71, 67}, {69, 71, 73, 76},
+                            {78, 76, 74, 73}, {71, 74, 71, 67}, {69, 73, 76, 73}, {74, 69, 66, 62}};
+    for (int bar = 0; bar < 8; ++bar) {
+        const double t0 = bar * 4 * beat;
+        for (int n : chords[bar]) Tone(s, t0, 4 * beat - 0.03, NoteHz(n), NoteHz(n), 0.08, Sine, 0.12, 1.4, 0.5);
+        for (int k = 0; k < 4; ++k) {
+            const int root = bass[bar] - (k % 2 ? 0 : 12);
+            Tone(s, t0 + k * beat, beat * 0.8, NoteHz(root), NoteHz(root), 0.2, Triangle, 0.004, 0.18);
+            Tone(s, t0 + k * beat, beat * 0.9, NoteHz(tune[bar][k]), NoteHz(tune[bar][k]), 0.09, Triangle, 0.01,
+                 0.25, 0.1);
+        }
+        Noise(s, t0 + 2 * beat, 0.05, 0.05, 0.01, 17u + static_cast<uint32_t>(bar));
+    }
+    s.resize(static_cast<size_t>(seconds * kRate));
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,7 +209,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const std::pair<const char*, Samples (*)()> sounds[] = {{"click", Click}, {"pickup", PickUp},   {"snap", Snap},
                                                             {"coin", Coin},   {"win", Win},         {"lose", Lose},
-                                                            {"tick", Tick},   {"music_loop", Music}};
+                                                            {"tick", Tick},   {"music_loop", Music},
+                                                            {"task_done", TaskDone}, {"story_music", StoryMusic}};
     int failed = 0;
     for (const auto& [name, make] : sounds) {
         std::string path = dir + "/" + name + ".wav";

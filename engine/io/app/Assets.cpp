@@ -29,7 +29,8 @@ std::optional<fs::path> SearchUp(fs::path start) {
 
 fs::path Assets::Folder() {
     if (gFolder) return *gFolder;
-    if (const char* env = std::getenv("DV_ASSETS_DIR"); env && *env && IsAssetsFolder(env)) return env;
+    // Taken as it is, never passed over for another folder: CheckFolder tells when it is not an assets folder.
+    if (const char* env = std::getenv("DV_ASSETS_DIR"); env && *env) return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec)
@@ -40,6 +41,15 @@ fs::path Assets::Folder() {
 #else
     return "assets";
 #endif
+}
+
+bool Assets::CheckFolder(std::string& error) {
+    const fs::path folder = Folder();
+    if (IsAssetsFolder(folder)) return true;
+    const char* env = std::getenv("DV_ASSETS_DIR");
+    const std::string what = !gFolder && env && *env ? "DV_ASSETS_DIR points at " : "the assets folder ";
+    error = what + folder.string() + ", which has no LICENSES.md: it is not the game's assets folder";
+    return false;
 }
 
 void Assets::SetFolder(std::optional<fs::path> folder) { gFolder = std::move(folder); }
