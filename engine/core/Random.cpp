@@ -1,6 +1,7 @@
 #include "engine/core/Random.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -51,14 +52,15 @@ Vector2 RandomGenerator::insideUnitCircle() {
     return {r * std::cos(t), r * std::sin(t)};
 }
 
-}  // namespace engine
+namespace {
+RandomGenerator* gBound = nullptr;
+RandomGenerator& Gen() {
+    static RandomGenerator unbound;
+    return gBound ? *gBound : unbound;
+}
+}  // namespace
 
-// The facade reads the running engine's generator.
-#include "engine/scene/Engine.h"
-
-namespace engine {
-
-static RandomGenerator& Gen() { return Engine::current().random(); }
+RandomGenerator* Random::Bind(RandomGenerator* generator) { return std::exchange(gBound, generator); }
 void Random::InitState(int seed) { Gen().InitState(static_cast<uint32_t>(seed)); }
 float Random::value() { return Gen().value(); }
 int Random::Range(int a, int b) { return Gen().Range(a, b); }

@@ -25,9 +25,12 @@ private:
     uint32_t s_[4]{};
 };
 
-// The running engine's generator.
+// The running engine's generator. The engine binds its generator here while it runs (core knows no engine); with
+// nothing bound, a generator of this process answers.
 class Random {
 public:
+    // Returns the generator bound before, so that a nested engine can put it back.
+    static RandomGenerator* Bind(RandomGenerator* generator);
     static void InitState(int seed);
     static float value();
     static int Range(int a, int b);

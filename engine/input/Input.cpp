@@ -1,9 +1,10 @@
 #include "engine/input/Input.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/scene/Engine.h"
 
 namespace engine {
 
@@ -88,7 +89,15 @@ bool InputState::anyKey() const {
            held_[2];
 }
 
-static InputState& In() { return Engine::current().input(); }
+namespace {
+InputState* gBound = nullptr;
+InputState& In() {
+    static InputState idle;
+    return gBound ? *gBound : idle;
+}
+}  // namespace
+
+InputState* Input::Bind(InputState* state) { return std::exchange(gBound, state); }
 Vector3 Input::mousePosition() { return In().mousePosition(); }
 bool Input::GetMouseButton(int b) { return In().GetMouseButton(b); }
 bool Input::GetMouseButtonDown(int b) { return In().GetMouseButtonDown(b); }

@@ -74,9 +74,12 @@ private:
     Vector2 pendingScroll_{}, scroll_{};
 };
 
-// The running engine's input.
+// The running engine's input. The engine binds its state here while it runs (the input room knows no engine);
+// with nothing bound, every query reads an idle pointer and keyboard.
 class Input {
 public:
+    // Returns the state bound before, so that a nested engine can put it back.
+    static InputState* Bind(InputState* state);
     static Vector3 mousePosition();
     static bool GetMouseButton(int b);
     static bool GetMouseButtonDown(int b);

@@ -59,11 +59,6 @@ public:
     size_t triggerPairCount() const { return pairs_.size(); }
     bool AreTouching(const Collider& a, const Collider& b) const;
 
-    // Bullet access for packages (vehicles). An action tied to a body leaves the world with that body.
-    btDiscreteDynamicsWorld* bulletWorld() const { return world_.get(); }
-    void AddAction(Rigidbody& body, btActionInterface* action);
-    void RemoveAction(btActionInterface* action);
-
     // --- used by the components ---
     void Register(Collider& c);
     void Unregister(Collider& c);
@@ -71,6 +66,12 @@ public:
     void Unregister(Rigidbody& b);
 
 private:
+    // The raycast vehicle rides on the world as an action; an action tied to a body leaves with that body.
+    friend class RaycastVehicle;
+    btDiscreteDynamicsWorld* bulletWorld() const { return world_.get(); }
+    void AddAction(Rigidbody& body, btActionInterface* action);
+    void RemoveAction(btActionInterface* action);
+
     struct Pair {
         Collider* a;
         Collider* b;

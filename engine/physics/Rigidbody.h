@@ -64,15 +64,15 @@ public:
     bool IsSleeping() const;
     void WakeUp();
 
-    // The Bullet body while the component is in a world (stable until it leaves); for packages such as vehicles.
-    btRigidBody* bulletBody() const { return body_; }
-
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
 private:
     friend class PhysicsWorld;
+    friend class RaycastVehicle;
+    // The Bullet body while the component is in a world (stable until it leaves).
+    btRigidBody* bulletBody() const { return body_; }
     friend class Collider;
     PhysicsWorld* world_ = nullptr;
     btRigidBody* body_ = nullptr;

@@ -1,13 +1,15 @@
 #include "engine/prefs/PlayerPrefs.h"
 
+#include <utility>
+
 #include "engine/core/Debug.h"
 #include "engine/prefs/MemoryPrefsStore.h"
-#include "engine/scene/Engine.h"
 
 namespace engine {
 
 namespace {
 PrefsStore* gCurrent = nullptr;
+PrefsStore* gEngineStore = nullptr;  // bound by the running engine
 
 template <typename T>
 T Read(const std::string& key, const T& defaultValue) {
@@ -20,7 +22,7 @@ T Read(const std::string& key, const T& defaultValue) {
 
 PrefsStore& CurrentPrefs() {
     // The running engine's store is the truth; the setter serves code that runs without an engine.
-    if (Engine::hasCurrent()) return Engine::current().prefs();
+    if (gEngineStore) return *gEngineStore;
     if (gCurrent) return *gCurrent;
     static MemoryPrefsStore fallback;
     static bool warned = false;
@@ -30,6 +32,8 @@ PrefsStore& CurrentPrefs() {
     }
     return fallback;
 }
+
+PrefsStore* BindEnginePrefs(PrefsStore* store) { return std::exchange(gEngineStore, store); }
 
 void SetCurrentPrefs(PrefsStore* store) {
     gCurrent = store;

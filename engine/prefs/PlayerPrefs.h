@@ -24,5 +24,7 @@ public:
 // given to SetCurrentPrefs (nullptr clears it); without either, a temporary in-memory store, and the log says so once.
 PrefsStore& CurrentPrefs();
 void SetCurrentPrefs(PrefsStore* store);
+// The running engine binds its store here (the prefs room knows no engine); returns the store bound before.
+PrefsStore* BindEnginePrefs(PrefsStore* store);
 
 }  // namespace engine

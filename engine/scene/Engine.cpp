@@ -1,7 +1,6 @@
 #include "engine/scene/Engine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <unordered_map>
 
 #include "engine/core/Debug.h"
@@ -10,77 +9,30 @@ namespace engine {
 
 namespace {
 Engine* gCurrent = nullptr;
-constexpr int kMaxFixedStepsPerFrame = 8;
 }  // namespace
 
-double SequenceClockTime() { return Engine::current().timeAsDouble(); }
-double SequenceClockUnscaledTime() { return Engine::current().unscaledTimeAsDouble(); }
-int64_t SequenceClockFrame() { return Engine::current().frameCount(); }
-
-// ---------------------------------------------------------------------------------------------------------------
-// An in-memory store: tests and runs without a data folder.
-namespace {
-class InMemoryStore final : public PrefsStore {
-public:
-    std::optional<PrefValue> Get(const std::string& k) const override {
-        auto it = m_.find(k);
-        if (it == m_.end()) return std::nullopt;
-        return it->second;
-    }
-    void Set(const std::string& k, const PrefValue& v) override { m_[k] = v; }
-    bool Has(const std::string& k) const override { return m_.count(k) > 0; }
-    void Delete(const std::string& k) override { m_.erase(k); }
-    void DeleteAll() override { m_.clear(); }
-    void Save() override {}
-    std::vector<std::pair<std::string, PrefValue>> List() const override { return {m_.begin(), m_.end()}; }
-
-private:
-    std::map<std::string, PrefValue> m_;
-};
-}  // namespace
-
-Engine::Engine(EngineOptions options) : headless_(options.headless) {
-    prefs_ = options.prefs ? std::move(options.prefs) : std::make_unique<InMemoryStore>();
-    uint32_t seed = options.randomSeed
-                        ? options.randomSeed
-                        : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    random_.InitState(seed);
+Engine::Engine(EngineOptions options)
+    : Scheduler(static_cast<const FrameClock&>(*this)),
+      EngineServices(std::move(options.prefs), options.randomSeed, options.headless) {
     previous_ = gCurrent;
     gCurrent = this;
+    BindFacades(this);
     activeScene_ = {"", -1};
 }
 
 Engine::~Engine() {
     // Tear down every object so components see OnDisable/OnDestroy while the engine still stands.
     for (auto* go : rootObjects()) DestroyNow(go);
-    tasks_.clear();
-    invokes_.clear();
-    subsystems_.clear();
-    if (gCurrent == this) gCurrent = previous_;
+    ClearSchedule();
+    ClearSubsystems();
+    if (gCurrent == this) {
+        gCurrent = previous_;
+        BindFacades(previous_);
+    }
 }
 
 Engine& Engine::current() { return *gCurrent; }
 bool Engine::hasCurrent() { return gCurrent != nullptr; }
-
-void Engine::SetPrefs(std::unique_ptr<PrefsStore> store) {
-    if (store) prefs_ = std::move(store);
-}
-
-void Engine::AddSubsystem(std::shared_ptr<Subsystem> s) { subsystems_.push_back(std::move(s)); }
-
-void Engine::Post(std::function<void()> fn) {
-    std::lock_guard lock(postMutex_);
-    posted_.push_back(std::move(fn));
-}
-
-void Engine::RunPosted() {
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard lock(postMutex_);
-        work.swap(posted_);
-    }
-    for (auto& w : work) w();
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Objects
@@ -420,126 +372,6 @@ void Engine::DoSceneLoad(std::string name) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Sequences and delayed calls
-
-SequenceId Engine::StartSequence(Component* owner, Sequence s) {
-    if (!s.handle()) return 0;
-    if (owner && !owner->gameObject_->activeInHierarchy()) {
-        Debug::LogError("Coroutine couldn't be started because the game object '" + owner->name() +
-                        "' is inactive!");
-        return 0;
-    }
-    auto task = std::make_unique<SequenceTask>();
-    task->id = nextTaskId_++;
-    task->owner = owner;
-    task->root = std::move(s);
-    task->root.handle().promise().task = task.get();
-    SequenceTask* t = task.get();
-    tasks_.push_back(std::move(task));
-    ++resuming_;
-    t->root.handle().resume();  // runs at once up to its first wait
-    --resuming_;
-    SequenceId id = t->id;
-    if (!resuming_) SweepSequences();
-    return id;
-}
-
-void Engine::StopSequence(const Component* owner, SequenceId id) {
-    for (auto& t : tasks_)
-        if (t->id == id && t->owner == owner) t->stopped = true;
-    if (!resuming_) SweepSequences();
-}
-
-void Engine::StopAllSequences(const Component* owner) {
-    bool any = false;
-    for (auto& t : tasks_)
-        if (t->owner == owner && !t->stopped) t->stopped = any = true;
-    if (any && !resuming_) SweepSequences();
-}
-
-bool Engine::IsSequenceRunning(const Component* owner, SequenceId id) const {
-    for (auto& t : tasks_)
-        if (t->id == id && t->owner == owner) return !t->stopped && !t->finished;
-    return false;
-}
-
-size_t Engine::liveSequenceCount() const {
-    return static_cast<size_t>(
-        std::count_if(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->stopped && !t->finished; }));
-}
-
-void Engine::SweepSequences() {
-    // Destroying a coroutine frame may run destructors that start or stop other sequences: move out first.
-    std::vector<std::unique_ptr<SequenceTask>> dead;
-    auto keep = std::partition(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->stopped && !t->finished; });
-    for (auto it = keep; it != tasks_.end(); ++it) dead.push_back(std::move(*it));
-    tasks_.erase(keep, tasks_.end());
-}
-
-void Engine::ResumeSequences() {
-    ++resuming_;
-    size_t n = tasks_.size();
-    for (size_t i = 0; i < n; ++i) {
-        SequenceTask* t = tasks_[i].get();
-        if (t->stopped || t->finished) continue;
-        bool ready = false;
-        switch (t->wait) {
-            case WaitKind::NextFrame: ready = t->frame < frameCount_; break;
-            case WaitKind::Seconds: ready = time_ >= t->resumeAt - 1e-9; break;
-            case WaitKind::UnscaledSeconds: ready = unscaledTime_ >= t->resumeAt - 1e-9; break;
-            case WaitKind::Until: ready = t->frame < frameCount_ && (!t->predicate || t->predicate()); break;
-            case WaitKind::None: ready = false; break;
-        }
-        if (!ready) continue;
-        t->wait = WaitKind::None;
-        auto h = t->resumePoint;
-        h.resume();
-    }
-    --resuming_;
-    if (!resuming_) SweepSequences();
-}
-
-InvokeId Engine::AddInvoke(Component* owner, float delay, float repeat, std::function<void()> fn) {
-    InvokeEntry e{nextInvokeId_++, owner, owner ? owner->life() : nullptr, time_ + std::max(0.0f, delay),
-                  repeat, std::move(fn)};
-    invokes_.push_back(std::move(e));
-    return invokes_.back().id;
-}
-
-void Engine::CancelInvoke(const Component* owner, InvokeId id) {
-    for (auto& e : invokes_)
-        if (e.id == id && e.owner == owner) e.cancelled = true;
-}
-
-void Engine::CancelAllInvokes(const Component* owner) {
-    for (auto& e : invokes_)
-        if (e.owner == owner) e.cancelled = true;
-}
-
-bool Engine::IsInvoking(const Component* owner) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](auto& e) { return e.owner == owner && !e.cancelled; });
-}
-
-void Engine::RunInvokes() {
-    size_t n = invokes_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (invokes_[i].cancelled) continue;
-        if (invokes_[i].life && !invokes_[i].life->object) {
-            invokes_[i].cancelled = true;
-            continue;
-        }
-        if (time_ < invokes_[i].due - 1e-9) continue;
-        auto fn = invokes_[i].fn;  // the list may grow while it runs
-        if (invokes_[i].repeat > 0)
-            invokes_[i].due += invokes_[i].repeat;
-        else
-            invokes_[i].cancelled = true;
-        fn();
-    }
-    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
-}
-
-// ---------------------------------------------------------------------------------------------------------------
 // The frame
 
 template <typename F>
@@ -554,30 +386,20 @@ void Engine::ForEachTicking(F&& f) {
 }
 
 void Engine::Frame(float dt) {
-    if (dt < 0) dt = 0;
-    unscaledDeltaTime_ = dt;
-    deltaTime_ = std::min(dt, 1.0f / 3.0f) * timeScale_;
-    unscaledTime_ += dt;
-    time_ += deltaTime_;
-    ++frameCount_;
+    BeginFrame(dt);
 
-    input_.BeginFrame();
+    input().BeginFrame();
     RunPosted();
     for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->OnInput();
 
-    fixedAccumulator_ += deltaTime_;
-    int steps = 0;
-    while (timeScale_ > 0 && fixedAccumulator_ >= fixedDeltaTime_ - 1e-7 && steps < kMaxFixedStepsPerFrame) {
-        fixedAccumulator_ -= fixedDeltaTime_;
-        ++steps;
-        inFixedStep_ = true;
+    while (TakeFixedStep()) {
+        SetInFixedStep(true);
         ForEachTicking([](Component* c) {
             if (c->started_) c->FixedUpdate();
         });
-        inFixedStep_ = false;
-        for (auto& s : subsystems_) s->OnFixedStep(fixedDeltaTime_ * 1.0f);
+        SetInFixedStep(false);
+        for (auto& s : subsystems_) s->OnFixedStep(fixedDeltaTime());
     }
-    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;
 
     ForEachTicking([](Component* c) {
         if (!c->started_) {
@@ -593,7 +415,7 @@ void Engine::Frame(float dt) {
     ForEachTicking([](Component* c) {
         if (c->started_) c->LateUpdate();
     });
-    for (auto& s : subsystems_) s->OnAnimate(deltaTime_);
+    for (auto& s : subsystems_) s->OnAnimate(deltaTime());
     for (auto& s : subsystems_) s->OnRender();
 
     ProcessDestroyQueue();
@@ -605,8 +427,8 @@ void Engine::Frames(int count, float dt) {
 }
 
 void Engine::RunFor(float seconds, float dt) {
-    double end = unscaledTime_ + seconds - 1e-9;
-    while (unscaledTime_ < end && !quitRequested_) Frame(dt);
+    double end = unscaledTimeAsDouble() + seconds - 1e-9;
+    while (unscaledTimeAsDouble() < end && !quitRequested_) Frame(dt);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -624,7 +446,7 @@ void Engine::Quit() {
     size_t n = ticking_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = ticking_[i]; c && c->awoken_ && !c->destroyRequested_) c->OnApplicationQuit();
-    prefs_->Save();
+    prefs().Save();
 }
 
 }  // namespace engine

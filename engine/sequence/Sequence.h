@@ -79,6 +79,13 @@ private:
 
 enum class WaitKind { None, NextFrame, Seconds, UnscaledSeconds, Until };
 
+// The clock a wait reads when it begins: the scheduler that runs the task points it at the engine's frame clock.
+struct SequenceClock {
+    const double* time = nullptr;
+    const double* unscaledTime = nullptr;
+    const int64_t* frame = nullptr;
+};
+
 // What the engine keeps of one running sequence.
 struct SequenceTask {
     int64_t id = 0;
@@ -91,12 +98,8 @@ struct SequenceTask {
     const void* owner = nullptr;  // the owning component
     bool finished = false;
     bool stopped = false;
+    SequenceClock clock;
 };
-
-// Implemented by the engine: reads its clock when a wait begins.
-double SequenceClockTime();
-double SequenceClockUnscaledTime();
-int64_t SequenceClockFrame();
 
 // Kept trivially destructible on purpose: some compilers destroy the temporaries of a co_await expression twice,
 // so the predicate of `until` travels as a raw pointer whose ownership passes to the task (or is freed at once
@@ -116,9 +119,9 @@ struct WaitAwaiter {
         SequenceTask* t = h.promise().task;
         t->resumePoint = h;
         t->wait = kind;
-        t->frame = SequenceClockFrame();
-        if (kind == WaitKind::Seconds) t->resumeAt = SequenceClockTime() + amount;
-        if (kind == WaitKind::UnscaledSeconds) t->resumeAt = SequenceClockUnscaledTime() + amount;
+        t->frame = *t->clock.frame;
+        if (kind == WaitKind::Seconds) t->resumeAt = *t->clock.time + amount;
+        if (kind == WaitKind::UnscaledSeconds) t->resumeAt = *t->clock.unscaledTime + amount;
         if (kind == WaitKind::Until) {
             t->predicate = predicate ? std::move(*predicate) : std::function<bool()>{};
             delete predicate;

@@ -1,8 +1,5 @@
 #include "packages/vehicle/Vehicle.h"
 
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-#include <btBulletDynamicsCommon.h>
-
 #include <cmath>
 
 #include "engine/core/Debug.h"
@@ -78,45 +75,12 @@ void VehicleEntry::Update() {
 
 // ------------------------------------------------------------------------------------------------ driving
 
-namespace {
-// Wheel rays that skip the car's own body and trigger volumes and stand on fixed shapes as well as on bodies.
-class WheelRaycaster : public btVehicleRaycaster {
-public:
-    WheelRaycaster(btCollisionWorld* w, const btCollisionObject* self) : world_(w), self_(self) {}
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Callback : btCollisionWorld::ClosestRayResultCallback {
-            const btCollisionObject* self;
-            Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
-                : ClosestRayResultCallback(a, b), self(s) {}
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (o == self || !o->hasContactResponse()) return false;
-                return ClosestRayResultCallback::needsCollision(proxy);
-            }
-        } cb(from, to, self_);
-        world_->rayTest(from, to, cb);
-        if (!cb.hasHit()) return nullptr;
-        result.m_hitPointInWorld = cb.m_hitPointWorld;
-        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-        result.m_distFraction = cb.m_closestHitFraction;
-        return const_cast<btCollisionObject*>(cb.m_collisionObject);
-    }
-
-private:
-    btCollisionWorld* world_;
-    const btCollisionObject* self_;
-};
-}  // namespace
-
 CarDriver::CarDriver(const CarDriver& o)
     : Component(o), throttle(o.throttle), steer(o.steer), brake(o.brake), useKeyboard(o.useKeyboard),
       maxEngineForce(o.maxEngineForce), maxBrakeForce(o.maxBrakeForce), maxSteerAngle(o.maxSteerAngle),
       wheelRadius(o.wheelRadius), suspensionRest(o.suspensionRest), halfTrack(o.halfTrack) {}
 
-CarDriver::~CarDriver() {
-    if (vehicle_ && Engine::hasCurrent())
-        if (auto* w = Physics::worldIfAny()) w->RemoveAction(vehicle_.get());
-}
+CarDriver::~CarDriver() = default;
 
 void CarDriver::Reflect(Reflector<CarDriver>& r) {
     r.field("throttle", &CarDriver::throttle)
@@ -138,42 +102,27 @@ void CarDriver::Create() {
     Release();
     auto* rb = GetComponent<Rigidbody>();
     body_ = rb;
-    if (!rb || !rb->bulletBody()) return;  // tried again each fixed step
-    auto& world = Physics::world();
-    raycaster_ = std::make_shared<WheelRaycaster>(world.bulletWorld(), rb->bulletBody());
-    btRaycastVehicle::btVehicleTuning tuning;
-    vehicle_ = std::make_shared<btRaycastVehicle>(tuning, rb->bulletBody(), raycaster_.get());
-    rb->bulletBody()->setActivationState(DISABLE_DEACTIVATION);
-    vehicle_->setCoordinateSystem(0, 1, 2);
-    const btVector3 down(0, -1, 0), axle(-1, 0, 0);
+    if (!rb) return;
+    vehicle_ = RaycastVehicle::Create(*rb);
+    if (!vehicle_) return;  // tried again each fixed step
     for (int i = 0; i < 4; ++i) {
-        bool front = i < 2;
+        RaycastVehicle::Wheel w;
+        w.front = i < 2;
         float x = (i % 2 == 0) ? -halfTrack.x : halfTrack.x;
-        float z = front ? halfTrack.z : -halfTrack.z;
-        auto& w = vehicle_->addWheel(btVector3(x, halfTrack.y, z), down, axle, suspensionRest, wheelRadius, tuning, front);
-        w.m_suspensionStiffness = 20;
-        w.m_wheelsDampingRelaxation = 2.3;
-        w.m_wheelsDampingCompression = 4.4;
-        w.m_frictionSlip = 1000;
-        w.m_rollInfluence = 0.1;
+        float z = w.front ? halfTrack.z : -halfTrack.z;
+        w.connection = {x, halfTrack.y, z};
+        w.radius = wheelRadius;
+        w.suspensionRest = suspensionRest;
+        vehicle_->AddWheel(w);
     }
-    world.AddAction(*rb, vehicle_.get());
-    bodyUsed_ = rb->bulletBody();
 }
 
-void CarDriver::Release() {
-    if (vehicle_ && Engine::hasCurrent())
-        if (auto* w = Physics::worldIfAny()) w->RemoveAction(vehicle_.get());
-    vehicle_.reset();
-    raycaster_.reset();
-    bodyUsed_ = nullptr;
-}
+void CarDriver::Release() { vehicle_.reset(); }
 
 void CarDriver::FixedUpdate() {
     Rigidbody* rb = body_.get();
-    if (!rb || !rb->bulletBody() || rb->bulletBody() != bodyUsed_) {
+    if (!rb || !vehicle_ || !vehicle_->IsOn(*rb)) {
         Create();
-        rb = body_.get();
         if (!vehicle_) return;
     }
     float t = throttle, s = steer, b = brake;
@@ -189,11 +138,11 @@ void CarDriver::FixedUpdate() {
     b = Mathf::Clamp(std::isfinite(b) ? b : 0.0f, 0.0f, 1.0f);
     // a positive steer turns right: in this left-handed frame that is a positive turn about +y
     float angle = s * maxSteerAngle * Mathf::Deg2Rad;
-    for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+    for (int i = 0; i < vehicle_->wheelCount(); ++i) {
         bool front = i < 2;
-        vehicle_->setSteeringValue(front ? angle : 0, i);
-        vehicle_->applyEngineForce(front ? 0 : t * maxEngineForce, i);
-        vehicle_->setBrake(b * maxBrakeForce, i);
+        vehicle_->SetSteering(i, front ? angle : 0);
+        vehicle_->ApplyEngineForce(i, front ? 0 : t * maxEngineForce);
+        vehicle_->SetBrake(i, b * maxBrakeForce);
     }
 }
 
@@ -203,11 +152,8 @@ float CarDriver::speed() const {
     return Vector3::Dot(rb->velocity(), transform().forward());
 }
 
-int CarDriver::wheelCount() const { return vehicle_ ? vehicle_->getNumWheels() : 0; }
+int CarDriver::wheelCount() const { return vehicle_ ? vehicle_->wheelCount() : 0; }
 
-bool CarDriver::wheelOnGround(int i) const {
-    if (!vehicle_ || i < 0 || i >= vehicle_->getNumWheels()) return false;
-    return vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
-}
+bool CarDriver::wheelOnGround(int i) const { return vehicle_ && vehicle_->wheelOnGround(i); }
 
 }  // namespace packages::vehicle

@@ -4,10 +4,8 @@
 
 #include "engine/core/Event.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/RaycastVehicle.h"
 #include "engine/scene/Engine.h"
-
-class btRaycastVehicle;
-class btVehicleRaycaster;
 
 namespace packages::vehicle {
 
@@ -39,7 +37,7 @@ private:
     bool inside_ = false;
 };
 
-// Drives the car's Rigidbody as a Bullet raycast vehicle with four wheels. Inputs -1..1: `throttle` (backwards when
+// Drives the car's Rigidbody as a raycast vehicle with four wheels. Inputs -1..1: `throttle` (backwards when
 // negative), `steer` (right when positive), `brake` 0..1. Reads W/S/A/D and arrows too when `useKeyboard`.
 class CarDriver : public engine::Component {
     DV_COMPONENT(CarDriver)
@@ -72,9 +70,7 @@ private:
     void Create();
     void Release();
     engine::Ref<engine::Rigidbody> body_;
-    void* bodyUsed_ = nullptr;
-    std::shared_ptr<btVehicleRaycaster> raycaster_;
-    std::shared_ptr<btRaycastVehicle> vehicle_;
+    std::unique_ptr<engine::RaycastVehicle> vehicle_;
 };
 
 }  // namespace packages::vehicle
