@@ -1,5 +1,5 @@
-// "JigsawPuzzle": the puzzle mode. Twenty level objects, each a puzzle cut at load from its own picture by the
-// generator, with its game controller; one shared HUD; the level manager that shows the chosen level.
+// "JigsawPuzzle": the puzzle mode. Twenty level objects, each a puzzle cut from its own picture by the generator
+// when the level is first shown, with its game controller; one shared HUD; the level manager that shows the chosen level.
 // Levels (picture, grid, time limit, hint limit) come from scenes/data/puzzle_levels.json, and so do the bundled
 // pictures offered by the HUD's "create your own" panel.
 #include <algorithm>
@@ -34,6 +34,7 @@
 #include "scenes/CreatePuzzlePanel.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/JigsawPuzzleScene.h"
+#include "scenes/LevelPuzzle.h"
 #include "scenes/SceneData.h"
 
 namespace scenes {
@@ -406,8 +407,7 @@ void BuildCreatePanel(const PuzzleHud& hud, const std::vector<std::shared_ptr<en
     });
 }
 
-// Cuts level i's picture and lays out its objects. A cut that fails leaves a level without a puzzle, whose game
-// controller switches itself off.
+// Lays out level i's objects; its picture is cut when the level is first shown (LevelPuzzle).
 game::GameController* BuildLevel(int index, const LevelData& d, const std::shared_ptr<engine::Texture>& picture,
                                  const std::shared_ptr<engine::Texture>& tab, engine::Camera* camera,
                                  const PuzzleHud& hud) {
@@ -436,29 +436,15 @@ game::GameController* BuildLevel(int index, const LevelData& d, const std::share
         const float band = halfVisible - bar - h / 2;
         generator->verticalAreasSize = {w, std::max(band * 0.9f, h / static_cast<float>(d.rows)), 5};
     }
+    // Cut when the level is first shown; before the controller, which wants its puzzle when it is switched on.
+    auto* cut = level->AddComponent<LevelPuzzle>();
+    cut->picture = picture;
+    cut->pictureFile = d.picture;
+    cut->generator = generator;
     auto* gc = level->AddComponent<game::GameController>();
-    game::PuzzleController* puzzle = generator->CreatePuzzleFromImage(picture);
-    if (!puzzle) {
-        engine::Debug::LogError("assets/" + d.picture + ": the picture could not be cut into " +
-                                std::to_string(d.columns) + " x " + std::to_string(d.rows) + " pieces");
-        return gc;
-    }
-    puzzle->transform().SetParent(&level->transform(), true);
-
-    // The faint full picture under the pieces, exactly over the assembled puzzle.
-    GameObject* bg = engine::GameObject::Create("Background", &level->transform());
-    engine::Bounds b = puzzle->puzzleBounds;
-    bg->transform().SetPosition({b.center.x, b.center.y, 0.2f});
-    auto* bgDisplay = bg->AddComponent<engine::SpriteRenderer>();
-    const float ppu = b.extents.x > 0 ? picture->width() / (2.0f * b.extents.x) : kPixelsPerUnit;
-    bgDisplay->sprite = engine::Sprite::Create(
-        picture, {0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height())}, {0.5f, 0.5f},
-        ppu);
-    bgDisplay->sortingOrder = -10;
+    cut->gameController = gc;
 
     gc->gameCamera = camera;
-    gc->puzzle = puzzle;
-    gc->background = bgDisplay;
     gc->fitToScreenAnchor = game::ScreenAnchor::Center;
     gc->pauseUI = hud.pausePanel;
     gc->winUI = hud.winPanel;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/automation/AutomationDriver.h"
 #include "engine/io/app/Assets.h"
@@ -155,8 +157,11 @@ TEST_F(CreatePanel, APictureFromALocalPathIsNamedAfterItsFile) {
     PanelPart("ColumnsSlider")->GetComponent<engine::Slider>()->SetValue(3);
     panel().SetAddress(file.string());
     PanelButton("GenerateButton").Click();
-    for (int f = 0; f < 300 && controller().puzzle->gameObject().name != "Puzzle_night sky%1_3x2"; ++f)
+    // The file is read on the web request's worker: frames alone may outrun it, so real time passes between them.
+    for (int f = 0; f < 3000 && controller().puzzle->gameObject().name != "Puzzle_night sky%1_3x2"; ++f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         engine.Frame(kFrame);
+    }
     EXPECT_EQ(controller().puzzle->gameObject().name, "Puzzle_night sky%1_3x2");
     EXPECT_EQ(controller().puzzle->pieces.size(), 6u);
     EXPECT_TRUE(controller().enabled());
@@ -179,7 +184,10 @@ TEST_F(CreatePanel, ALocationThatCannotBeLoadedIsLoggedAndChangesNothing) {
            "args": ["/no/such/folder/picture.png"]})");
     ok(R"({"cmd": "call", "path": "Canvas/CreatePanel", "component": "CreatePuzzlePanel", "method": "Generate"})");
     const std::string first = "Probably this is wrong external source: file:///no/such/folder/picture.png";
-    for (int f = 0; f < 300 && !cap->Contains(first); ++f) engine.Frame(kFrame);
+    for (int f = 0; f < 3000 && !cap->Contains(first); ++f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine.Frame(kFrame);
+    }
     engine.Frames(3, kFrame);
     cap->Stop();
 

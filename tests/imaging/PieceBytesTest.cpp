@@ -82,7 +82,7 @@ uint64_t CutHash(int cols, int rows, const engine::Texture& tab, int base, const
 }  // namespace
 
 TEST(PieceBytes, EveryPieceIsByteForByteWhatTheFirstCutterMade) {
-    const auto realTab = tabgen::MakeTab();  // 80 x 40, the game's
+    const auto realTab = tabgen::MakeTab();   // 80 x 40, the game's
     const auto tallTab = NoiseTab(8, 12, 3);  // taller than half the room beside it: blanks meet in the corners
     const auto noiseTab = NoiseTab(13, 9, 4);
     struct Case {

@@ -4,7 +4,9 @@
 #include <random>
 
 #include "engine/io/image/ImageCodec.h"
+#include "game/puzzle/generation/MaskMath.h"
 #include "game/puzzle/generation/PieceCutter.h"
+#include "game/puzzle/generation/PieceMask.h"
 #include "tests/imaging/TestSupport.h"
 #include "tools/tabgen/TabShape.h"
 
@@ -183,8 +185,11 @@ TEST(PieceCutter, PieceAlphaIsThePicturesTimesTheMask) {
         const engine::Vector2 ratio = PieceCutter::GeneratePuzzlePieces(cols, rows, *tab, base, *picture, random, grid);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
-                const PuzzleElement& e = grid[size_t(r) * cols + c];
-                const int tw = e.texture->width(), th = e.texture->height();
+                const PuzzleElement& cut = grid[size_t(r) * cols + c];
+                // The grid keeps no masks after the cut: the element's own mask is drawn again to check against.
+                ASSERT_TRUE(cut.mask.empty());
+                const PuzzleElement e = MakeElement(cut.top, cut.left, cut.bottom, cut.right, base, *tab);
+                const int tw = cut.texture->width(), th = cut.texture->height();
                 const int x0 = int(ratio.x * (float(c) * base - e.pixelOffset.x));
                 const int y0 = int(float(H) - ratio.y * (base * float(r + 1)) - ratio.y * e.pixelOffset.height);
                 for (int i = 0; i < th; ++i)
@@ -192,10 +197,62 @@ TEST(PieceCutter, PieceAlphaIsThePicturesTimesTheMask) {
                         const Color32 from = picture->GetPixel32(x0 + j, y0 + i);
                         const float m = MaskAt(e, j * e.maskWidth / tw, i * e.maskHeight / th);
                         const Color32 want{from.r, from.g, from.b, Color32::ToByte(from.a / 255.0f * m)};
-                        ASSERT_EQ(e.texture->GetPixel32(j, i), want)
+                        ASSERT_EQ(cut.texture->GetPixel32(j, i), want)
                             << "piece " << c << "," << r << " at " << j << "," << i << " mask " << m;
                     }
             }
+    }
+}
+
+// A mask value held as its byte k multiplies as the float k / 255 does, and 255 - k as the float 1 - k / 255 (what a
+// blank over the square leaves): for every alpha and every k.
+TEST(PieceMask, ByteMaskValuesMultiplyAsTheirFloatsDo) {
+    for (int a = 0; a < 256; ++a)
+        for (int k = 0; k < 256; ++k) {
+            const float m = k / 255.0f;
+            ASSERT_EQ(game::maskmath::Times(uint8_t(a), uint8_t(k)), game::maskmath::MaskedAlpha(uint8_t(a), m))
+                << a << " x " << k;
+            ASSERT_EQ(game::maskmath::Times(uint8_t(a), uint8_t(255 - k)),
+                      game::maskmath::MaskedAlpha(uint8_t(a), 1.0f - m))
+                << a << " x (1 - " << k << ")";
+        }
+}
+
+// The outline is drawn no larger than the piece reads it: a piece smaller than its mask costs one byte a pixel, and
+// every value it reads is the element's own mask value under that pixel. A piece larger than its mask is drawn at
+// the mask's size. Overlapping blanks are held in floats, with the same values.
+TEST(PieceMask, DrawsOnlyWhatThePieceReadsWithTheElementsOwnValues) {
+    std::mt19937 rng(31);
+    auto realTab = tabgen::MakeTab();
+    auto tallTab = NoiseTab(8, 12, rng);  // blanks of a 16 base overlap in the corners
+    struct Case {
+        std::shared_ptr<engine::Texture> tab;
+        int base, top, left, bottom, right, W, H;
+        bool floats;
+    };
+    for (const Case& c : {Case{realTab, 200, -1, 1, 1, -1, 19, 23, false}, Case{realTab, 200, 1, 1, 1, 1, 280, 280, false},
+                          Case{realTab, 160, 1, -1, -1, 1, 500, 333, false}, Case{tallTab, 16, -1, -1, -1, -1, 7, 9, true},
+                          Case{tallTab, 16, -1, 1, -1, -1, 60, 50, true}, Case{tallTab, 16, 1, 1, 1, 1, 10, 10, false}}) {
+        SCOPED_TRACE(std::to_string(c.base) + " " + std::to_string(c.W) + "x" + std::to_string(c.H));
+        const PuzzleElement full = MakeElement(c.top, c.left, c.bottom, c.right, c.base, *c.tab);
+        const PuzzleElement bare =
+            PuzzleElement::WithoutMask(c.top, c.left, c.bottom, c.right, c.base, c.tab->height());
+        EXPECT_TRUE(bare.mask.empty());
+        EXPECT_EQ(bare.maskWidth, full.maskWidth);
+        EXPECT_EQ(bare.pixelOffset, full.pixelOffset);
+        const game::PieceMask::Tab tab(*c.tab);
+        game::PieceMask outline;
+        outline.Draw(bare, c.base, tab, c.W, c.H);
+        EXPECT_EQ(outline.InFloats(), c.floats);
+        const size_t cells = size_t(std::min(c.W, full.maskWidth)) * std::min(c.H, full.maskHeight);
+        EXPECT_EQ(outline.Bytes(), cells * (c.floats ? sizeof(float) : 1));
+        // A byte k / 255 and the float 1 - alpha may differ in the last bit; what they make of a pixel does not.
+        const float tolerance = c.floats ? 0.0f : 1e-6f;
+        for (int i = 0; i < c.H; ++i)
+            for (int j = 0; j < c.W; ++j)
+                ASSERT_NEAR(outline.ValueAt(j, i), MaskAt(full, j * full.maskWidth / c.W, i * full.maskHeight / c.H),
+                            tolerance)
+                    << j << "," << i;
     }
 }
 

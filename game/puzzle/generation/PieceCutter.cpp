@@ -2,27 +2,26 @@
 
 #include <algorithm>
 
+#include "game/puzzle/generation/PieceMask.h"
+
 namespace game {
 
 engine::Vector2 PieceCutter::GeneratePuzzlePieces(int _cols, int _rows, const engine::Texture& _subElement,
                                                   int _elementBaseSize, const engine::Texture& _image,
                                                   engine::RandomGenerator& _random, std::vector<PuzzleElement>& _grid) {
-    const int w = _subElement.width(), h = _subElement.height();
-    // Read and turned once; every element shares them.
-    const PixelArray topPixels = _subElement.GetPixels();
-    const PixelArray leftPixels = TextureUtility::Rotate90(topPixels, w, h, false);
+    const int h = _subElement.height();
 
     engine::Vector2 ratio;
     ratio.x = (static_cast<float>(_image.width()) / static_cast<float>(_cols)) / static_cast<float>(_elementBaseSize);
     ratio.y = (static_cast<float>(_image.height()) / static_cast<float>(_rows)) / static_cast<float>(_elementBaseSize);
 
-    // The sides first: with them every mask and piece size is known, so that all masks can share one block of
-    // memory and all piece pixels another (the masks go with the grid, the pixels live on with the pieces).
+    // The sides first: with them every piece size is known, so that all piece pixels can share one block of memory
+    // (they live on with the pieces).
     struct Sides {
         int top, left, bottom, right;
     };
     std::vector<Sides> sides(static_cast<size_t>(_cols) * _rows);
-    size_t maskBytes = 0, pieceBytes = 0;
+    size_t pieceBytes = 0;
     for (int r = 0; r < _rows; ++r)
         for (int c = 0; c < _cols; ++c) {
             const size_t index = static_cast<size_t>(r) * _cols + c;
@@ -33,25 +32,28 @@ engine::Vector2 PieceCutter::GeneratePuzzlePieces(int _cols, int _rows, const en
             s.right = c == _cols - 1 ? 0 : _random.Range(-1, 1) * 2 + 1;
             int mw = 0, mh = 0;
             PuzzleElement::MaskSize(s.top, s.left, s.bottom, s.right, _elementBaseSize, h, mw, mh);
-            maskBytes +=
-                engine::PixelArena::RoundedSize(static_cast<size_t>(std::max(mw, 0)) * std::max(mh, 0) * sizeof(float));
             const Size piece = PieceSize(mw, mh, ratio);
             pieceBytes +=
                 engine::PixelArena::RoundedSize(static_cast<size_t>(piece.w) * piece.h * sizeof(engine::Color32));
         }
     _grid.assign(sides.size(), PuzzleElement{});
-    // Each piece is cut right after its mask is drawn, which it reads while the mask is still in cache.
-    const engine::PixelArena::Scope masks(maskBytes), pieces(pieceBytes);
+    // One outline at a time, drawn at the size its piece reads it and drawn over by the next: no mask outlives the
+    // cut of its piece, and the grid keeps none.
+    const PieceMask::Tab tab(_subElement);
+    PieceMask outline;
+    const engine::PixelArena::Scope pieces(pieceBytes);
     for (int r = 0; r < _rows; ++r)
         for (int c = 0; c < _cols; ++c) {
             const size_t i = static_cast<size_t>(r) * _cols + c;
             PuzzleElement& e = _grid[i];
-            {
-                const engine::PixelArena::Scope::Use drawing(masks);
-                e = PuzzleElement(sides[i].top, sides[i].left, sides[i].bottom, sides[i].right, _elementBaseSize,
-                                  _subElement, topPixels, leftPixels, false);
-            }
-            e.texture = ExtractFromImage(_image, e, c, r, _elementBaseSize, ratio);
+            e = PuzzleElement::WithoutMask(sides[i].top, sides[i].left, sides[i].bottom, sides[i].right,
+                                           _elementBaseSize, h);
+            e.texture = CutBlock(_image, e, c, r, _elementBaseSize, ratio, [&](const engine::Color32* from,
+                                                                                size_t stride, engine::Color32* to,
+                                                                                int tw, int th) {
+                outline.Draw(e, _elementBaseSize, tab, tw, th);
+                outline.CopyMasked(from, stride, to);
+            });
             const float tw = static_cast<float>(e.texture->width()), th = static_cast<float>(e.texture->height());
             e.pivot = engine::Vector2(ratio.x * (e.pixelOffset.x / tw), 1.0f - ratio.y * (e.pixelOffset.y / th));
         }
@@ -65,6 +67,14 @@ PieceCutter::Size PieceCutter::PieceSize(int _maskWidth, int _maskHeight, engine
 
 TexturePtr PieceCutter::ExtractFromImage(const engine::Texture& _image, const PuzzleElement& _puzzlElement, int _x,
                                          int _y, int _elementBaseSize, engine::Vector2 _elementSizeRatio) {
+    return CutBlock(_image, _puzzlElement, _x, _y, _elementBaseSize, _elementSizeRatio,
+                    [&](const engine::Color32* from, size_t stride, engine::Color32* to, int tw, int th) {
+                        _puzzlElement.CopyMasked(from, stride, to, tw, th);
+                    });
+}
+
+TexturePtr PieceCutter::CutBlock(const engine::Texture& _image, const PuzzleElement& _puzzlElement, int _x, int _y,
+                                 int _elementBaseSize, engine::Vector2 _elementSizeRatio, const MaskCopy& _copy) {
     const float base = static_cast<float>(_elementBaseSize);
     const engine::Vector2 ratio = _elementSizeRatio;
     const float L = _puzzlElement.pixelOffset.x, B = _puzzlElement.pixelOffset.height;
@@ -87,7 +97,7 @@ TexturePtr PieceCutter::ExtractFromImage(const engine::Texture& _image, const Pu
     }
     // The block is read straight into the texture and masked on the way: one pass, no second copy of the piece.
     if (x0 >= 0 && y0 >= 0 && x0 + tw <= W && y0 + th <= H) {
-        _puzzlElement.CopyMasked(src + static_cast<size_t>(y0) * W + x0, static_cast<size_t>(W), block.data(), tw, th);
+        _copy(src + static_cast<size_t>(y0) * W + x0, static_cast<size_t>(W), block.data(), tw, th);
     } else {
         // Float rounding may put a border block a pixel past the picture: read the edge pixel again there.
         for (int i = 0; i < th; ++i) {
@@ -95,7 +105,7 @@ TexturePtr PieceCutter::ExtractFromImage(const engine::Texture& _image, const Pu
             const int sy = std::clamp(y0 + i, 0, H - 1);
             for (int j = 0; j < tw; ++j) dst[j] = src[static_cast<size_t>(sy) * W + std::clamp(x0 + j, 0, W - 1)];
         }
-        _puzzlElement.CopyMasked(block.data(), static_cast<size_t>(tw), block.data(), tw, th);
+        _copy(block.data(), static_cast<size_t>(tw), block.data(), tw, th);
     }
     texture->Apply();
     return texture;

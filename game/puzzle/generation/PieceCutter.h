@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -25,6 +26,11 @@ public:
                                        int _y, int _elementBaseSize, engine::Vector2 _elementSizeRatio);
 
 private:
+    // Copies a tw x th block (rows `stride` pixels apart) into the piece's pixels with the outline applied.
+    using MaskCopy = std::function<void(const engine::Color32* from, size_t stride, engine::Color32* to, int tw, int th)>;
+    // The block of the picture under the piece's cell and margins, as ExtractFromImage cuts it, masked by `_copy`.
+    static TexturePtr CutBlock(const engine::Texture& _image, const PuzzleElement& _puzzlElement, int _x, int _y,
+                               int _elementBaseSize, engine::Vector2 _elementSizeRatio, const MaskCopy& _copy);
     struct Size {
         int w, h;
     };

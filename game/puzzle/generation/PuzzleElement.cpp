@@ -8,6 +8,7 @@
 #endif
 
 #include "engine/core/Debug.h"
+#include "game/puzzle/generation/MaskMath.h"
 #include "game/puzzle/imaging/PixelMath.h"
 
 namespace game {
@@ -44,6 +45,18 @@ PuzzleElement::PuzzleElement(int _top, int _left, int _bottom, int _right, int _
     if (left != 0) FillMask(0, B + along, h, B + along + w, maskWidth, mask, _leftPixels, left, left);
     if (right != 0)
         FillMask(maskWidth - h, B + along, maskWidth, B + along + w, maskWidth, mask, _leftPixels, -right, right);
+}
+
+PuzzleElement PuzzleElement::WithoutMask(int _top, int _left, int _bottom, int _right, int _baseSize, int _tabHeight) {
+    PuzzleElement e;
+    e.top = _top;
+    e.left = _left;
+    e.bottom = _bottom;
+    e.right = _right;
+    MaskSize(_top, _left, _bottom, _right, _baseSize, _tabHeight, e.maskWidth, e.maskHeight);
+    const auto margin = [&](int kind) { return static_cast<float>(kind == 1 ? _tabHeight : 0); };
+    e.pixelOffset = engine::Rect(margin(_left), margin(_top), margin(_right), margin(_bottom));
+    return e;
 }
 
 void PuzzleElement::MaskSize(int _top, int _left, int _bottom, int _right, int _baseSize, int _tabHeight, int& _width,
@@ -101,13 +114,7 @@ void PuzzleElement::ApplyMask(PixelArray& _sourcePixels, engine::Texture& _resul
 
 namespace {
 
-// alpha / 255 * m, stored back as Color32::From would: clamped, halves to even (the 1.5 * 2^23 addition rounds like
-// nearbyint without a library call). A mask value of 1 or more keeps the alpha.
-inline uint8_t MaskedAlpha(uint8_t a, float m) {
-    if (m >= 1.0f) return a;
-    const float v = (a / 255.0f) * m;
-    return v > 0.0f ? static_cast<uint8_t>(static_cast<int>((v * 255.0f + 12582912.0f) - 12582912.0f)) : 0;
-}
+using maskmath::MaskedAlpha;
 
 // One row where picture pixels and mask values pair one to one: four pixels at a time, each exactly as MaskedAlpha.
 void MaskRowOneToOne(const engine::Color32* from, engine::Color32* to, const float* m, int n) {

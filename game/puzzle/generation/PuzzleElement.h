@@ -38,6 +38,9 @@ public:
     // (h x w, pointing left); only the tab image's size is read from `_subElement`.
     PuzzleElement(int _top, int _left, int _bottom, int _right, int _baseSize, const engine::Texture& _subElement,
                   const PixelArray& _topPixels, const PixelArray& _leftPixels, bool _flatElements);
+    // An element with its sides, margins and mask size but no mask drawn: the cutter draws each piece's outline only
+    // for the cut of that piece (PieceMask), and none stays behind in the grid.
+    static PuzzleElement WithoutMask(int _top, int _left, int _bottom, int _right, int _baseSize, int _tabHeight);
     // The mask size of a piece with these sides: the square of `_baseSize` plus `_tabHeight` for every tab.
     static void MaskSize(int _top, int _left, int _bottom, int _right, int _baseSize, int _tabHeight, int& _width,
                          int& _height);
