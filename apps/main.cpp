@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         else
             rc = RunAutomation(engine);
     } else if (window) {
-        rc = backends::sdl::RunWindow(engine);
+        rc = backends::sdl::RunWindow(engine, options->frameCap);
     } else
 #endif
     if (options->automation)

@@ -209,27 +209,58 @@ std::string WindowFrontEnd::SaveScreenshot(const fs::path& file) {
     return {};
 }
 
-int RunGame(engine::Engine& engine, const Options& options) {
+bool WindowFrontEnd::foreground() const {
+    if (closed_ || !engine_.focused()) return false;
+    const Uint32 flags = SDL_GetWindowFlags(window_.handle());
+    return (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
+int WindowFrontEnd::refreshRate() const {
+    SDL_DisplayMode mode{};
+    const int display = closed_ ? -1 : SDL_GetWindowDisplayIndex(window_.handle());
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+int WindowFrontEnd::Run(FramePacer& pacer, float maxFrameTime, std::optional<double> seconds) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    Uint64 last = start;
+    int frames = 0;
+    pacer.Begin();
+    while (running() && (!seconds || static_cast<double>(last - start) / freq < *seconds)) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / freq);
+        last = now;
+        Frame(std::min(dt, maxFrameTime));
+        ++frames;
+        pacer.EndFrame(foreground());
+    }
+    return frames;
+}
+
+int RunGame(engine::Engine& engine, const Options& given) {
+    Options options = given;
+    // Uncapped means running free: the swap must not wait for the display either.
+    if (options.frameCap == 0) options.window.vsync = false;
     WindowFrontEnd front(engine);
     std::string error;
     if (!front.Open(options, error)) {
         std::fprintf(stderr, "dovrelle: no window (%s)\n", error.c_str());
         return 1;
     }
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    while (front.running()) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(static_cast<double>(now - last) / freq);
-        last = now;
-        front.Frame(std::min(dt, options.maxFrameTime));
-        if (!options.window.vsync) SDL_Delay(0);
-    }
+    FramePacer::Settings pacing;
+    pacing.capHz = options.frameCap;
+    pacing.refreshHz = front.refreshRate();
+    FramePacer pacer(pacing);
+    front.Run(pacer, options.maxFrameTime);
     return 0;
 }
 
-int RunWindow(engine::Engine& engine) {
-    return RunGame(engine, Options{});
+int RunWindow(engine::Engine& engine, std::optional<int> frameCap) {
+    Options options;
+    options.frameCap = frameCap;
+    return RunGame(engine, options);
 }
 
 }  // namespace backends::sdl

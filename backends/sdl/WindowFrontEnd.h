@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "backends/sdl/FramePacer.h"
 #include "backends/sdl/Window.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Engine.h"
@@ -25,6 +26,8 @@ struct Options {
     std::optional<std::filesystem::path> assetsDir;
     // Longest frame handed to the engine: a stall (a dragged window, a breakpoint) must not become one huge step.
     float maxFrameTime = 0.1f;
+    // Frames a second at most: nullopt follows the display, 0 runs uncapped (see FramePacer).
+    std::optional<int> frameCap;
 };
 
 // The window front end: a window with its GL renderer, text, sound, input and the ad card, fed frames by the caller
@@ -44,6 +47,13 @@ public:
     void Frame(float dt);
     // The window is open and nobody asked to quit.
     bool running() const;
+    // The window is shown, not minimised, and the game has the focus: frames at full rate.
+    bool foreground() const;
+    // The display's refresh rate, 0 when unknown.
+    int refreshRate() const;
+
+    // Runs paced frames until the quit path, or for `seconds` of real time when given; returns the frames run.
+    int Run(FramePacer& pacer, float maxFrameTime, std::optional<double> seconds = std::nullopt);
 
     // Draws the current state again and reads it back (no frame passes).
     std::shared_ptr<engine::Texture> Screenshot();
@@ -73,7 +83,7 @@ private:
 
 // The game in a window until the quit path: the close button, the game's quit or a signal. Returns the exit code.
 int RunGame(engine::Engine& engine, const Options& options);
-// RunGame with the default options (what apps/main.cpp calls).
-int RunWindow(engine::Engine& engine);
+// RunGame with the default options and a frame cap (what apps/main.cpp calls).
+int RunWindow(engine::Engine& engine, std::optional<int> frameCap = std::nullopt);
 
 }  // namespace backends::sdl
