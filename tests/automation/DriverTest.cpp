@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "packages/ads/AdService.h"
 #include "packages/analytics/AnalyticsService.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -339,13 +340,14 @@ TEST_F(DriverTest, LogAnswersTheLinesSinceTheLastCall) {
 
 TEST_F(DriverTest, AnalyticsListsTheEventsSoFar) {
     auto& analytics = packages::analytics::AnalyticsService::Instance();
-    analytics.SetFile(std::filesystem::temp_directory_path() / "dv-driver-test-analytics.jsonl");
+    dvtest::TempFolder scratch;
+    analytics.SetFile(scratch.path() / "analytics.jsonl");
     analytics.LogEvent("StoryModeSelected");
     analytics.LogEvent("level_Check3", "level_number", 3);
     EXPECT_EQ(AskOk({{"cmd", "analytics"}})["events"],
               json({{{"name", "StoryModeSelected"}, {"params", json::object()}},
                     {{"name", "level_Check3"}, {"params", {{"level_number", 3}}}}}));
-    std::filesystem::remove(analytics.file());
+    analytics.SetFile(std::nullopt);
 }
 
 TEST_F(DriverTest, AdsSetsInventoryAndEndsTheShownAd) {

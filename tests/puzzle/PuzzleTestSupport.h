@@ -14,6 +14,7 @@
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "packages/ads/AdService.h"
 #include "packages/analytics/AnalyticsService.h"
+#include "tests/support/TempFolder.h"
 
 namespace puzzle_test {
 
@@ -27,14 +28,14 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 struct PuzzleFixture : ::testing::Test {
     Engine engine{EngineOptions{nullptr, 1234, true}};
     Camera* camera = nullptr;
+    dvtest::TempFolder scratch;
 
     PuzzleFixture() {
         Debug::SetStderrEnabled(false);
         AppServices::ResetForTests();
         packages::ads::AdService::ResetForTests();
         packages::analytics::AnalyticsService::ResetForTests();
-        packages::analytics::AnalyticsService::Instance().SetFile(std::filesystem::temp_directory_path() /
-                                                                  "dv_puzzle_tests_analytics.jsonl");
+        packages::analytics::AnalyticsService::Instance().SetFile(scratch.path() / "analytics.jsonl");
         GameManagerPuzzle::ResetStaticsForTests();
         GameController::ResetStaticsForTests();
         PuzzleClock::SetMillisecondSource([] { return 321; });

@@ -9,6 +9,7 @@
 #include "game/story/TriggerScene.h"
 #include "packages/character/ThirdPersonController.h"
 #include "scenes/SceneData.h"
+#include "tests/support/TempFolder.h"
 
 namespace scenes {
 void RegisterMainScene(engine::Engine& engine);
@@ -40,12 +41,10 @@ struct MainSceneTest : StoryTest {
     }
     // A data folder holding `text` as the levels file.
     void UseLevelsText(const std::string& text) {
-        folder = std::filesystem::temp_directory_path() / ("dv_story_levels_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "story_levels.json") << text;
-        scenes::SetDataFolder(folder);
+        std::ofstream(scratch.path() / "story_levels.json") << text;
+        scenes::SetDataFolder(scratch.path());
     }
-    std::filesystem::path folder;
+    dvtest::TempFolder scratch;
 };
 
 }  // namespace
@@ -153,15 +152,15 @@ TEST_F(MainSceneTest, MalformedFileIsNamedWithPlaceAndExpectationAndNothingIsBui
         SCOPED_TRACE(message);
         UseLevelsText(text);
         if (text.empty()) {
-            std::filesystem::remove(folder / "story_levels.json");
-            std::filesystem::create_directory(folder / "story_levels.json");
+            std::filesystem::remove(scratch.path() / "story_levels.json");
+            std::filesystem::create_directory(scratch.path() / "story_levels.json");
         }
         auto cap = engine::LogCapture::Start();
         engine.LoadSceneNow("MainScene");
         cap->Stop();
         EXPECT_TRUE(LogHas(*cap, "The story levels cannot be built: " + message));
         EXPECT_TRUE(engine.rootObjects().empty());
-        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(scratch.path() / "story_levels.json");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,18 @@ namespace fs = std::filesystem;
 namespace {
 std::mutex gMutex;
 std::optional<fs::path> gOverride;
+
+struct Forbidden {
+    fs::path folder, instead;
+    std::function<void(const fs::path&)> onReach;
+};
+std::optional<Forbidden> gForbidden;
+
+bool Inside(const fs::path& p, const fs::path& folder) {
+    const fs::path a = p.lexically_normal(), b = folder.lexically_normal();
+    auto [end, _] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    return end == b.end();
+}
 
 const char* Env(const char* name) {
     const char* v = std::getenv(name);
@@ -33,14 +46,30 @@ fs::path Home() {
 }  // namespace
 
 fs::path AppData::Resolve() {
+    std::optional<fs::path> chosen;
+    std::optional<Forbidden> forbidden;
     {
         std::lock_guard lock(gMutex);
-        if (gOverride) return *gOverride;
+        chosen = gOverride;
+        forbidden = gForbidden;
     }
     // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
-    if (const char* xdg = Env("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
-        return fs::path(xdg) / kAppFolderName;
-    return Home() / ".local" / "share" / kAppFolderName;
+    if (!chosen) {
+        const char* xdg = Env("XDG_DATA_HOME");
+        chosen = xdg && fs::path(xdg).is_absolute() ? fs::path(xdg) / kAppFolderName
+                                                    : Home() / ".local" / "share" / kAppFolderName;
+    }
+    if (forbidden && Inside(*chosen, forbidden->folder)) {
+        if (forbidden->onReach) forbidden->onReach(*chosen);
+        return forbidden->instead;
+    }
+    return *chosen;
+}
+
+void AppData::ForbidForTests(const fs::path& folder, const fs::path& instead,
+                             std::function<void(const fs::path&)> onReach) {
+    std::lock_guard lock(gMutex);
+    gForbidden = Forbidden{folder, instead, std::move(onReach)};
 }
 
 fs::path AppData::Folder() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ public:
     // A relative path is taken from the current folder at the time of the call.
     static void SetOverride(const std::filesystem::path& folder);
     static void ClearOverride();
+
+    // Tests: the player's own data folder, which a test run must never use. A resolution that lands inside it
+    // calls `onReach` with that path and gives `instead`, so nothing is written there.
+    static void ForbidForTests(const std::filesystem::path& folder, const std::filesystem::path& instead,
+                               std::function<void(const std::filesystem::path&)> onReach);
 
     // Picks "--data-dir DIR" or "--data-dir=DIR" out of the command line and sets the override. Returns false,
     // with an error logged, when the option is given without a folder.
