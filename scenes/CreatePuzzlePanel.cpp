@@ -7,6 +7,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

@@ -4,6 +4,7 @@
 // pictures offered by the HUD's "create your own" panel.
 #include <algorithm>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // "MainScene": the story levels. Every level lives in the scene at once as a hidden root; the level manager shows
 // the one being played. Objective texts, time limits and the chains of cutscene steps come from
 // scenes/data/story_levels.json; the house itself is a plain floor for now.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>

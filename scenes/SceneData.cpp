@@ -1,6 +1,7 @@
 #include "scenes/SceneData.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "engine/io/app/FileBytes.h"
 

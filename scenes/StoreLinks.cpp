@@ -1,5 +1,7 @@
 #include "scenes/StoreLinks.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/io/app/AppServices.h"
 #include "scenes/SceneData.h"
 

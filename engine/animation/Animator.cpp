@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Debug.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 

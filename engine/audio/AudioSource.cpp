@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
@@ -78,6 +79,15 @@ bool AudioSource::isPlaying() const {
     if (!ignoreListenerPause && gPaused) return false;
     if (loop) return true;
     return (Now() - startedAt_ - pausedTotal_) < clip->length;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void AudioSource::Reflect(Reflector<AudioSource>& r) {
+    r.field("volume", &AudioSource::volume).field("loop", &AudioSource::loop).field("mute", &AudioSource::mute)
+        .method("Play", &AudioSource::Play).method("Stop", &AudioSource::Stop).method("isPlaying", &AudioSource::isPlayingValue);
 }
 
 }  // namespace engine

@@ -55,10 +55,7 @@ public:
     }
     void OnDisable() override { Stop(); }
 
-    static void Reflect(Reflector<AudioSource>& r) {
-        r.field("volume", &AudioSource::volume).field("loop", &AudioSource::loop).field("mute", &AudioSource::mute)
-            .method("Play", &AudioSource::Play).method("Stop", &AudioSource::Stop).method("isPlaying", &AudioSource::isPlayingValue);
-    }
+    static void Reflect(Reflector<AudioSource>& r);
 
 private:
     bool isPlayingValue() { return isPlaying(); }

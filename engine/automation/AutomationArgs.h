@@ -3,6 +3,7 @@
 // and a failed check throws AutomationError, which the driver answers with {"ok": false, "error": ...}.
 #include <cmath>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/automation/AutomationDriver.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <istream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "engine/core/Debug.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
@@ -72,5 +73,18 @@ Ray Camera::ViewportPointToRay(Vector3 v) const {
 }
 
 Ray Camera::ScreenPointToRay(Vector3 s) const { return ViewportPointToRay(ScreenToViewportPoint(s)); }
+
+}  // namespace engine
+
+namespace engine {
+
+void Camera::Reflect(Reflector<Camera>& r) {
+    r.field("orthographic", &Camera::orthographic)
+        .field("orthographicSize", &Camera::orthographicSize)
+        .field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClipPlane", &Camera::nearClipPlane)
+        .field("farClipPlane", &Camera::farClipPlane)
+        .field("backgroundColor", &Camera::backgroundColor);
+}
 
 }  // namespace engine

@@ -44,14 +44,7 @@ public:
     Ray ScreenPointToRay(Vector3 screen) const;
     Ray ViewportPointToRay(Vector3 viewport) const;
 
-    static void Reflect(Reflector<Camera>& r) {
-        r.field("orthographic", &Camera::orthographic)
-            .field("orthographicSize", &Camera::orthographicSize)
-            .field("fieldOfView", &Camera::fieldOfView)
-            .field("nearClipPlane", &Camera::nearClipPlane)
-            .field("farClipPlane", &Camera::farClipPlane)
-            .field("backgroundColor", &Camera::backgroundColor);
-    }
+    static void Reflect(Reflector<Camera>& r);
 };
 
 }  // namespace engine

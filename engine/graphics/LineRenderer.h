@@ -26,12 +26,7 @@ public:
     Vector3 GetPosition(int i) const { return i >= 0 && i < positionCount() ? points[static_cast<size_t>(i)] : Vector3{}; }
     void SetPositions(const std::vector<Vector3>& p) { points = p; }
 
-    static void Reflect(Reflector<LineRenderer>& r) {
-        r.field("points", &LineRenderer::points)
-            .field("useWorldSpace", &LineRenderer::useWorldSpace)
-            .field("startWidth", &LineRenderer::startWidth)
-            .field("endWidth", &LineRenderer::endWidth);
-    }
+    static void Reflect(Reflector<LineRenderer>& r);
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/graphics/ParticleSystem.h"
 
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
@@ -29,6 +30,14 @@ void ParticleSystem::Update() {
         if (loop) Play();
         else playing_ = false;
     }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void ParticleSystem::Reflect(Reflector<ParticleSystem>& r) {
+    r.field("burstCount", &ParticleSystem::burstCount).method("Play", &ParticleSystem::Play).method("Stop", &ParticleSystem::Stop);
 }
 
 }  // namespace engine

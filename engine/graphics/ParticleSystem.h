@@ -35,9 +35,7 @@ public:
     }
     void Update() override;
 
-    static void Reflect(Reflector<ParticleSystem>& r) {
-        r.field("burstCount", &ParticleSystem::burstCount).method("Play", &ParticleSystem::Play).method("Stop", &ParticleSystem::Stop);
-    }
+    static void Reflect(Reflector<ParticleSystem>& r);
 
 private:
     bool playing_ = false;

@@ -1,6 +1,7 @@
 #include "engine/graphics/SpriteRenderer.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
@@ -25,6 +26,14 @@ Bounds SpriteRenderer::bounds() const {
         }
     }
     return b;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void SpriteRenderer::Reflect(Reflector<SpriteRenderer>& r) {
+    r.field("color", &SpriteRenderer::color).field("sortingOrder", &SpriteRenderer::sortingOrder);
 }
 
 }  // namespace engine

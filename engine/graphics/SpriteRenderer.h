@@ -20,9 +20,7 @@ public:
     bool flipX = false, flipY = false;
 
     Bounds bounds() const;
-    static void Reflect(Reflector<SpriteRenderer>& r) {
-        r.field("color", &SpriteRenderer::color).field("sortingOrder", &SpriteRenderer::sortingOrder);
-    }
+    static void Reflect(Reflector<SpriteRenderer>& r);
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
@@ -288,5 +289,11 @@ bool NavMesh::Sample(Vector3 source, float maxDistance, NavMeshHit& hit) {
     hit.hit = true;
     return true;
 }
+
+}  // namespace engine
+
+namespace engine {
+
+void NavMeshModifier::Reflect(Reflector<NavMeshModifier>& r) { r.field("ignoreFromBuild", &NavMeshModifier::ignoreFromBuild); }
 
 }  // namespace engine

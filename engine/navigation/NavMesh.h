@@ -41,7 +41,7 @@ class NavMeshModifier : public Component {
     DV_COMPONENT(NavMeshModifier)
 public:
     bool ignoreFromBuild = true;
-    static void Reflect(Reflector<NavMeshModifier>& r) { r.field("ignoreFromBuild", &NavMeshModifier::ignoreFromBuild); }
+    static void Reflect(Reflector<NavMeshModifier>& r);
 };
 
 // The walkable mesh of the scene. Its geometry is every active, enabled, non-trigger collider that belongs to no

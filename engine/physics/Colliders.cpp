@@ -4,6 +4,7 @@
 #include "engine/core/Debug.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 

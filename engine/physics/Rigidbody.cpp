@@ -2,6 +2,7 @@
 
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 

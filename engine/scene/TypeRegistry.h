@@ -2,7 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -24,94 +24,6 @@ using Json = nlohmann::json;
 std::string ObjectPath(const Object* o);
 // Resolves a path written by ObjectPath in the running engine; null when nothing is there.
 GameObject* ObjectAtPath(const std::string& path);
-
-// How field values cross into JSON (the automation driver, data files, the inspector).
-namespace codec {
-template <typename T>
-struct IsRef : std::false_type {};
-template <typename T>
-struct IsRef<Ref<T>> : std::true_type {};
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T, typename A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
-
-Object* TargetObjectFor(GameObject* go, const std::type_info& wanted, Component* (*cast)(GameObject*));
-
-template <typename T>
-Json ToJson(const T& v) {
-    if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
-        return v;
-    } else if constexpr (std::is_enum_v<T>) {
-        return static_cast<int>(v);
-    } else if constexpr (std::is_same_v<T, Vector2>) {
-        return Json::array({v.x, v.y});
-    } else if constexpr (std::is_same_v<T, Vector3>) {
-        return Json::array({v.x, v.y, v.z});
-    } else if constexpr (std::is_same_v<T, Vector4> || std::is_same_v<T, Quaternion>) {
-        return Json::array({v.x, v.y, v.z, v.w});
-    } else if constexpr (std::is_same_v<T, Color>) {
-        return Json::array({v.r, v.g, v.b, v.a});
-    } else if constexpr (std::is_same_v<T, Rect>) {
-        return Json::array({v.x, v.y, v.width, v.height});
-    } else if constexpr (IsRef<T>::value) {
-        auto* p = v.get();
-        return p ? Json(ObjectPath(p)) : Json(nullptr);
-    } else if constexpr (IsVector<T>::value) {
-        Json a = Json::array();
-        for (const auto& e : v) a.push_back(ToJson(e));
-        return a;
-    } else {
-        return Json("<" + std::string(typeid(T).name()) + ">");
-    }
-}
-
-// Returns false when the JSON does not fit the field's type; the field is then unchanged.
-template <typename T>
-bool FromJson(const Json& j, T& out) {
-    try {
-        if constexpr (std::is_same_v<T, bool>) {
-            if (!j.is_boolean()) return false;
-            out = j.get<bool>();
-        } else if constexpr (std::is_arithmetic_v<T>) {
-            if (!j.is_number()) return false;
-            out = j.get<T>();
-        } else if constexpr (std::is_same_v<T, std::string>) {
-            if (!j.is_string()) return false;
-            out = j.get<std::string>();
-        } else if constexpr (std::is_enum_v<T>) {
-            if (!j.is_number_integer()) return false;
-            out = static_cast<T>(j.get<int>());
-        } else if constexpr (std::is_same_v<T, Vector2>) {
-            if (!j.is_array() || j.size() != 2) return false;
-            out = {j[0].get<float>(), j[1].get<float>()};
-        } else if constexpr (std::is_same_v<T, Vector3>) {
-            if (!j.is_array() || j.size() != 3) return false;
-            out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-        } else if constexpr (std::is_same_v<T, Quaternion>) {
-            if (!j.is_array() || j.size() != 4) return false;
-            out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-        } else if constexpr (std::is_same_v<T, Color>) {
-            if (!j.is_array() || (j.size() != 4 && j.size() != 3)) return false;
-            out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
-        } else if constexpr (IsVector<T>::value) {
-            if (!j.is_array()) return false;
-            T tmp;
-            for (const auto& e : j) {
-                typename T::value_type v{};
-                if (!FromJson(e, v)) return false;
-                tmp.push_back(std::move(v));
-            }
-            out = std::move(tmp);
-        } else {
-            return false;
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-}  // namespace codec
 
 // Maps objects of a copied tree to their copies; used by Instantiate to retarget references.
 using RemapFn = std::function<Object*(Object*)>;
@@ -146,82 +58,23 @@ public:
     static std::vector<std::string> Names();
 };
 
-namespace detail {
-template <typename A>
-std::string ArgTypeName() {
-    using T = std::decay_t<A>;
-    if constexpr (std::is_same_v<T, bool>) return "bool";
-    else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) return "int";
-    else if constexpr (std::is_floating_point_v<T>) return "float";
-    else if constexpr (std::is_same_v<T, std::string>) return "string";
-    else if constexpr (std::is_same_v<T, Vector2>) return "vector2";
-    else if constexpr (std::is_same_v<T, Vector3>) return "vector3";
-    else return "value";
-}
-
-template <typename C, typename R, typename... A, size_t... I>
-Json CallWith(C& obj, R (C::*fn)(A...), const Json& args, std::index_sequence<I...>) {
-    if (!args.is_array() || args.size() != sizeof...(A))
-        throw std::invalid_argument("expected " + std::to_string(sizeof...(A)) + " argument(s)");
-    std::tuple<std::decay_t<A>...> vals;
-    bool ok = true;
-    ((ok = ok && codec::FromJson(args[I], std::get<I>(vals))), ...);
-    if (!ok) throw std::invalid_argument("argument of the wrong type");
-    if constexpr (std::is_void_v<R>) {
-        (obj.*fn)(std::get<I>(vals)...);
-        return nullptr;
-    } else {
-        return codec::ToJson((obj.*fn)(std::get<I>(vals)...));
-    }
-}
-}  // namespace detail
-
-// Handed to T::Reflect to list the fields and operations under the game's names.
+// Handed to T::Reflect to list the fields and operations under the game's names. This header only names the JSON
+// type, so that a component's header stays light; the source file that defines a Reflect includes
+// engine/scene/Reflection.h for the codecs and the bodies of field() and method().
 template <typename T>
 class Reflector {
 public:
     explicit Reflector(TypeInfo& info) : info_(info) {}
 
+    // Defined in engine/scene/Reflection.h, which the source file of each Reflect includes.
     template <typename F, typename C>
-    Reflector& field(const std::string& name, F C::*member) {
-        static_assert(std::is_base_of_v<C, T>);
-        FieldInfo f;
-        f.name = name;
-        f.get = [member](const Component& c) { return codec::ToJson(static_cast<const T&>(c).*member); };
-        f.set = [member](Component& c, const Json& j) { return codec::FromJson(j, static_cast<T&>(c).*member); };
-        if constexpr (codec::IsRef<F>::value) {
-            f.remap = [member](Component& c, const RemapFn& fn) { RemapRef(static_cast<T&>(c).*member, fn); };
-        } else if constexpr (codec::IsVector<F>::value) {
-            if constexpr (codec::IsRef<typename F::value_type>::value)
-                f.remap = [member](Component& c, const RemapFn& fn) {
-                    for (auto& r : static_cast<T&>(c).*member) RemapRef(r, fn);
-                };
-        }
-        info_.fields.push_back(std::move(f));
-        return *this;
-    }
-
+    Reflector& field(const std::string& name, F C::*member);
     template <typename R, typename C, typename... A>
-    Reflector& method(const std::string& name, R (C::*fn)(A...)) {
-        static_assert(std::is_base_of_v<C, T>);
-        MethodInfo m;
-        m.name = name;
-        (m.argTypes.push_back(detail::ArgTypeName<A>()), ...);
-        m.invoke = [fn](Component& c, const Json& args) {
-            return detail::CallWith(static_cast<C&>(static_cast<T&>(c)), fn, args, std::index_sequence_for<A...>{});
-        };
-        info_.methods.push_back(std::move(m));
-        return *this;
-    }
+    Reflector& method(const std::string& name, R (C::*fn)(A...));
 
 private:
     template <typename X>
-    static void RemapRef(Ref<X>& r, const RemapFn& fn) {
-        X* p = r.get();
-        if (!p) return;
-        Object* mapped = fn(static_cast<Object*>(p));
-        if (mapped && mapped != p) r = Ref<X>(dynamic_cast<X*>(mapped));
-    }
+    static void RemapRef(Ref<X>& r, const RemapFn& fn);
     TypeInfo& info_;
 };
 

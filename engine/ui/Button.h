@@ -14,9 +14,7 @@ public:
     // A click from code, the automation driver or the UI layer.
     void Click();
 
-    static void Reflect(Reflector<Button>& r) {
-        r.field("interactable", &Button::interactable).method("Click", &Button::Click);
-    }
+    static void Reflect(Reflector<Button>& r);
 
 private:
     friend class EventSystem;

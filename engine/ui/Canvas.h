@@ -14,7 +14,7 @@ public:
     // A canvas needs the UI layer to reach its buttons: the first one wakes it.
     void Awake() override;
 
-    static void Reflect(Reflector<Canvas>& r) { r.field("sortingOrder", &Canvas::sortingOrder); }
+    static void Reflect(Reflector<Canvas>& r);
 };
 
 }  // namespace engine

@@ -20,9 +20,7 @@ public:
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float f) { fillAmount_ = Mathf::Clamp01(f); }
 
-    static void Reflect(Reflector<Image>& r) {
-        r.field("color", &Image::color).field("fillAmount", &Image::fillAmount_).field("raycastTarget", &Image::raycastTarget);
-    }
+    static void Reflect(Reflector<Image>& r);
 
 private:
     float fillAmount_ = 1.0f;

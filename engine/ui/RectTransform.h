@@ -32,13 +32,7 @@ public:
         anchoredPosition = {0, 0};
     }
 
-    static void Reflect(Reflector<RectTransform>& r) {
-        r.field("anchorMin", &RectTransform::anchorMin)
-            .field("anchorMax", &RectTransform::anchorMax)
-            .field("anchoredPosition", &RectTransform::anchoredPosition)
-            .field("sizeDelta", &RectTransform::sizeDelta)
-            .field("pivot", &RectTransform::pivot);
-    }
+    static void Reflect(Reflector<RectTransform>& r);
 };
 
 }  // namespace engine

@@ -18,10 +18,7 @@ public:
     void SetValueWithoutNotify(float v);
     float normalizedValue() const { return maxValue > minValue ? (value_ - minValue) / (maxValue - minValue) : 0; }
 
-    static void Reflect(Reflector<Slider>& r) {
-        r.field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue).field("value", &Slider::value_)
-            .field("wholeNumbers", &Slider::wholeNumbers).method("SetValue", &Slider::SetValue);
-    }
+    static void Reflect(Reflector<Slider>& r);
 
 private:
     float value_ = 0;
@@ -37,9 +34,7 @@ public:
     void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
     void Click() { SetIsOn(!isOn_); }
 
-    static void Reflect(Reflector<Toggle>& r) {
-        r.field("isOn", &Toggle::isOn_).method("SetIsOn", &Toggle::SetIsOn).method("Click", &Toggle::Click);
-    }
+    static void Reflect(Reflector<Toggle>& r);
 
 private:
     bool isOn_ = false;
@@ -52,7 +47,7 @@ public:
     Event<float> onValueChanged;
     float value() const { return value_; }
     void SetValue(float v);
-    static void Reflect(Reflector<Scrollbar>& r) { r.field("value", &Scrollbar::value_).method("SetValue", &Scrollbar::SetValue); }
+    static void Reflect(Reflector<Scrollbar>& r);
 
 private:
     float value_ = 0;
@@ -71,9 +66,7 @@ public:
     // Moves the content by a pointer drag of `delta` screen pixels.
     void Drag(Vector2 delta);
 
-    static void Reflect(Reflector<ScrollRect>& r) {
-        r.field("content", &ScrollRect::content).field("normalizedPosition", &ScrollRect::position_);
-    }
+    static void Reflect(Reflector<ScrollRect>& r);
 
 private:
     Vector2 position_{0, 1};

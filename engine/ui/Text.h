@@ -19,9 +19,7 @@ public:
     // Text with the rich-text tags taken out.
     std::string plainText() const;
 
-    static void Reflect(Reflector<Text>& r) {
-        r.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color);
-    }
+    static void Reflect(Reflector<Text>& r);
 };
 
 }  // namespace engine

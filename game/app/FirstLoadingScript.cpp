@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
 #include "game/app/LoadingBar.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -23,6 +24,26 @@ void FirstLoadingScript::showOpenAd() {
         return;
     }
     adInit->ShowAd();
+}
+
+}  // namespace game
+
+namespace game {
+
+void FirstLoadingScript::Reflect(engine::Reflector<FirstLoadingScript>& r) {
+    r.field("loadingBarImage", &FirstLoadingScript::loadingBarImage)
+        .field("loadSceneBool", &FirstLoadingScript::loadSceneBool)
+        .field("adInit", &FirstLoadingScript::adInit)
+        .field("loadingSpeed", &FirstLoadingScript::loadingSpeed)
+        .field("loadingSliderValueInt", &FirstLoadingScript::loadingSliderValueInt)
+        .field("loadingText", &FirstLoadingScript::loadingText)
+        .field("loadingSliderImage", &FirstLoadingScript::loadingSliderImage)
+        .field("loadingTextNumber", &FirstLoadingScript::loadingTextNumber)
+        .field("loadingTextSpeed", &FirstLoadingScript::loadingTextSpeed)
+        .field("time", &FirstLoadingScript::time)
+        .field("loadingStart", &FirstLoadingScript::loadingStart)
+        .method("callShowOpenAd", &FirstLoadingScript::callShowOpenAd)
+        .method("showOpenAd", &FirstLoadingScript::showOpenAd);
 }
 
 }  // namespace game

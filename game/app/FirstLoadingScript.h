@@ -29,21 +29,7 @@ public:
     void callShowOpenAd();
     void showOpenAd();
 
-    static void Reflect(engine::Reflector<FirstLoadingScript>& r) {
-        r.field("loadingBarImage", &FirstLoadingScript::loadingBarImage)
-            .field("loadSceneBool", &FirstLoadingScript::loadSceneBool)
-            .field("adInit", &FirstLoadingScript::adInit)
-            .field("loadingSpeed", &FirstLoadingScript::loadingSpeed)
-            .field("loadingSliderValueInt", &FirstLoadingScript::loadingSliderValueInt)
-            .field("loadingText", &FirstLoadingScript::loadingText)
-            .field("loadingSliderImage", &FirstLoadingScript::loadingSliderImage)
-            .field("loadingTextNumber", &FirstLoadingScript::loadingTextNumber)
-            .field("loadingTextSpeed", &FirstLoadingScript::loadingTextSpeed)
-            .field("time", &FirstLoadingScript::time)
-            .field("loadingStart", &FirstLoadingScript::loadingStart)
-            .method("callShowOpenAd", &FirstLoadingScript::callShowOpenAd)
-            .method("showOpenAd", &FirstLoadingScript::showOpenAd);
-    }
+    static void Reflect(engine::Reflector<FirstLoadingScript>& r);
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
 #include "packages/ads/AdService.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -31,6 +32,21 @@ void FirstScreenScript::SceneLoadWithTime(float time) {
 
 void FirstScreenScript::sceneLoad() {
     engine::SceneManager::LoadScene("SplashScreen");
+}
+
+}  // namespace game
+
+namespace game {
+
+void FirstScreenScript::Reflect(engine::Reflector<FirstScreenScript>& r) {
+    r.field("leftAnimSet", &FirstScreenScript::leftAnimSet)
+        .field("gameLogo", &FirstScreenScript::gameLogo)
+        .field("speedLogo", &FirstScreenScript::speedLogo)
+        .field("gameClickUp", &FirstScreenScript::gameClickUp)
+        .field("gameClickDown", &FirstScreenScript::gameClickDown)
+        .field("imageComplete", &FirstScreenScript::imageComplete)
+        .method("SceneLoadWithTime", &FirstScreenScript::SceneLoadWithTime)
+        .method("sceneLoad", &FirstScreenScript::sceneLoad);
 }
 
 }  // namespace game

@@ -23,16 +23,7 @@ public:
     void SceneLoadWithTime(float time);
     void sceneLoad();
 
-    static void Reflect(engine::Reflector<FirstScreenScript>& r) {
-        r.field("leftAnimSet", &FirstScreenScript::leftAnimSet)
-            .field("gameLogo", &FirstScreenScript::gameLogo)
-            .field("speedLogo", &FirstScreenScript::speedLogo)
-            .field("gameClickUp", &FirstScreenScript::gameClickUp)
-            .field("gameClickDown", &FirstScreenScript::gameClickDown)
-            .field("imageComplete", &FirstScreenScript::imageComplete)
-            .method("SceneLoadWithTime", &FirstScreenScript::SceneLoadWithTime)
-            .method("sceneLoad", &FirstScreenScript::sceneLoad);
-    }
+    static void Reflect(engine::Reflector<FirstScreenScript>& r);
 
 private:
     bool warnedMissingLogo_ = false;

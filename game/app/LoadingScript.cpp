@@ -5,6 +5,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "game/app/LoadingBar.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -39,6 +40,24 @@ void LoadingScript::openPromotedGamePage() {
         return;
     }
     engine::AppServices::OpenURL(promotedGamePageUrl);
+}
+
+}  // namespace game
+
+namespace game {
+
+void LoadingScript::Reflect(engine::Reflector<LoadingScript>& r) {
+    r.field("loadingText", &LoadingScript::loadingText)
+        .field("loadingSliderImage", &LoadingScript::loadingSliderImage)
+        .field("loadingTextNumber", &LoadingScript::loadingTextNumber)
+        .field("loadingTextSpeed", &LoadingScript::loadingTextSpeed)
+        .field("time", &LoadingScript::time)
+        .field("loadingSpeed", &LoadingScript::loadingSpeed)
+        .field("adRectangle", &LoadingScript::adRectangle)
+        .field("Mode", &LoadingScript::Mode)
+        .field("promotedGamePageUrl", &LoadingScript::promotedGamePageUrl)
+        .method("loadLevel", &LoadingScript::loadLevel)
+        .method("openPromotedGamePage", &LoadingScript::openPromotedGamePage);
 }
 
 }  // namespace game

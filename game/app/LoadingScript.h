@@ -33,19 +33,7 @@ public:
 
     static void ResetStaticsForTests() { value = 0; }
 
-    static void Reflect(engine::Reflector<LoadingScript>& r) {
-        r.field("loadingText", &LoadingScript::loadingText)
-            .field("loadingSliderImage", &LoadingScript::loadingSliderImage)
-            .field("loadingTextNumber", &LoadingScript::loadingTextNumber)
-            .field("loadingTextSpeed", &LoadingScript::loadingTextSpeed)
-            .field("time", &LoadingScript::time)
-            .field("loadingSpeed", &LoadingScript::loadingSpeed)
-            .field("adRectangle", &LoadingScript::adRectangle)
-            .field("Mode", &LoadingScript::Mode)
-            .field("promotedGamePageUrl", &LoadingScript::promotedGamePageUrl)
-            .method("loadLevel", &LoadingScript::loadLevel)
-            .method("openPromotedGamePage", &LoadingScript::openPromotedGamePage);
-    }
+    static void Reflect(engine::Reflector<LoadingScript>& r);
 };
 
 }  // namespace game

@@ -23,17 +23,7 @@ public:
     // Back to an empty bar and 1; the text keeps its last value until the bar runs again.
     void loadingShutDown();
 
-    static void Reflect(engine::Reflector<SimpleLoadingScript>& r) {
-        r.field("loadingText", &SimpleLoadingScript::loadingText)
-            .field("loadingSliderImage", &SimpleLoadingScript::loadingSliderImage)
-            .field("loadingTextNumber", &SimpleLoadingScript::loadingTextNumber)
-            .field("loadingTextSpeed", &SimpleLoadingScript::loadingTextSpeed)
-            .field("loadingBool", &SimpleLoadingScript::loadingBool)
-            .field("time", &SimpleLoadingScript::time)
-            .field("loadingSpeed", &SimpleLoadingScript::loadingSpeed)
-            .method("loadingBoolOn", &SimpleLoadingScript::loadingBoolOn)
-            .method("loadingShutDown", &SimpleLoadingScript::loadingShutDown);
-    }
+    static void Reflect(engine::Reflector<SimpleLoadingScript>& r);
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
 #include "packages/ads/AdService.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -37,6 +38,16 @@ void SplashSequence::Release() {
 void SplashSequence::OnDestroy() {
     // Leaving the splash while the ad is still up must not leave the next scene frozen.
     if (holding_ && engine::Engine::hasCurrent()) Release();
+}
+
+}  // namespace game
+
+namespace game {
+
+void SplashSequence::Reflect(engine::Reflector<SplashSequence>& r) {
+    r.field("firstLoading", &SplashSequence::firstLoading)
+        .field("adInit", &SplashSequence::adInit)
+        .field("appOpenAdAt", &SplashSequence::appOpenAdAt);
 }
 
 }  // namespace game

@@ -19,11 +19,7 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    static void Reflect(engine::Reflector<SplashSequence>& r) {
-        r.field("firstLoading", &SplashSequence::firstLoading)
-            .field("adInit", &SplashSequence::adInit)
-            .field("appOpenAdAt", &SplashSequence::appOpenAdAt);
-    }
+    static void Reflect(engine::Reflector<SplashSequence>& r);
 
 private:
     engine::Sequence Run();

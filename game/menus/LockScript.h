@@ -13,11 +13,7 @@ public:
 
     void buttonClick(int num);
 
-    static void Reflect(engine::Reflector<LockScript>& r) {
-        r.field("lockNumber", &LockScript::lockNumber)
-            .field("watchAdPanel", &LockScript::watchAdPanel)
-            .method("buttonClick", &LockScript::buttonClick);
-    }
+    static void Reflect(engine::Reflector<LockScript>& r);
 };
 
 }  // namespace game

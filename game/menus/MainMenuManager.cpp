@@ -7,6 +7,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "game/menus/MenuServices.h"
 #include "game/menus/MenuUtil.h"
 

@@ -1,6 +1,7 @@
 #include "game/menus/ModeSelectionScript.h"
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/Reflection.h"
 #include "game/menus/MenuServices.h"
 #include "game/menus/MenuUtil.h"
 

@@ -1,6 +1,7 @@
 #include "game/services/AdRectangle.h"
 
 #include "packages/ads/AdService.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -21,6 +22,18 @@ void AdRectangle::LoadAdDown() {
 
 void AdRectangle::DestroyBannerView() {
     AdService::Instance().HideMediumRectangle();
+}
+
+}  // namespace game
+
+namespace game {
+
+void AdRectangle::Reflect(engine::Reflector<AdRectangle>& r) {
+    r.field("adRectangleBool", &AdRectangle::adRectangleBool)
+        .method("LoadAd", &AdRectangle::LoadAd)
+        .method("LoadAdLeft", &AdRectangle::LoadAdLeft)
+        .method("LoadAdDown", &AdRectangle::LoadAdDown)
+        .method("DestroyBannerView", &AdRectangle::DestroyBannerView);
 }
 
 }  // namespace game

@@ -15,13 +15,7 @@ public:
     void LoadAdDown();  // bottom centre
     void DestroyBannerView();
 
-    static void Reflect(engine::Reflector<AdRectangle>& r) {
-        r.field("adRectangleBool", &AdRectangle::adRectangleBool)
-            .method("LoadAd", &AdRectangle::LoadAd)
-            .method("LoadAdLeft", &AdRectangle::LoadAdLeft)
-            .method("LoadAdDown", &AdRectangle::LoadAdDown)
-            .method("DestroyBannerView", &AdRectangle::DestroyBannerView);
-    }
+    static void Reflect(engine::Reflector<AdRectangle>& r);
 };
 
 }  // namespace game

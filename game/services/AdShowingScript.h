@@ -16,7 +16,7 @@ public:
 
     void Awake() override { _instance = this; }
 
-    static void Reflect(engine::Reflector<AdShowingScript>& r) { r.field("adShowing", &AdShowingScript::adShowing); }
+    static void Reflect(engine::Reflector<AdShowingScript>& r);
 
 private:
     static inline engine::Ref<AdShowingScript> _instance;

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Engine.h"
 #include "packages/ads/AdService.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -34,6 +35,17 @@ void AdsInitialize::ShowAd() {
 
 void AdsInitialize::showBanner() {
     AdService::Instance().ShowBanner(packages::ads::BannerPosition::Top, packages::ads::BannerType::Short);
+}
+
+}  // namespace game
+
+namespace game {
+
+void AdsInitialize::Reflect(engine::Reflector<AdsInitialize>& r) {
+    r.method("callLoadAdAndShow", &AdsInitialize::callLoadAdAndShow)
+        .method("sceneLoad", &AdsInitialize::sceneLoad)
+        .method("ShowAd", &AdsInitialize::ShowAd)
+        .method("showBanner", &AdsInitialize::showBanner);
 }
 
 }  // namespace game

@@ -17,12 +17,7 @@ public:
     void ShowAd();
     void showBanner();
 
-    static void Reflect(engine::Reflector<AdsInitialize>& r) {
-        r.method("callLoadAdAndShow", &AdsInitialize::callLoadAdAndShow)
-            .method("sceneLoad", &AdsInitialize::sceneLoad)
-            .method("ShowAd", &AdsInitialize::ShowAd)
-            .method("showBanner", &AdsInitialize::showBanner);
-    }
+    static void Reflect(engine::Reflector<AdsInitialize>& r);
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/scene/Reflection.h"
 #include "packages/analytics/AnalyticsService.h"
 
 namespace game {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "packages/notifications/NotificationService.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -33,6 +34,16 @@ void AndroidNotificationManager::SendNotification(std::string title, std::string
     n.channel = kChannelId;
     n.fireTime = service.Now().AddHours(fireTimeInHours);
     if (service.Schedule(n) < 0) engine::Debug::LogWarning("The return reminder could not be scheduled.", this);
+}
+
+}  // namespace game
+
+namespace game {
+
+void AndroidNotificationManager::Reflect(engine::Reflector<AndroidNotificationManager>& r) {
+    r.method("RequestAuthorization", &AndroidNotificationManager::RequestAuthorization)
+        .method("RegisterNotificationChannel", &AndroidNotificationManager::RegisterNotificationChannel)
+        .method("SendNotification", &AndroidNotificationManager::SendNotification);
 }
 
 }  // namespace game

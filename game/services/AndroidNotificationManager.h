@@ -21,11 +21,7 @@ public:
 
     static void ResetStaticsForTests() { askedThisRun_ = false; }
 
-    static void Reflect(engine::Reflector<AndroidNotificationManager>& r) {
-        r.method("RequestAuthorization", &AndroidNotificationManager::RequestAuthorization)
-            .method("RegisterNotificationChannel", &AndroidNotificationManager::RegisterNotificationChannel)
-            .method("SendNotification", &AndroidNotificationManager::SendNotification);
-    }
+    static void Reflect(engine::Reflector<AndroidNotificationManager>& r);
 
 private:
     static inline bool askedThisRun_ = false;

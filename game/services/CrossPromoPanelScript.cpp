@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -22,6 +23,18 @@ void CrossPromoPanelScript::Update() {
         if (v >= startValue) shiftScrollBool = false;
         scrollBar->SetValue(v);
     }
+}
+
+}  // namespace game
+
+namespace game {
+
+void CrossPromoPanelScript::Reflect(engine::Reflector<CrossPromoPanelScript>& r) {
+    r.field("scrollBar", &CrossPromoPanelScript::scrollBar)
+        .field("lerpSpeed", &CrossPromoPanelScript::lerpSpeed)
+        .field("startValue", &CrossPromoPanelScript::startValue)
+        .field("endValue", &CrossPromoPanelScript::endValue)
+        .field("shiftScrollBool", &CrossPromoPanelScript::shiftScrollBool);
 }
 
 }  // namespace game

@@ -16,13 +16,7 @@ public:
 
     void Update() override;
 
-    static void Reflect(engine::Reflector<CrossPromoPanelScript>& r) {
-        r.field("scrollBar", &CrossPromoPanelScript::scrollBar)
-            .field("lerpSpeed", &CrossPromoPanelScript::lerpSpeed)
-            .field("startValue", &CrossPromoPanelScript::startValue)
-            .field("endValue", &CrossPromoPanelScript::endValue)
-            .field("shiftScrollBool", &CrossPromoPanelScript::shiftScrollBool);
-    }
+    static void Reflect(engine::Reflector<CrossPromoPanelScript>& r);
 
 private:
     bool warnedMissing_ = false;

@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
 #include "packages/notifications/NotificationService.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -22,6 +23,15 @@ void NotificationController::OnApplicationFocus(bool hasFocus) {
     // One reminder at a time: the newest loss of focus decides when it comes.
     packages::notifications::NotificationService::Instance().CancelAll();
     androidNotifications->SendNotification("Dovrelle!", "Dovrelle life", 14);
+}
+
+}  // namespace game
+
+namespace game {
+
+void NotificationController::Reflect(engine::Reflector<NotificationController>& r) {
+    r.field("androidNotifications", &NotificationController::androidNotifications)
+        .field("iosNotifications", &NotificationController::iosNotifications);
 }
 
 }  // namespace game

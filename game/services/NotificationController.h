@@ -15,10 +15,7 @@ public:
     void Start() override;
     void OnApplicationFocus(bool hasFocus) override;
 
-    static void Reflect(engine::Reflector<NotificationController>& r) {
-        r.field("androidNotifications", &NotificationController::androidNotifications)
-            .field("iosNotifications", &NotificationController::iosNotifications);
-    }
+    static void Reflect(engine::Reflector<NotificationController>& r);
 };
 
 }  // namespace game

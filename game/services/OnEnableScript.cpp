@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/services/AdShowingScript.h"
 #include "packages/ads/AdService.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -46,6 +47,18 @@ void OnEnableScript::adShow() {
 void OnEnableScript::IntAdClosedFunc() {
     intAdClosed.Invoke();
     if (auto* flag = AdShowingScript::Instance()) flag->adShowing = false;
+}
+
+}  // namespace game
+
+namespace game {
+
+void OnEnableScript::Reflect(engine::Reflector<OnEnableScript>& r) {
+    r.field("disableWaitTime", &OnEnableScript::disableWaitTime)
+        .method("callDisableFunc", &OnEnableScript::callDisableFunc)
+        .method("disableObjectFunc", &OnEnableScript::disableObjectFunc)
+        .method("adShow", &OnEnableScript::adShow)
+        .method("IntAdClosedFunc", &OnEnableScript::IntAdClosedFunc);
 }
 
 }  // namespace game

@@ -23,13 +23,7 @@ public:
     void adShow();
     void IntAdClosedFunc();
 
-    static void Reflect(engine::Reflector<OnEnableScript>& r) {
-        r.field("disableWaitTime", &OnEnableScript::disableWaitTime)
-            .method("callDisableFunc", &OnEnableScript::callDisableFunc)
-            .method("disableObjectFunc", &OnEnableScript::disableObjectFunc)
-            .method("adShow", &OnEnableScript::adShow)
-            .method("IntAdClosedFunc", &OnEnableScript::IntAdClosedFunc);
-    }
+    static void Reflect(engine::Reflector<OnEnableScript>& r);
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "game/story/GameManager.h"
 #include "game/story/Interaction.h"
 #include "game/story/Platform.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -169,6 +170,44 @@ void GroceryCollector::Exited(engine::GameObject& other) {
 
 void GroceryCollector::handFunc() {
     i_ = Deliver(storeObject_.get(), storeObjectTag, groceries, i_, nextTrigger);
+}
+
+}  // namespace game
+
+namespace game {
+
+void DirtScript::Reflect(engine::Reflector<DirtScript>& r) {
+    r.field("VCam", &DirtScript::VCam)
+        .field("playerPosition", &DirtScript::playerPosition)
+        .field("nextTrigger", &DirtScript::nextTrigger)
+        .field("VacuumSound", &DirtScript::VacuumSound)
+        .field("duration", &DirtScript::duration)
+        .field("DirtCounter", &DirtScript::DirtCounter)
+        .field("vacuumScript", &DirtScript::vacuumScript)
+        .method("DirtClean", &DirtScript::DirtClean)
+        .method("setFalse", &DirtScript::setFalse)
+        .method("finishCleaning", &DirtScript::finishCleaning);
+}
+
+void VaccumCleanerScript::Reflect(engine::Reflector<VaccumCleanerScript>& r) {
+    r.field("DirtCounter", &VaccumCleanerScript::DirtCounter)
+        .field("nextTrigger", &VaccumCleanerScript::nextTrigger)
+        .field("DirtCleanSound", &VaccumCleanerScript::DirtCleanSound)
+        .method("DecreaseCounter", &VaccumCleanerScript::DecreaseCounter);
+}
+
+void LaundryContrainerScript::Reflect(engine::Reflector<LaundryContrainerScript>& r) {
+    r.field("laundryContainerClothes", &LaundryContrainerScript::laundryContainerClothes)
+        .field("i", &LaundryContrainerScript::i)
+        .field("nextTrigger", &LaundryContrainerScript::nextTrigger)
+        .method("handFunc", &LaundryContrainerScript::handFunc);
+}
+
+void GroceryCollector::Reflect(engine::Reflector<GroceryCollector>& r) {
+    r.field("groceries", &GroceryCollector::groceries)
+        .field("nextTrigger", &GroceryCollector::nextTrigger)
+        .field("storeObjectTag", &GroceryCollector::storeObjectTag)
+        .method("handFunc", &GroceryCollector::handFunc);
 }
 
 }  // namespace game

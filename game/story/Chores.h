@@ -37,18 +37,7 @@ public:
     void setFalse();
     void finishCleaning();
 
-    static void Reflect(engine::Reflector<DirtScript>& r) {
-        r.field("VCam", &DirtScript::VCam)
-            .field("playerPosition", &DirtScript::playerPosition)
-            .field("nextTrigger", &DirtScript::nextTrigger)
-            .field("VacuumSound", &DirtScript::VacuumSound)
-            .field("duration", &DirtScript::duration)
-            .field("DirtCounter", &DirtScript::DirtCounter)
-            .field("vacuumScript", &DirtScript::vacuumScript)
-            .method("DirtClean", &DirtScript::DirtClean)
-            .method("setFalse", &DirtScript::setFalse)
-            .method("finishCleaning", &DirtScript::finishCleaning);
-    }
+    static void Reflect(engine::Reflector<DirtScript>& r);
 };
 
 // The vacuum cleaner: counts the spots still to clean and moves the chain on after the last.
@@ -61,12 +50,7 @@ public:
 
     void DecreaseCounter();
 
-    static void Reflect(engine::Reflector<VaccumCleanerScript>& r) {
-        r.field("DirtCounter", &VaccumCleanerScript::DirtCounter)
-            .field("nextTrigger", &VaccumCleanerScript::nextTrigger)
-            .field("DirtCleanSound", &VaccumCleanerScript::DirtCleanSound)
-            .method("DecreaseCounter", &VaccumCleanerScript::DecreaseCounter);
-    }
+    static void Reflect(engine::Reflector<VaccumCleanerScript>& r);
 };
 
 // The laundry container: each dirty cloth brought in shows the matching clothes inside; the fourth moves on.
@@ -86,12 +70,7 @@ public:
     engine::GameObject* storedItem() const { return storeObject_.get(); }
     const std::string& storedTag() const { return storeObjectString_; }
 
-    static void Reflect(engine::Reflector<LaundryContrainerScript>& r) {
-        r.field("laundryContainerClothes", &LaundryContrainerScript::laundryContainerClothes)
-            .field("i", &LaundryContrainerScript::i)
-            .field("nextTrigger", &LaundryContrainerScript::nextTrigger)
-            .method("handFunc", &LaundryContrainerScript::handFunc);
-    }
+    static void Reflect(engine::Reflector<LaundryContrainerScript>& r);
 
 private:
     static bool Accepts(const engine::GameObject& item);
@@ -116,12 +95,7 @@ public:
     int deliveries() const { return i_; }
     engine::GameObject* storedItem() const { return storeObject_.get(); }
 
-    static void Reflect(engine::Reflector<GroceryCollector>& r) {
-        r.field("groceries", &GroceryCollector::groceries)
-            .field("nextTrigger", &GroceryCollector::nextTrigger)
-            .field("storeObjectTag", &GroceryCollector::storeObjectTag)
-            .method("handFunc", &GroceryCollector::handFunc);
-    }
+    static void Reflect(engine::Reflector<GroceryCollector>& r);
 
 private:
     static bool Accepts(const engine::GameObject& item);

@@ -6,6 +6,7 @@
 #include "engine/core/Mathf.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "engine/ui/Button.h"
 #include "game/story/Interaction.h"
 #include "game/story/NavmeshPathDraw.h"

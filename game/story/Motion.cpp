@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
 #include "game/story/Platform.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -149,6 +150,33 @@ void ClimbStairs::FixedUpdate() {
 
 void AutoRotateScript::Update() {
     transform().Rotate(Vector3{0, 90.0f * engine::Time::deltaTime(), 0});
+}
+
+}  // namespace game
+
+namespace game {
+
+void InverseKinematics::Reflect(engine::Reflector<InverseKinematics>& r) {
+    r.field("animator", &InverseKinematics::animator)
+        .field("ikActive", &InverseKinematics::ikActive)
+        .field("rightHandObj", &InverseKinematics::rightHandObj)
+        .field("leftHandObj", &InverseKinematics::leftHandObj)
+        .field("lookObj", &InverseKinematics::lookObj)
+        .field("rightHandBool", &InverseKinematics::rightHandBool)
+        .field("leftHandBool", &InverseKinematics::leftHandBool);
+}
+
+void FeetIKPlacementHandler::Reflect(engine::Reflector<FeetIKPlacementHandler>& r) {
+    r.field("anim", &FeetIKPlacementHandler::anim)
+        .field("IKTerrain", &FeetIKPlacementHandler::IKTerrain)
+        .field("IKSpeed", &FeetIKPlacementHandler::IKSpeed)
+        .field("pelvisAdjustmentSpeed", &FeetIKPlacementHandler::pelvisAdjustmentSpeed)
+        .field("heightFromTheGroundPos", &FeetIKPlacementHandler::heightFromTheGroundPos)
+        .field("raycastDownDistance", &FeetIKPlacementHandler::raycastDownDistance)
+        .field("pelvisOffset", &FeetIKPlacementHandler::pelvisOffset)
+        .field("leftFootIKPos", &FeetIKPlacementHandler::leftFootIKPos)
+        .field("rightFootIKPos", &FeetIKPlacementHandler::rightFootIKPos)
+        .field("lastPelvisY", &FeetIKPlacementHandler::lastPelvisY);
 }
 
 }  // namespace game

@@ -21,15 +21,7 @@ public:
     void Start() override;
     void OnAnimatorIK(int layerIndex) override;
 
-    static void Reflect(engine::Reflector<InverseKinematics>& r) {
-        r.field("animator", &InverseKinematics::animator)
-            .field("ikActive", &InverseKinematics::ikActive)
-            .field("rightHandObj", &InverseKinematics::rightHandObj)
-            .field("leftHandObj", &InverseKinematics::leftHandObj)
-            .field("lookObj", &InverseKinematics::lookObj)
-            .field("rightHandBool", &InverseKinematics::rightHandBool)
-            .field("leftHandBool", &InverseKinematics::leftHandBool);
-    }
+    static void Reflect(engine::Reflector<InverseKinematics>& r);
 };
 
 // Plants the feet on uneven floor and lowers the pelvis so the lower foot reaches the ground.
@@ -53,18 +45,7 @@ public:
     void FixedUpdate() override;
     void OnAnimatorIK(int layerIndex) override;
 
-    static void Reflect(engine::Reflector<FeetIKPlacementHandler>& r) {
-        r.field("anim", &FeetIKPlacementHandler::anim)
-            .field("IKTerrain", &FeetIKPlacementHandler::IKTerrain)
-            .field("IKSpeed", &FeetIKPlacementHandler::IKSpeed)
-            .field("pelvisAdjustmentSpeed", &FeetIKPlacementHandler::pelvisAdjustmentSpeed)
-            .field("heightFromTheGroundPos", &FeetIKPlacementHandler::heightFromTheGroundPos)
-            .field("raycastDownDistance", &FeetIKPlacementHandler::raycastDownDistance)
-            .field("pelvisOffset", &FeetIKPlacementHandler::pelvisOffset)
-            .field("leftFootIKPos", &FeetIKPlacementHandler::leftFootIKPos)
-            .field("rightFootIKPos", &FeetIKPlacementHandler::rightFootIKPos)
-            .field("lastPelvisY", &FeetIKPlacementHandler::lastPelvisY);
-    }
+    static void Reflect(engine::Reflector<FeetIKPlacementHandler>& r);
 
 private:
     void FootRay(engine::HumanBodyBones bone, engine::Vector3& origin, engine::Vector3& target,

@@ -5,6 +5,7 @@
 #include "engine/scene/Engine.h"
 #include "game/story/GameManager.h"
 #include "game/story/Platform.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -115,6 +116,45 @@ void DrawAndStopInputs::Update() {
     if (engine::Input::GetKeyDown(engine::KeyCode::S)) draw->Stop();
     if (engine::Input::GetKeyDown(engine::KeyCode::A)) draw->Draw();
     if (engine::Input::GetKeyDown(engine::KeyCode::X)) draw->findDestinationFunc();
+}
+
+}  // namespace game
+
+namespace game {
+
+void NavmeshPathDraw::Reflect(engine::Reflector<NavmeshPathDraw>& r) {
+    r.field("destination", &NavmeshPathDraw::destination)
+        .field("recalculatePath", &NavmeshPathDraw::recalculatePath)
+        .field("recalculationTime", &NavmeshPathDraw::recalculationTime)
+        .field("groundLayers", &NavmeshPathDraw::groundLayers)
+        .field("lr", &NavmeshPathDraw::lr)
+        .field("time", &NavmeshPathDraw::time)
+        .field("corners", &NavmeshPathDraw::corners)
+        .method("findDestinationFunc", &NavmeshPathDraw::findDestinationFunc)
+        .method("Draw", &NavmeshPathDraw::Draw)
+        .method("lookFunction", &NavmeshPathDraw::lookFunction)
+        .method("Stop", &NavmeshPathDraw::Stop);
+}
+
+void PathDrawer::Reflect(engine::Reflector<PathDrawer>& r) {
+    r.field("startObject", &PathDrawer::startObject)
+        .field("endObject", &PathDrawer::endObject)
+        .field("updateInterval", &PathDrawer::updateInterval)
+        .field("lineWidth", &PathDrawer::lineWidth)
+        .field("lineRenderer", &PathDrawer::lineRenderer)
+        .field("timeSinceLastUpdate", &PathDrawer::timeSinceLastUpdate);
+}
+
+void ArrowNavigation::Reflect(engine::Reflector<ArrowNavigation>& r) { r.field("Target", &ArrowNavigation::Target); }
+
+void moveObstacle::Reflect(engine::Reflector<moveObstacle>& r) { r.field("speed", &moveObstacle::speed); }
+
+void npcWaypointScript::Reflect(engine::Reflector<npcWaypointScript>& r) {
+    r.field("gizmoRadius", &npcWaypointScript::gizmoRadius);
+}
+
+void DrawAndStopInputs::Reflect(engine::Reflector<DrawAndStopInputs>& r) {
+    r.field("navmeshDraw", &DrawAndStopInputs::navmeshDraw);
 }
 
 }  // namespace game

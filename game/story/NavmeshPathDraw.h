@@ -37,19 +37,7 @@ public:
     void Stop();
     bool stopped() const { return stopped_; }
 
-    static void Reflect(engine::Reflector<NavmeshPathDraw>& r) {
-        r.field("destination", &NavmeshPathDraw::destination)
-            .field("recalculatePath", &NavmeshPathDraw::recalculatePath)
-            .field("recalculationTime", &NavmeshPathDraw::recalculationTime)
-            .field("groundLayers", &NavmeshPathDraw::groundLayers)
-            .field("lr", &NavmeshPathDraw::lr)
-            .field("time", &NavmeshPathDraw::time)
-            .field("corners", &NavmeshPathDraw::corners)
-            .method("findDestinationFunc", &NavmeshPathDraw::findDestinationFunc)
-            .method("Draw", &NavmeshPathDraw::Draw)
-            .method("lookFunction", &NavmeshPathDraw::lookFunction)
-            .method("Stop", &NavmeshPathDraw::Stop);
-    }
+    static void Reflect(engine::Reflector<NavmeshPathDraw>& r);
 
 private:
     engine::Vector3 SnapToGround(engine::Vector3 p) const;
@@ -70,14 +58,7 @@ public:
     void Start() override;
     void Update() override;
 
-    static void Reflect(engine::Reflector<PathDrawer>& r) {
-        r.field("startObject", &PathDrawer::startObject)
-            .field("endObject", &PathDrawer::endObject)
-            .field("updateInterval", &PathDrawer::updateInterval)
-            .field("lineWidth", &PathDrawer::lineWidth)
-            .field("lineRenderer", &PathDrawer::lineRenderer)
-            .field("timeSinceLastUpdate", &PathDrawer::timeSinceLastUpdate);
-    }
+    static void Reflect(engine::Reflector<PathDrawer>& r);
 
 private:
     void SetPoints();
@@ -89,7 +70,7 @@ class ArrowNavigation : public engine::Component {
 public:
     engine::Ref<engine::GameObject> Target;
     void Update() override;
-    static void Reflect(engine::Reflector<ArrowNavigation>& r) { r.field("Target", &ArrowNavigation::Target); }
+    static void Reflect(engine::Reflector<ArrowNavigation>& r);
 };
 
 // Spins its object about its own vertical axis, `speed` degrees per second.
@@ -98,7 +79,7 @@ class moveObstacle : public engine::Component {
 public:
     float speed = 5;
     void Update() override;
-    static void Reflect(engine::Reflector<moveObstacle>& r) { r.field("speed", &moveObstacle::speed); }
+    static void Reflect(engine::Reflector<moveObstacle>& r);
 };
 
 // A waypoint mark for walking characters; the radius only sizes its mark in the editor views.
@@ -106,9 +87,7 @@ class npcWaypointScript : public engine::Component {
     DV_COMPONENT(npcWaypointScript)
 public:
     float gizmoRadius = 0.3f;
-    static void Reflect(engine::Reflector<npcWaypointScript>& r) {
-        r.field("gizmoRadius", &npcWaypointScript::gizmoRadius);
-    }
+    static void Reflect(engine::Reflector<npcWaypointScript>& r);
 };
 
 // Keyboard test keys for the path drawer: S stops, A draws, X picks the destination again.
@@ -117,9 +96,7 @@ class DrawAndStopInputs : public engine::Component {
 public:
     engine::Ref<NavmeshPathDraw> navmeshDraw;
     void Update() override;
-    static void Reflect(engine::Reflector<DrawAndStopInputs>& r) {
-        r.field("navmeshDraw", &DrawAndStopInputs::navmeshDraw);
-    }
+    static void Reflect(engine::Reflector<DrawAndStopInputs>& r);
 };
 
 }  // namespace game

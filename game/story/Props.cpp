@@ -7,6 +7,7 @@
 #include "game/story/GameManager.h"
 #include "game/story/Interaction.h"
 #include "game/story/Platform.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -148,5 +149,51 @@ void WheelRotateScript::Update() {
 void TimeManager::timeStop() {
     engine::Time::SetTimeScale(0);
 }
+
+}  // namespace game
+
+namespace game {
+
+void PlayerScript::Reflect(engine::Reflector<PlayerScript>& r) {
+    r.field("handObjects", &PlayerScript::handObjects)
+        .field("storeItem", &PlayerScript::storeItem)
+        .field("doorIcon", &PlayerScript::doorIcon)
+        .field("Cam", &PlayerScript::Cam)
+        .field("level1Objects", &PlayerScript::level1Objects)
+        .field("level2Objects", &PlayerScript::level2Objects)
+        .field("level3Objects", &PlayerScript::level3Objects)
+        .field("level4Objects", &PlayerScript::level4Objects)
+        .field("anim", &PlayerScript::anim)
+        .field("detectLayer", &PlayerScript::detectLayer)
+        .method("handFunction", &PlayerScript::handFunction)
+        .method("itemPickUp", &PlayerScript::itemPickUp)
+        .method("goToSleepFunc", &PlayerScript::goToSleepFunc)
+        .method("SitFunction", &PlayerScript::SitFunction);
+}
+
+void DoorOpener::Reflect(engine::Reflector<DoorOpener>& r) {
+    r.field("targetAngle", &DoorOpener::targetAngle)
+        .field("originalAngle", &DoorOpener::originalAngle)
+        .field("currentAngle", &DoorOpener::currentAngle)
+        .field("opendoor", &DoorOpener::opendoor)
+        .method("doorOpenFunc", &DoorOpener::doorOpenFunc);
+}
+
+void FridgeDoorOpen::Reflect(engine::Reflector<FridgeDoorOpen>& r) {
+    r.field("targetAngle", &FridgeDoorOpen::targetAngle)
+        .field("originalAngle", &FridgeDoorOpen::originalAngle)
+        .field("currentAngle", &FridgeDoorOpen::currentAngle)
+        .field("opendoor", &FridgeDoorOpen::opendoor)
+        .field("foodItemCollider", &FridgeDoorOpen::foodItemCollider)
+        .method("doorOpenFunc", &FridgeDoorOpen::doorOpenFunc);
+}
+
+void BabyLevelScript::Reflect(engine::Reflector<BabyLevelScript>& r) {
+    r.field("meshRender", &BabyLevelScript::meshRender).method("changeToSick", &BabyLevelScript::changeToSick);
+}
+
+void WheelRotateScript::Reflect(engine::Reflector<WheelRotateScript>& r) { r.field("wheels", &WheelRotateScript::wheels); }
+
+void TimeManager::Reflect(engine::Reflector<TimeManager>& r) { r.method("timeStop", &TimeManager::timeStop); }
 
 }  // namespace game

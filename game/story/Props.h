@@ -43,22 +43,7 @@ public:
 
     engine::GameObject* rayDetectObject() const { return rayDetectObject_.get(); }
 
-    static void Reflect(engine::Reflector<PlayerScript>& r) {
-        r.field("handObjects", &PlayerScript::handObjects)
-            .field("storeItem", &PlayerScript::storeItem)
-            .field("doorIcon", &PlayerScript::doorIcon)
-            .field("Cam", &PlayerScript::Cam)
-            .field("level1Objects", &PlayerScript::level1Objects)
-            .field("level2Objects", &PlayerScript::level2Objects)
-            .field("level3Objects", &PlayerScript::level3Objects)
-            .field("level4Objects", &PlayerScript::level4Objects)
-            .field("anim", &PlayerScript::anim)
-            .field("detectLayer", &PlayerScript::detectLayer)
-            .method("handFunction", &PlayerScript::handFunction)
-            .method("itemPickUp", &PlayerScript::itemPickUp)
-            .method("goToSleepFunc", &PlayerScript::goToSleepFunc)
-            .method("SitFunction", &PlayerScript::SitFunction);
-    }
+    static void Reflect(engine::Reflector<PlayerScript>& r);
 
 private:
     ObjectRef rayDetectObject_;
@@ -76,13 +61,7 @@ public:
     void Update() override;
     void doorOpenFunc();
 
-    static void Reflect(engine::Reflector<DoorOpener>& r) {
-        r.field("targetAngle", &DoorOpener::targetAngle)
-            .field("originalAngle", &DoorOpener::originalAngle)
-            .field("currentAngle", &DoorOpener::currentAngle)
-            .field("opendoor", &DoorOpener::opendoor)
-            .method("doorOpenFunc", &DoorOpener::doorOpenFunc);
-    }
+    static void Reflect(engine::Reflector<DoorOpener>& r);
 
 private:
     bool shift_ = false;
@@ -100,14 +79,7 @@ public:
     void Update() override;
     void doorOpenFunc();
 
-    static void Reflect(engine::Reflector<FridgeDoorOpen>& r) {
-        r.field("targetAngle", &FridgeDoorOpen::targetAngle)
-            .field("originalAngle", &FridgeDoorOpen::originalAngle)
-            .field("currentAngle", &FridgeDoorOpen::currentAngle)
-            .field("opendoor", &FridgeDoorOpen::opendoor)
-            .field("foodItemCollider", &FridgeDoorOpen::foodItemCollider)
-            .method("doorOpenFunc", &FridgeDoorOpen::doorOpenFunc);
-    }
+    static void Reflect(engine::Reflector<FridgeDoorOpen>& r);
 
 private:
     bool shift_ = false;
@@ -130,9 +102,7 @@ public:
     engine::Ref<engine::MeshRenderer> meshRender;
     std::vector<std::shared_ptr<engine::Material>> sickMaterials;
     void changeToSick();
-    static void Reflect(engine::Reflector<BabyLevelScript>& r) {
-        r.field("meshRender", &BabyLevelScript::meshRender).method("changeToSick", &BabyLevelScript::changeToSick);
-    }
+    static void Reflect(engine::Reflector<BabyLevelScript>& r);
 };
 
 // Spins wheels about their own x axis.
@@ -141,7 +111,7 @@ class WheelRotateScript : public engine::Component {
 public:
     std::vector<engine::Ref<engine::Transform>> wheels;
     void Update() override;
-    static void Reflect(engine::Reflector<WheelRotateScript>& r) { r.field("wheels", &WheelRotateScript::wheels); }
+    static void Reflect(engine::Reflector<WheelRotateScript>& r);
 };
 
 // Freezes the game time from a scene event; the level manager resumes it.
@@ -149,7 +119,7 @@ class TimeManager : public engine::Component {
     DV_COMPONENT(TimeManager)
 public:
     void timeStop();
-    static void Reflect(engine::Reflector<TimeManager>& r) { r.method("timeStop", &TimeManager::timeStop); }
+    static void Reflect(engine::Reflector<TimeManager>& r);
 };
 
 // Marks an object the player can pick up.

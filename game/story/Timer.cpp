@@ -6,6 +6,7 @@
 #include "engine/core/Mathf.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -142,6 +143,38 @@ void Timer::DisplayInTextObject() {
     const std::string shown = DisplayFormattedTime(timeRemaining);
     if (auto* t = standardText.get()) t->text = shown;
     if (auto* t = richText.get()) t->text = shown;
+}
+
+}  // namespace game
+
+namespace game {
+
+void Timer::Reflect(engine::Reflector<Timer>& r) {
+    r.field("hours", &Timer::hours)
+        .field("minutes", &Timer::minutes)
+        .field("seconds", &Timer::seconds)
+        .field("startAtRuntime", &Timer::startAtRuntime)
+        .field("hoursDisplay", &Timer::hoursDisplay)
+        .field("minutesDisplay", &Timer::minutesDisplay)
+        .field("secondsDisplay", &Timer::secondsDisplay)
+        .field("countMethod", &Timer::countMethod)
+        .field("outputType", &Timer::outputType)
+        .field("standardText", &Timer::standardText)
+        .field("richText", &Timer::richText)
+        .field("standardSlider", &Timer::standardSlider)
+        .field("dialSlider", &Timer::dialSlider)
+        .field("timerRunning", &Timer::timerRunning)
+        .field("timerPaused", &Timer::timerPaused)
+        .field("timeRemaining", &Timer::timeRemaining)
+        .method("StartTimer", &Timer::StartTimer)
+        .method("StartTimerCustom", &Timer::StartTimerCustom)
+        .method("StopTimer", &Timer::StopTimer)
+        .method("ResetTimer", &Timer::ResetTimer)
+        .method("GetRemainingSeconds", &Timer::GetRemainingSeconds)
+        .method("ReturnTotalSeconds", &Timer::ReturnTotalSecondsValue)
+        .method("ConvertToTotalSeconds", &Timer::ConvertToTotalSeconds)
+        .method("DisplayFormattedTime", &Timer::DisplayFormattedTimeValue)
+        .method("DisplayInTextObject", &Timer::DisplayInTextObject);
 }
 
 }  // namespace game

@@ -48,33 +48,7 @@ public:
     std::string DisplayFormattedTime(double remainingSeconds) const;
     void DisplayInTextObject();
 
-    static void Reflect(engine::Reflector<Timer>& r) {
-        r.field("hours", &Timer::hours)
-            .field("minutes", &Timer::minutes)
-            .field("seconds", &Timer::seconds)
-            .field("startAtRuntime", &Timer::startAtRuntime)
-            .field("hoursDisplay", &Timer::hoursDisplay)
-            .field("minutesDisplay", &Timer::minutesDisplay)
-            .field("secondsDisplay", &Timer::secondsDisplay)
-            .field("countMethod", &Timer::countMethod)
-            .field("outputType", &Timer::outputType)
-            .field("standardText", &Timer::standardText)
-            .field("richText", &Timer::richText)
-            .field("standardSlider", &Timer::standardSlider)
-            .field("dialSlider", &Timer::dialSlider)
-            .field("timerRunning", &Timer::timerRunning)
-            .field("timerPaused", &Timer::timerPaused)
-            .field("timeRemaining", &Timer::timeRemaining)
-            .method("StartTimer", &Timer::StartTimer)
-            .method("StartTimerCustom", &Timer::StartTimerCustom)
-            .method("StopTimer", &Timer::StopTimer)
-            .method("ResetTimer", &Timer::ResetTimer)
-            .method("GetRemainingSeconds", &Timer::GetRemainingSeconds)
-            .method("ReturnTotalSeconds", &Timer::ReturnTotalSecondsValue)
-            .method("ConvertToTotalSeconds", &Timer::ConvertToTotalSeconds)
-            .method("DisplayFormattedTime", &Timer::DisplayFormattedTimeValue)
-            .method("DisplayInTextObject", &Timer::DisplayInTextObject);
-    }
+    static void Reflect(engine::Reflector<Timer>& r);
 
 private:
     float ReturnTotalSecondsValue() { return ReturnTotalSeconds(); }

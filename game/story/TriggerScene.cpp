@@ -6,6 +6,7 @@
 #include "game/story/Interaction.h"
 #include "game/story/Motion.h"
 #include "game/story/Platform.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -201,6 +202,51 @@ void TimelineTesting::timelinePlay() {
 
 void TimelineTesting::debugMessage() {
     engine::Debug::Log("Signal working");
+}
+
+}  // namespace game
+
+namespace game {
+
+void TriggerScene::Reflect(engine::Reflector<TriggerScene>& r) {
+    r.field("cineCamera", &TriggerScene::cineCamera)
+        .field("SceneObject", &TriggerScene::SceneObject)
+        .field("playerPos", &TriggerScene::playerPos)
+        .field("IKObjectRight", &TriggerScene::IKObjectRight)
+        .field("IKObjectLeft", &TriggerScene::IKObjectLeft)
+        .field("handObject", &TriggerScene::handObject)
+        .field("nextObject", &TriggerScene::nextObject)
+        .field("disableTime", &TriggerScene::disableTime)
+        .field("animationParameter", &TriggerScene::animationParameter)
+        .field("rightHandBool", &TriggerScene::rightHandBool)
+        .field("leftHandBool", &TriggerScene::leftHandBool)
+        .field("sceneObjectAvailable", &TriggerScene::sceneObjectAvailable)
+        .field("handObjectBool", &TriggerScene::handObjectBool)
+        .field("handObjectSetFalse", &TriggerScene::handObjectSetFalse)
+        .field("canikbeFalse", &TriggerScene::canikbeFalse)
+        .field("animPlay", &TriggerScene::animPlay)
+        .field("disableIK", &TriggerScene::disableIK)
+        .field("SceneObjectEarlyDisable", &TriggerScene::SceneObjectEarlyDisable)
+        .field("functionCall", &TriggerScene::functionCall)
+        .field("canbeKinematic", &TriggerScene::canbeKinematic)
+        .field("callFunctionTime", &TriggerScene::callFunctionTime)
+        .method("triggerFunc", &TriggerScene::triggerFunc)
+        .method("sceneEventCall", &TriggerScene::sceneEventCall)
+        .method("disableScene", &TriggerScene::disableScene)
+        .method("triggerFuncForCar", &TriggerScene::triggerFuncForCar)
+        .method("resetPos", &TriggerScene::resetPos)
+        .method("youWinFunc", &TriggerScene::youWinFunc);
+}
+
+void PlayerPosScript::Reflect(engine::Reflector<PlayerPosScript>& r) {
+    r.field("playerPos", &PlayerPosScript::playerPos).method("SetPosAndRot", &PlayerPosScript::SetPosAndRot);
+}
+
+void TimelineTesting::Reflect(engine::Reflector<TimelineTesting>& r) {
+    r.field("TAS", &TimelineTesting::TAS)
+        .field("PD", &TimelineTesting::PD)
+        .method("timelinePlay", &TimelineTesting::timelinePlay)
+        .method("debugMessage", &TimelineTesting::debugMessage);
 }
 
 }  // namespace game

@@ -54,35 +54,7 @@ public:
 
     bool carStepDone() const { return car_; }
 
-    static void Reflect(engine::Reflector<TriggerScene>& r) {
-        r.field("cineCamera", &TriggerScene::cineCamera)
-            .field("SceneObject", &TriggerScene::SceneObject)
-            .field("playerPos", &TriggerScene::playerPos)
-            .field("IKObjectRight", &TriggerScene::IKObjectRight)
-            .field("IKObjectLeft", &TriggerScene::IKObjectLeft)
-            .field("handObject", &TriggerScene::handObject)
-            .field("nextObject", &TriggerScene::nextObject)
-            .field("disableTime", &TriggerScene::disableTime)
-            .field("animationParameter", &TriggerScene::animationParameter)
-            .field("rightHandBool", &TriggerScene::rightHandBool)
-            .field("leftHandBool", &TriggerScene::leftHandBool)
-            .field("sceneObjectAvailable", &TriggerScene::sceneObjectAvailable)
-            .field("handObjectBool", &TriggerScene::handObjectBool)
-            .field("handObjectSetFalse", &TriggerScene::handObjectSetFalse)
-            .field("canikbeFalse", &TriggerScene::canikbeFalse)
-            .field("animPlay", &TriggerScene::animPlay)
-            .field("disableIK", &TriggerScene::disableIK)
-            .field("SceneObjectEarlyDisable", &TriggerScene::SceneObjectEarlyDisable)
-            .field("functionCall", &TriggerScene::functionCall)
-            .field("canbeKinematic", &TriggerScene::canbeKinematic)
-            .field("callFunctionTime", &TriggerScene::callFunctionTime)
-            .method("triggerFunc", &TriggerScene::triggerFunc)
-            .method("sceneEventCall", &TriggerScene::sceneEventCall)
-            .method("disableScene", &TriggerScene::disableScene)
-            .method("triggerFuncForCar", &TriggerScene::triggerFuncForCar)
-            .method("resetPos", &TriggerScene::resetPos)
-            .method("youWinFunc", &TriggerScene::youWinFunc);
-    }
+    static void Reflect(engine::Reflector<TriggerScene>& r);
 
 private:
     bool car_ = false;
@@ -105,9 +77,7 @@ public:
     engine::Ref<engine::GameObject> playerPos;
     void OnEnable() override { SetPosAndRot(); }
     void SetPosAndRot();
-    static void Reflect(engine::Reflector<PlayerPosScript>& r) {
-        r.field("playerPos", &PlayerPosScript::playerPos).method("SetPosAndRot", &PlayerPosScript::SetPosAndRot);
-    }
+    static void Reflect(engine::Reflector<PlayerPosScript>& r);
 };
 
 // Starts a prepared cutscene: the director object plays its timeline when it is shown.
@@ -118,12 +88,7 @@ public:
     engine::Ref<engine::GameObject> PD;  // the director
     void timelinePlay();
     void debugMessage();
-    static void Reflect(engine::Reflector<TimelineTesting>& r) {
-        r.field("TAS", &TimelineTesting::TAS)
-            .field("PD", &TimelineTesting::PD)
-            .method("timelinePlay", &TimelineTesting::timelinePlay)
-            .method("debugMessage", &TimelineTesting::debugMessage);
-    }
+    static void Reflect(engine::Reflector<TimelineTesting>& r);
 };
 
 }  // namespace game

@@ -18,7 +18,7 @@ public:
     void Update() override;
     void SetTime(float t) { time = t < 0 ? 0 : t; }
 
-    static void Reflect(engine::Reflector<ClipPlayer>& r) { r.field("time", &ClipPlayer::time); }
+    static void Reflect(engine::Reflector<ClipPlayer>& r);
 };
 
 }  // namespace game

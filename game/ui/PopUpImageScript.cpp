@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -30,6 +31,18 @@ void PopUpImageScript::Update() {
 void PopUpImageScript::changeSprite() {
     if (popUpSprites.size() < 2) return;
     Show(1);
+}
+
+}  // namespace game
+
+namespace game {
+
+void PopUpImageScript::Reflect(engine::Reflector<PopUpImageScript>& r) {
+    r.field("popUpImage", &PopUpImageScript::popUpImage)
+        .field("timer", &PopUpImageScript::timer)
+        .field("changeInterval", &PopUpImageScript::changeInterval)
+        .field("currentIndex", &PopUpImageScript::currentIndex)
+        .method("changeSprite", &PopUpImageScript::changeSprite);
 }
 
 }  // namespace game

@@ -21,13 +21,7 @@ public:
     void Update() override;
     void changeSprite();
 
-    static void Reflect(engine::Reflector<PopUpImageScript>& r) {
-        r.field("popUpImage", &PopUpImageScript::popUpImage)
-            .field("timer", &PopUpImageScript::timer)
-            .field("changeInterval", &PopUpImageScript::changeInterval)
-            .field("currentIndex", &PopUpImageScript::currentIndex)
-            .method("changeSprite", &PopUpImageScript::changeSprite);
-    }
+    static void Reflect(engine::Reflector<PopUpImageScript>& r);
 
 private:
     void Show(int index);

@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -122,6 +123,26 @@ void SimpleDialog::Update() {
     } else if (!pauseGame && messages[currentMessage].delay > -1.0f && engine::Time::time() > timeToNextMessage) {
         NextMessage();
     }
+}
+
+}  // namespace game
+
+namespace game {
+
+void SimpleDialog::Reflect(engine::Reflector<SimpleDialog>& r) {
+    r.field("messageWindow", &SimpleDialog::messageWindow)
+        .field("messageCharacter", &SimpleDialog::messageCharacter)
+        .field("messageText", &SimpleDialog::messageText)
+        .field("backgroundPanel", &SimpleDialog::backgroundPanel)
+        .field("nextButton", &SimpleDialog::nextButton)
+        .field("lineLengthLimit", &SimpleDialog::lineLengthLimit)
+        .field("pauseGame", &SimpleDialog::pauseGame)
+        .field("currentMessage", &SimpleDialog::currentMessage)
+        .field("timeToNextMessage", &SimpleDialog::timeToNextMessage)
+        .field("anim", &SimpleDialog::anim)
+        .method("NextMessage", &SimpleDialog::NextMessage)
+        .method("GoToMessage", &SimpleDialog::GoToMessage)
+        .method("SkipDialog", &SimpleDialog::SkipDialog);
 }
 
 }  // namespace game

@@ -47,21 +47,7 @@ public:
     // A hard wrap every `limit` characters, words split if need be; "<br>" becomes a line break first.
     static std::string PrepareText(std::string text, int limit);
 
-    static void Reflect(engine::Reflector<SimpleDialog>& r) {
-        r.field("messageWindow", &SimpleDialog::messageWindow)
-            .field("messageCharacter", &SimpleDialog::messageCharacter)
-            .field("messageText", &SimpleDialog::messageText)
-            .field("backgroundPanel", &SimpleDialog::backgroundPanel)
-            .field("nextButton", &SimpleDialog::nextButton)
-            .field("lineLengthLimit", &SimpleDialog::lineLengthLimit)
-            .field("pauseGame", &SimpleDialog::pauseGame)
-            .field("currentMessage", &SimpleDialog::currentMessage)
-            .field("timeToNextMessage", &SimpleDialog::timeToNextMessage)
-            .field("anim", &SimpleDialog::anim)
-            .method("NextMessage", &SimpleDialog::NextMessage)
-            .method("GoToMessage", &SimpleDialog::GoToMessage)
-            .method("SkipDialog", &SimpleDialog::SkipDialog);
-    }
+    static void Reflect(engine::Reflector<SimpleDialog>& r);
 
 private:
     void ShowWindow(bool on);

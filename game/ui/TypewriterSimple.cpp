@@ -4,6 +4,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -35,6 +36,16 @@ engine::Sequence TypewriterSimple::TypeText() {
         i += n;
         co_await engine::seconds(typingSpeed);
     }
+}
+
+}  // namespace game
+
+namespace game {
+
+void TypewriterSimple::Reflect(engine::Reflector<TypewriterSimple>& r) {
+    r.field("typingSpeed", &TypewriterSimple::typingSpeed)
+        .field("fullText", &TypewriterSimple::fullText)
+        .field("displayText", &TypewriterSimple::displayText);
 }
 
 }  // namespace game

@@ -18,11 +18,7 @@ public:
     void Start() override;
     engine::Sequence TypeText();
 
-    static void Reflect(engine::Reflector<TypewriterSimple>& r) {
-        r.field("typingSpeed", &TypewriterSimple::typingSpeed)
-            .field("fullText", &TypewriterSimple::fullText)
-            .field("displayText", &TypewriterSimple::displayText);
-    }
+    static void Reflect(engine::Reflector<TypewriterSimple>& r);
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "packages/automation/ServiceCommands.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 

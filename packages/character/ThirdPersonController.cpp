@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
+#include "engine/scene/Reflection.h"
 
 namespace packages::character {
 

@@ -1,5 +1,7 @@
 #include "packages/minimap/Minimap.h"
 
+#include "engine/scene/Reflection.h"
+
 #include <cmath>
 
 namespace packages::minimap {

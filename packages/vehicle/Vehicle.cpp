@@ -4,6 +4,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Reflection.h"
 
 namespace packages::vehicle {
 

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/graphics/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/Engine.h"
 #include "engine/ui/Slider.h"
 #include "game/services/AdRectangle.h"

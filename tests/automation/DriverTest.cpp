@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/automation/AutomationDriver.h"
+#include "engine/scene/Reflection.h"
 #include "packages/automation/ServiceCommands.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/ui/Button.h"

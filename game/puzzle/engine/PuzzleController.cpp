@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 

@@ -5,6 +5,7 @@
 #include "engine/core/Mathf.h"
 #include "engine/scene/Engine.h"
 #include "game/puzzle/engine/PuzzleController.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -175,6 +176,14 @@ void PuzzlePieceGroup::RecalculateCenterAndTransformGroup() {
         Vector3 lp = t->localPosition();
         t->SetLocalPosition({lp.x, lp.y, -0.0001f});
     }
+}
+
+}  // namespace game
+
+namespace game {
+
+void PuzzlePieceGroup::Reflect(engine::Reflector<PuzzlePieceGroup>& r) {
+    r.method("RecalculateCenterAndTransformGroup", &PuzzlePieceGroup::RecalculateCenterAndTransformGroup);
 }
 
 }  // namespace game

@@ -33,9 +33,7 @@ public:
     void AddNewPiece(const PuzzlePiecePtr& puzzlePiece);
     void RecalculateCenterAndTransformGroup();
 
-    static void Reflect(engine::Reflector<PuzzlePieceGroup>& r) {
-        r.method("RecalculateCenterAndTransformGroup", &PuzzlePieceGroup::RecalculateCenterAndTransformGroup);
-    }
+    static void Reflect(engine::Reflector<PuzzlePieceGroup>& r);
 
 private:
     engine::Transform& self() { return thisTransform ? *thisTransform : transform(); }

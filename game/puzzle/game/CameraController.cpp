@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 

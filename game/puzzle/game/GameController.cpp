@@ -9,6 +9,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "engine/ui/EventSystem.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "packages/ads/AdService.h"

@@ -6,6 +6,7 @@
 #include "engine/io/app/AppServices.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "game/services/AdShowingScript.h"
 #include "packages/ads/AdService.h"
 #include "packages/analytics/AnalyticsService.h"

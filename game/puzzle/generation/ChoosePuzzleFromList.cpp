@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Quaternion.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 

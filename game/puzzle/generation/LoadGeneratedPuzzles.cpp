@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

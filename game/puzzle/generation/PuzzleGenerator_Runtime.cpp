@@ -11,6 +11,7 @@
 #include "engine/io/web/WebRequest.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
 #include "game/puzzle/engine/PuzzleClock.h"
 #include "game/puzzle/generation/PieceCutter.h"

@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
 
 namespace game {
