@@ -141,7 +141,8 @@ std::vector<std::string> ReadCreatePictures(std::string& error) {
 std::shared_ptr<engine::Texture> LoadPicture(const std::string& relative, std::string& error) {
     auto bytes = engine::Assets::Read(relative, error);
     if (!bytes) return nullptr;
-    auto decoded = engine::ImageCodec::DecodeAny(*bytes);
+    auto decoded =
+        engine::ImageCodec::DecodeAny(*bytes, engine::DecodeOptions{game::PuzzleGenerator_Runtime::kLargestPictureSide});
     if (!decoded) {
         error = "assets/" + relative + ": " + decoded.error;
         return nullptr;

@@ -82,6 +82,89 @@ std::vector<uint8_t> WithJpegSize(std::vector<uint8_t> jpg, uint16_t w, uint16_t
     return jpg;
 }
 
+// A chunk put right after the header, its length field claiming `claimed` bytes whatever it holds.
+std::vector<uint8_t> WithChunk(std::vector<uint8_t> png, const char* type, const std::vector<uint8_t>& data,
+                               uint32_t claimed) {
+    std::vector<uint8_t> chunk(8 + data.size() + 4);
+    WriteBe32(&chunk[0], claimed);
+    std::memcpy(&chunk[4], type, 4);
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
+    WriteBe32(&chunk[8 + data.size()], crc32(0, &chunk[4], uInt(4 + data.size())));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    return png;
+}
+
+// Four quadrants as a viewer shows them: red top-left, green top-right, blue bottom-left, white bottom-right.
+// Returned top row first, RGBA.
+std::vector<uint8_t> Quadrants(int w, int h) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            const bool right = x >= w / 2, bottom = y >= h / 2;
+            p[0] = (!right && !bottom) || (right && bottom) ? 255 : 0;
+            p[1] = (right && !bottom) || (right && bottom) ? 255 : 0;
+            p[2] = (!right && bottom) || (right && bottom) ? 255 : 0;
+            p[3] = 255;
+        }
+    return rgba;
+}
+
+void AppendTo(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void FlushNothing(png_structp) {}
+
+std::vector<uint8_t> MakePng(int w, int h, bool interlaced, const std::vector<uint8_t>& rgbaTopFirst) {
+    std::vector<uint8_t> out;
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the test picture";
+        return {};
+    }
+    png_set_write_fn(png, &out, AppendTo, FlushNothing);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) rows[size_t(y)] = const_cast<png_bytep>(&rgbaTopFirst[size_t(y) * w * 4]);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::vector<uint8_t> MakeJpegFrom(int w, int h, bool progressive, const std::vector<uint8_t>& rgbaTopFirst) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 4;
+    c.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = const_cast<JSAMPROW>(&rgbaTopFirst[size_t(c.next_scanline) * w * 4]);
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(mem, mem + size);
+    free(mem);
+    return out;
+}
+
 }  // namespace
 
 TEST(ImageCodec, PngRoundTripKeepsEveryPixelAndWritesTheTopRowFirst) {
@@ -186,6 +269,11 @@ TEST(ImageCodec, HostileFilesAreRefusedWithAReason) {
         {"png zero width", WithPngSize(png, 0, 8), "PNG"},
         {"png cut in half", half(png), "truncated"},
         {"png damaged inside", corrupt(png), "refused"},
+        // 51 bytes whose text chunk claims 2 GB: libpng would allocate and clear it before finding out.
+        {"png chunk claiming 2 GB", WithChunk(png, "zTXt", {'a', 0, 0, 1, 2}, 0x7FFFFFF0u),
+         "a \"zTXt\" chunk claims 2147483632 bytes, more than the file holds"},
+        {"png chunk larger than a chunk may take", WithChunk(png, "tEXt", std::vector<uint8_t>(9 << 20, 'a'), 9 << 20),
+         "a \"tEXt\" chunk of 9437184 bytes is larger than the 8 MiB a chunk may take"},
         {"jpeg wider than allowed", WithJpegSize(jpg, 60000, 32), "16384"},
         {"jpeg over the decoded budget", WithJpegSize(jpg, 16000, 16000), "MiB"},
         {"jpeg cut in half", half(jpg), "truncated"},
@@ -197,5 +285,48 @@ TEST(ImageCodec, HostileFilesAreRefusedWithAReason) {
         EXPECT_FALSE(r);
         EXPECT_EQ(r.texture, nullptr);
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+    }
+}
+
+// A picture larger than the caller needs is reduced while it is decoded: its shape kept, its colours the mean of
+// what each pixel covers, its bottom row first like every texture.
+TEST(ImageCodec, APictureLargerThanNeededIsReducedWhileDecoded) {
+    const int w = 1000, h = 600;
+    const auto rgba = Quadrants(w, h);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"png", MakePng(w, h, false, rgba), 0},
+        {"interlaced png", MakePng(w, h, true, rgba), 0},
+        {"jpeg", MakeJpegFrom(w, h, false, rgba), 12},
+        {"progressive jpeg", MakeJpegFrom(w, h, true, rgba), 12},
+    };
+    auto near = [](Color32 a, Color32 b, int tol) {
+        return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol && a.a == b.a;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto small = ImageCodec::DecodeAny(c.file, {250});
+        ASSERT_TRUE(small) << small.error;
+        ASSERT_EQ(small.texture->width(), 250);
+        ASSERT_EQ(small.texture->height(), 150);
+        const auto& t = *small.texture;
+        // quadrant centres, in texture rows (row 0 at the bottom)
+        EXPECT_PRED3(near, t.GetPixel32(62, 112), (Color32{255, 0, 0, 255}), c.tolerance);
+        EXPECT_PRED3(near, t.GetPixel32(187, 112), (Color32{0, 255, 0, 255}), c.tolerance);
+        EXPECT_PRED3(near, t.GetPixel32(62, 37), (Color32{0, 0, 255, 255}), c.tolerance);
+        EXPECT_PRED3(near, t.GetPixel32(187, 37), (Color32{255, 255, 255, 255}), c.tolerance);
+        // the last column left of the border covers red pixels only
+        if (c.tolerance == 0) EXPECT_EQ(t.GetPixel32(124, 112).r, 255) << "pixel 124 covers input 496..500, all red";
+
+        // A picture that already fits comes back at its own size, pixel for pixel as without the option.
+        const auto whole = ImageCodec::DecodeAny(c.file);
+        const auto fits = ImageCodec::DecodeAny(c.file, {1000});
+        ASSERT_TRUE(whole && fits);
+        EXPECT_EQ(fits.texture->width(), 1000);
+        EXPECT_EQ(fits.texture->data(), whole.texture->data());
     }
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Debug.h"
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/io/image/ImageCodec.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Transform.h"
+#include "game/puzzle/generation/PieceCutter.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "tests/imaging/TestSupport.h"
 #include "tools/tabgen/TabShape.h"
@@ -140,6 +143,69 @@ TEST_F(PuzzleGeneratorTest, AFailedCutIsReportedAndLeavesNoPuzzle) {
     gen->imageScale = 0.0001f;
     EXPECT_EQ(gen->CreatePuzzleFromImage(Picture(320, 320, "Tiny")), nullptr);
     EXPECT_TRUE(log->Contains("Scale is impossible! Target size should be at least 1x1"));
+}
+
+// Memory that is reserved but never touched: a picture's size without its cost.
+std::shared_ptr<engine::Texture> Untouched(int w, int h) {
+    return std::make_shared<engine::Texture>(w, h, engine::PixelBuffer(static_cast<size_t>(w) * h));
+}
+
+TEST_F(PuzzleGeneratorTest, SettingsWhosePiecesWouldBeTooLargeAreRefusedBeforeTheCut) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<engine::Texture> tab;
+        float imageScale;
+        std::string reason;
+    };
+    const Case cases[] = {
+        // Each of its masks would take 4 GiB.
+        {"a tab the size of a photograph", Untouched(8192, 8192), 1,
+         "the tab image (8192 x 8192) makes piece outlines of up to 32768 x 32768 pixels; at most 16384 on a side "
+         "are cut"},
+        {"a tab whose outline takes more than the cut may", Untouched(4096, 4096), 1,
+         "cutting 2 x 2 pieces with the tab image (4096 x 4096) would take up to 545 MiB; at most 512 MiB are "
+         "allowed"},
+        {"a scale past the picture limits", tabgen::MakeTab(), 1000,
+         "imageScale 1000.000000 makes the picture 320000 x 320000 pixels; a picture is cut at most 16384 pixels on "
+         "a side and 256 MiB in all"},
+        {"a scale that is not a number", tabgen::MakeTab(), std::nanf(""), "makes the picture ? x ? pixels"},
+    };
+    auto refused = [&](std::shared_ptr<engine::Texture> picture, const std::string& reason) {
+        EXPECT_EQ(gen->CreatePuzzleFromImage(std::move(picture)), nullptr);
+        EXPECT_EQ(gen->puzzle.get(), nullptr);
+        const auto lines = log->lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text.rfind("<color=red>SOMETHING WENT WRONG!</color> \n", 0), 0u);
+        EXPECT_NE(lines[0].text.find(reason), std::string::npos) << lines[0].text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->Clear();
+        gen->subElement = c.tab;
+        gen->elementBaseSize = 160;  // clamped to twice the tab's width and more
+        gen->imageScale = c.imageScale;
+        refused(Picture(320, 320, "Huge"), c.reason);
+    }
+    // A picture at the decoders' limit in four pieces: each piece larger than a quarter of it.
+    log->Clear();
+    gen->subElement = tabgen::MakeTab();
+    gen->imageScale = 1;
+    refused(Untouched(16384, 16384),
+            "cutting 2 x 2 pieces with the tab image (80 x 40) would take up to 2880 MiB; at most 512 MiB are allowed");
+    // The largest cuts the settings allow with the shipped tab stay inside the limits, for a picture as loaded and
+    // for one at the decoders' limit.
+    for (int side : {PuzzleGenerator_Runtime::kLargestPictureSide, 8192})
+        EXPECT_EQ(game::PieceCutter::SizeRefusal(35, 35, *tabgen::MakeTab(), 320, *Untouched(side, side)), "");
+}
+
+TEST_F(PuzzleGeneratorTest, APictureFromALocationIsReducedToWhatThePuzzleNeeds) {
+    dvtest::TempFolder temp;
+    const int w = PuzzleGenerator_Runtime::kLargestPictureSide + 200;
+    dvtest::WriteBytes(temp.path() / "wide.png", engine::ImageCodec::EncodePng(*dvtest::Pattern(w, 300)).bytes);
+    gen->CreateFromExternalImage("file://" + (temp.path() / "wide.png").string());
+    ASSERT_TRUE(dvtest::FramesUntil(engine, [&] { return gen->puzzle.get() != nullptr; }));
+    EXPECT_EQ(gen->GetSourceImage()->width(), PuzzleGenerator_Runtime::kLargestPictureSide);
+    EXPECT_EQ(gen->GetSourceImage()->height(), std::lround(300.0 * PuzzleGenerator_Runtime::kLargestPictureSide / w));
 }
 
 TEST_F(PuzzleGeneratorTest, APictureFromALocationIsCutWhenItArrives) {

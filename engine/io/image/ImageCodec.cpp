@@ -37,7 +37,7 @@ const ImageCodec* ImageCodec::For(std::span<const uint8_t> bytes) {
     return nullptr;
 }
 
-ImageDecodeResult ImageCodec::DecodeAny(std::span<const uint8_t> bytes) {
+ImageDecodeResult ImageCodec::DecodeAny(std::span<const uint8_t> bytes, const DecodeOptions& options) {
     ImageDecodeResult r;
     if (bytes.empty()) {
         r.error = "picture refused: the data is empty";
@@ -48,7 +48,7 @@ ImageDecodeResult ImageCodec::DecodeAny(std::span<const uint8_t> bytes) {
         r.error = "picture refused: not a PNG or JPEG file";
         return r;
     }
-    return codec->Decode(bytes);
+    return codec->Decode(bytes, options);
 }
 
 ImageEncodeResult ImageCodec::EncodePng(const Texture& texture) {

@@ -27,8 +27,22 @@ struct ImageEncodeResult {
 struct ImageLimits {
     static constexpr int kMaxSide = 16384;
     static constexpr uint64_t kMaxDecodedBytes = 256ull * 1024 * 1024;  // RGBA8
+    // The memory budget of one decode besides the file and the picture it returns: the decoder library's own
+    // allocations (libjpeg's coefficient store for a progressive file, libpng's chunk buffers) and our own rows, or
+    // the whole picture where it cannot come row by row (an interlaced PNG that is reduced). More is refused.
+    static constexpr uint64_t kDecodeBudget = kMaxDecodedBytes + 16ull * 1024 * 1024;
+    // What a single chunk of a PNG file or a marker of a JPEG file may take besides the pixels (text, profiles).
+    static constexpr uint32_t kMaxChunkBytes = 8u << 20;
     // The sentence for a header's claimed size, or empty when it is within the limits.
     static std::string Check(const char* format, uint64_t width, uint64_t height);
+};
+
+// How a picture is decoded.
+struct DecodeOptions {
+    // A picture with a side longer than this is reduced while it is decoded, keeping its shape, so that its
+    // longer side is this long (JPEG through the decoder's own scaling, PNG row by row): the full-size pixels are
+    // never held. 0 keeps every picture at its own size.
+    int fitSide = 0;
 };
 
 // One file format. Decoders produce RGBA8 textures with row 0 at the bottom, as textures keep them.
@@ -38,7 +52,8 @@ public:
     virtual const char* name() const = 0;
     // True when the bytes start with this format's signature.
     virtual bool Recognizes(std::span<const uint8_t> bytes) const = 0;
-    virtual ImageDecodeResult Decode(std::span<const uint8_t> bytes) const = 0;
+    virtual ImageDecodeResult Decode(std::span<const uint8_t> bytes, const DecodeOptions& options) const = 0;
+    ImageDecodeResult Decode(std::span<const uint8_t> bytes) const { return Decode(bytes, DecodeOptions{}); }
     virtual bool canEncode() const { return false; }
     virtual ImageEncodeResult Encode(const Texture& texture) const;
 
@@ -47,7 +62,7 @@ public:
     // The codec whose signature the bytes carry, or null.
     static const ImageCodec* For(std::span<const uint8_t> bytes);
     // Picks the codec by signature; empty or unknown data is refused with an error.
-    static ImageDecodeResult DecodeAny(std::span<const uint8_t> bytes);
+    static ImageDecodeResult DecodeAny(std::span<const uint8_t> bytes, const DecodeOptions& options = {});
     static ImageEncodeResult EncodePng(const Texture& texture);
 };
 

@@ -3,10 +3,15 @@
 #include <csetjmp>
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 // jpeglib.h expects stdio's FILE to be declared first.
 #include <jerror.h>
 #include <jpeglib.h>
+
+#include "engine/io/image/RowReducer.h"
 
 namespace engine {
 
@@ -37,10 +42,28 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
 
 void SilentOutput(j_common_ptr) {}
 
-bool ReadJpeg(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_t* data, size_t size,
-              PixelBuffer* pixels, int* outW, int* outH) {
+// Where ReadJpeg puts the pixels: owned by the caller, so that no object with a destructor lives in ReadJpeg's frame.
+struct JpegTarget {
+    PixelBuffer pixels;            // the texture's pixels, at its final size
+    std::vector<uint8_t> scratch;  // one decoded row when it still goes through the reducer
+    std::optional<RowReducer> reducer;
+    int width = 0, height = 0;
+};
+
+// The decoder's scaling works in eighths: the smallest that still gives at least `outW` x `outH`, so that what
+// is left for the reducer is less than one eighth of the work.
+unsigned ScaleEighths(uint64_t w, uint64_t h, int outW, int outH) {
+    for (unsigned n = 1; n < 8; ++n)
+        if ((w * n + 7) / 8 >= uint64_t(outW) && (h * n + 7) / 8 >= uint64_t(outH)) return n;
+    return 8;
+}
+
+bool ReadJpeg(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_t* data, size_t size, int fitSide,
+              JpegTarget* t) {
     if (setjmp(err->jump)) return false;
     jpeg_create_decompress(cinfo);
+    // Every pool of the decoder (a progressive file keeps all its coefficients) is held to the decode's budget.
+    cinfo->mem->max_memory_to_use = static_cast<long>(ImageLimits::kDecodeBudget);
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(cinfo, TRUE);
     const uint64_t w = cinfo->image_width, h = cinfo->image_height;
@@ -56,23 +79,44 @@ bool ReadJpeg(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_t* dat
         std::snprintf(err->message, sizeof err->message, "CMYK JPEG files are not supported");
         return false;
     }
-    // Progressive files keep all coefficients in memory; hold them to the same budget as the pixels.
-    cinfo->mem->max_memory_to_use = static_cast<long>(ImageLimits::kMaxDecodedBytes);
     cinfo->out_color_space = JCS_EXT_RGBA;
-    jpeg_start_decompress(cinfo);
-    if (cinfo->output_components != 4 || cinfo->output_width != w || cinfo->output_height != h) {
+    int outW = 0, outH = 0;
+    RowReducer::FitSize(int(w), int(h), fitSide, outW, outH);
+    if (outW != int(w) || outH != int(h)) {
+        cinfo->scale_num = ScaleEighths(w, h, outW, outH);
+        cinfo->scale_denom = 8;
+    }
+    jpeg_calc_output_dimensions(cinfo);
+    const uint64_t sw = cinfo->output_width, sh = cinfo->output_height;
+    if (cinfo->output_components != 4 || sw < uint64_t(outW) || sh < uint64_t(outH) || sw > w || sh > h) {
         std::snprintf(err->message, sizeof err->message, "unexpected JPEG output layout");
         return false;
     }
-    pixels->resize(size_t(w) * h);
+    t->pixels.resize(size_t(outW) * outH);
+    const bool direct = sw == uint64_t(outW) && sh == uint64_t(outH);
+    if (!direct) {
+        t->scratch.resize(size_t(sw) * 4);
+        t->reducer.emplace(int(sw), int(sh), outW, outH, t->pixels.data());
+    }
+    jpeg_start_decompress(cinfo);
+    if (cinfo->output_width != sw || cinfo->output_height != sh) {
+        std::snprintf(err->message, sizeof err->message, "unexpected JPEG output layout");
+        return false;
+    }
     while (cinfo->output_scanline < cinfo->output_height) {
-        // Textures keep row 0 at the bottom; JPEG starts at the top.
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels->data() + size_t(h - 1 - cinfo->output_scanline) * w);
-        jpeg_read_scanlines(cinfo, &row, 1);
+        if (direct) {
+            // Textures keep row 0 at the bottom; JPEG starts at the top.
+            JSAMPROW row =
+                reinterpret_cast<JSAMPROW>(t->pixels.data() + size_t(sh - 1 - cinfo->output_scanline) * sw);
+            jpeg_read_scanlines(cinfo, &row, 1);
+        } else {
+            JSAMPROW row = t->scratch.data();
+            if (jpeg_read_scanlines(cinfo, &row, 1) == 1) t->reducer->Push(t->scratch.data());
+        }
     }
     jpeg_finish_decompress(cinfo);
-    *outW = static_cast<int>(w);
-    *outH = static_cast<int>(h);
+    t->width = outW;
+    t->height = outH;
     return true;
 }
 
@@ -82,7 +126,7 @@ bool JpegCodec::Recognizes(std::span<const uint8_t> bytes) const {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-ImageDecodeResult JpegCodec::Decode(std::span<const uint8_t> bytes) const {
+ImageDecodeResult JpegCodec::Decode(std::span<const uint8_t> bytes, const DecodeOptions& options) const {
     ImageDecodeResult result;
     if (!Recognizes(bytes)) {
         result.error = "picture refused: not a JPEG file";
@@ -94,11 +138,10 @@ ImageDecodeResult JpegCodec::Decode(std::span<const uint8_t> bytes) const {
     err.base.error_exit = OnJpegError;
     err.base.emit_message = OnJpegMessage;
     err.base.output_message = SilentOutput;
-    PixelBuffer pixels;
-    int w = 0, h = 0;
+    JpegTarget target;
     bool ok = false;
     try {
-        ok = ReadJpeg(&cinfo, &err, bytes.data(), bytes.size(), &pixels, &w, &h);
+        ok = ReadJpeg(&cinfo, &err, bytes.data(), bytes.size(), options.fitSide, &target);
     } catch (const std::bad_alloc&) {
         std::snprintf(err.message, sizeof err.message, "out of memory");
     }
@@ -107,7 +150,7 @@ ImageDecodeResult JpegCodec::Decode(std::span<const uint8_t> bytes) const {
         result.error = std::string("picture refused: ") + (err.message[0] ? err.message : "corrupt JPEG data");
         return result;
     }
-    auto tex = std::make_shared<Texture>(w, h, std::move(pixels));
+    auto tex = std::make_shared<Texture>(target.width, target.height, std::move(target.pixels));
     tex->Apply();
     result.texture = std::move(tex);
     return result;

@@ -8,7 +8,8 @@ class JpegCodec : public ImageCodec {
 public:
     const char* name() const override { return "JPEG"; }
     bool Recognizes(std::span<const uint8_t> bytes) const override;
-    ImageDecodeResult Decode(std::span<const uint8_t> bytes) const override;
+    using ImageCodec::Decode;
+    ImageDecodeResult Decode(std::span<const uint8_t> bytes, const DecodeOptions& options) const override;
 };
 
 }  // namespace engine

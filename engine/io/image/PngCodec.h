@@ -8,7 +8,8 @@ class PngCodec : public ImageCodec {
 public:
     const char* name() const override { return "PNG"; }
     bool Recognizes(std::span<const uint8_t> bytes) const override;
-    ImageDecodeResult Decode(std::span<const uint8_t> bytes) const override;
+    using ImageCodec::Decode;
+    ImageDecodeResult Decode(std::span<const uint8_t> bytes, const DecodeOptions& options) const override;
     bool canEncode() const override { return true; }
     ImageEncodeResult Encode(const Texture& texture) const override;
 };

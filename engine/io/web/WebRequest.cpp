@@ -16,6 +16,7 @@ namespace engine {
 struct WebRequest::Job {
     std::string url;
     bool decode = false;
+    DecodeOptions options;
     Engine* engine = nullptr;
     std::atomic<bool> cancelled{false};
 
@@ -168,13 +169,15 @@ void Download(WebRequest::Job& job) {
 }
 
 void Decode(WebRequest::Job& job) {
-    ImageDecodeResult decoded = ImageCodec::DecodeAny(job.bytes);
+    ImageDecodeResult decoded = ImageCodec::DecodeAny(job.bytes, job.options);
     if (!decoded) {
         job.result = WebRequest::Result::DataProcessingError;
         job.error = decoded.error;
         return;
     }
     job.texture = std::move(decoded.texture);
+    // The file is not needed once it is a picture, and may be fifty megabytes.
+    std::vector<uint8_t>().swap(job.bytes);
 }
 
 void Deliver(const std::shared_ptr<WebRequest::Job>& job) {
@@ -207,9 +210,11 @@ void Work(std::shared_ptr<WebRequest::Job> job) {
 
 }  // namespace
 
-WebRequest::WebRequest(std::string url, bool decode) : url_(std::move(url)), job_(std::make_shared<Job>()) {
+WebRequest::WebRequest(std::string url, bool decode, DecodeOptions options)
+    : url_(std::move(url)), job_(std::make_shared<Job>()) {
     job_->url = url_;
     job_->decode = decode;
+    job_->options = options;
     job_->owner = this;
 }
 
@@ -219,8 +224,8 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
     return r;
 }
 
-std::shared_ptr<WebRequest> WebRequest::GetTexture(const std::string& url) {
-    std::shared_ptr<WebRequest> r(new WebRequest(url, true));
+std::shared_ptr<WebRequest> WebRequest::GetTexture(const std::string& url, DecodeOptions options) {
+    std::shared_ptr<WebRequest> r(new WebRequest(url, true, options));
     r->Begin();
     return r;
 }

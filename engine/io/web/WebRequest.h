@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/graphics/Texture.h"
+#include "engine/io/image/ImageCodec.h"
 
 namespace engine {
 
@@ -30,7 +31,8 @@ public:
     // The body as bytes.
     static std::shared_ptr<WebRequest> Get(const std::string& url);
     // The body decoded as a picture (PNG or JPEG) on the worker; a body that is no picture is a DataProcessingError.
-    static std::shared_ptr<WebRequest> GetTexture(const std::string& url);
+    // `options.fitSide` reduces a larger picture while it is decoded.
+    static std::shared_ptr<WebRequest> GetTexture(const std::string& url, DecodeOptions options = {});
 
     ~WebRequest();
     WebRequest(const WebRequest&) = delete;
@@ -44,7 +46,7 @@ public:
     // Plain words for a failure, empty on success.
     const std::string& error() const;
     long responseCode() const;  // HTTP status, 0 for file:// and for failures before a response
-    const std::vector<uint8_t>& bytes() const;
+    const std::vector<uint8_t>& bytes() const;  // empty for a picture once it is decoded
     std::shared_ptr<Texture> texture() const;
     // Called on the main thread when the result arrives (at once if it already has).
     void OnDone(std::function<void(WebRequest&)> fn);
@@ -52,7 +54,7 @@ public:
     struct Job;  // shared between the request, its worker and the posted hand-over
 
 private:
-    WebRequest(std::string url, bool decode);
+    WebRequest(std::string url, bool decode, DecodeOptions options = {});
     void Begin();
 
     std::string url_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/io/image/ImageCodec.h"
 #include "game/puzzle/generation/PieceMask.h"
 
 namespace game {
@@ -58,6 +59,37 @@ engine::Vector2 PieceCutter::GeneratePuzzlePieces(int _cols, int _rows, const en
             e.pivot = engine::Vector2(ratio.x * (e.pixelOffset.x / tw), 1.0f - ratio.y * (e.pixelOffset.y / th));
         }
     return ratio;
+}
+
+std::string PieceCutter::SizeRefusal(int _cols, int _rows, const engine::Texture& _subElement, int _elementBaseSize,
+                                     const engine::Texture& _image) {
+    const uint64_t kMaxSide = engine::ImageLimits::kMaxSide;
+    const uint64_t side = static_cast<uint64_t>(std::max(_elementBaseSize, 1)) +
+                          2 * static_cast<uint64_t>(std::max(_subElement.height(), 0));
+    const std::string tab =
+        "the tab image (" + std::to_string(_subElement.width()) + " x " + std::to_string(_subElement.height()) + ")";
+    if (side > kMaxSide)
+        return tab + " makes piece outlines of up to " + std::to_string(side) + " x " + std::to_string(side) +
+               " pixels; at most " + std::to_string(kMaxSide) + " on a side are cut";
+    // Picture pixels per mask pixel, as the cut takes them.
+    const double rx = static_cast<double>(_image.width()) / std::max(_cols, 1) / std::max(_elementBaseSize, 1);
+    const double ry = static_cast<double>(_image.height()) / std::max(_rows, 1) / std::max(_elementBaseSize, 1);
+    const uint64_t pw = static_cast<uint64_t>(rx * static_cast<double>(side)) + 1;
+    const uint64_t ph = static_cast<uint64_t>(ry * static_cast<double>(side)) + 1;
+    if (pw > kMaxSide || ph > kMaxSide)
+        return "pieces of this picture would be up to " + std::to_string(pw) + " x " + std::to_string(ph) +
+               " pixels; at most " + std::to_string(kMaxSide) + " on a side are cut";
+    // The piece textures, one outline at a time at a piece's size, and the tab's alphas and pixels both ways up.
+    const uint64_t pieces = static_cast<uint64_t>(std::max(_cols, 1)) * std::max(_rows, 1);
+    const uint64_t tabPixels = static_cast<uint64_t>(std::max(_subElement.width(), 0)) *
+                               static_cast<uint64_t>(std::max(_subElement.height(), 0));
+    const uint64_t bytes = (pieces + 1) * pw * ph * sizeof(engine::Color32) +
+                           tabPixels * 2 * (sizeof(uint8_t) + sizeof(engine::Color));
+    if (bytes > kMaxCutBytes)
+        return "cutting " + std::to_string(_cols) + " x " + std::to_string(_rows) + " pieces with " + tab +
+               " would take up to " + std::to_string(bytes >> 20) + " MiB; at most " +
+               std::to_string(kMaxCutBytes >> 20) + " MiB are allowed";
+    return {};
 }
 
 PieceCutter::Size PieceCutter::PieceSize(int _maskWidth, int _maskHeight, engine::Vector2 _elementSizeRatio) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -19,6 +21,17 @@ public:
     static engine::Vector2 GeneratePuzzlePieces(int _cols, int _rows, const engine::Texture& _subElement,
                                                 int _elementBaseSize, const engine::Texture& _image,
                                                 engine::RandomGenerator& _random, std::vector<PuzzleElement>& _grid);
+
+    // Everything a cut will hold (the piece textures, a piece's outline, the tab image turned both ways) as bytes
+    // at most, each piece counted with a tab on all four sides. Past it a cut is refused before anything is
+    // allocated; normal settings stay far inside.
+    static constexpr uint64_t kMaxCutBytes = 512ull << 20;
+
+    // Why a cut with these settings must not go ahead, or empty when it may: a piece outline or texture with a side
+    // beyond what a picture may have, or all it holds beyond kMaxCutBytes (a tab image the size of a photograph, or
+    // a huge picture in few pieces). Reads only the sizes.
+    static std::string SizeRefusal(int _cols, int _rows, const engine::Texture& _subElement, int _elementBaseSize,
+                                   const engine::Texture& _image);
 
     // Cuts one piece: the block of the picture under the piece's cell and its margins, with the mask applied to its
     // alpha. The block size is the mask size times the ratio, cut toward zero.

@@ -1,6 +1,7 @@
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "engine/core/Debug.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteRenderer.h"
+#include "engine/io/image/ImageCodec.h"
 #include "engine/io/web/WebRequest.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
@@ -48,10 +50,26 @@ void PuzzleGenerator_Runtime::ClampSettings() {
 }
 
 PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _image) {
+    std::string refusal;
     if (_image && imageScale != 1.0f) {
-        const int tw = engine::Mathf::RoundToInt(static_cast<float>(_image->width()) * imageScale);
-        const int th = engine::Mathf::RoundToInt(static_cast<float>(_image->height()) * imageScale);
-        _image = TextureUtility::Scale(*_image, tw, th);
+        // Checked in doubles before anything is made: a factor of 1000 (or not a number) must not be allocated.
+        const double tw = std::round(static_cast<double>(_image->width()) * imageScale);
+        const double th = std::round(static_cast<double>(_image->height()) * imageScale);
+        // A size below one pixel is left to Scale, which says so in its own words.
+        const bool fits = tw <= engine::ImageLimits::kMaxSide &&
+                          th <= engine::ImageLimits::kMaxSide &&
+                          tw * th * 4 <= static_cast<double>(engine::ImageLimits::kMaxDecodedBytes);
+        if (!fits) {
+            const auto size = [](double v) { return v >= 0 && v < 1e12 ? std::to_string(std::llround(v)) : "?"; };
+            refusal = "imageScale " + std::to_string(imageScale) + " makes the picture " + size(tw) + " x " +
+                      size(th) + " pixels; a picture is cut at most " + std::to_string(engine::ImageLimits::kMaxSide) +
+                      " pixels on a side and " + std::to_string(engine::ImageLimits::kMaxDecodedBytes >> 20) +
+                      " MiB in all";
+        }
+        if (refusal.empty())
+            _image = TextureUtility::Scale(
+                *_image, engine::Mathf::RoundToInt(static_cast<float>(_image->width()) * imageScale),
+                engine::Mathf::RoundToInt(static_cast<float>(_image->height()) * imageScale));
     }
     image = _image;
     puzzle = nullptr;
@@ -67,6 +85,9 @@ PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _ima
         if (!subElement || subElement->width() <= 0 || subElement->height() <= 0)
             throw GenerationFailure("there is no tab image (subElement)");
         if (subElement->height() > elementBaseSize) throw GenerationFailure("the tab image is taller than a piece");
+        if (!refusal.empty()) throw GenerationFailure(refusal);
+        if (std::string r = PieceCutter::SizeRefusal(cols, rows, *subElement, elementBaseSize, *image); !r.empty())
+            throw GenerationFailure(r);
         GeneratePuzzlePieces(cols, rows, subElement, elementBaseSize, image);
         engine::GameObject* root = CreateSceneObjects();
         controller = root->AddComponent<PuzzleController>();
@@ -108,7 +129,7 @@ void PuzzleGenerator_Runtime::CreateFromExternalImage(const std::string& imagePa
 
 engine::Sequence PuzzleGenerator_Runtime::LoadTextureFromWeb() {
     // The request lives in this sequence: stopping the sequence (or destroying the generator) cancels it.
-    auto request = engine::WebRequest::GetTexture(path);
+    auto request = engine::WebRequest::GetTexture(path, engine::DecodeOptions{kLargestPictureSide});
     // A frame loop rather than until(): a predicate holding a copy of the request freed it twice (seen under the
     // address sanitizer), and the loop holds no copy at all.
     while (!request->isDone()) co_await engine::nextFrame();

@@ -66,6 +66,11 @@ public:
                                 int _elementBaseSize, engine::Vector2 _elementSizeRatio);
     TexturePtr GetSourceImage() const { return image; }
 
+    // A picture loaded from a location is reduced while it is decoded so that its longer side is at most this many
+    // pixels: more than the puzzle ever shows on a screen, and an 8192-pixel photograph would otherwise cost a
+    // quarter of a gigabyte before it is cut.
+    static constexpr int kLargestPictureSide = 2048;
+
     // "Puzzle_" + picture name + "_" + cols + "x" + rows: the root's name and the stem of the puzzle's saved keys.
     static std::string PuzzleName(const std::string& _pictureName, int _cols, int _rows);
 
