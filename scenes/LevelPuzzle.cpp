@@ -4,6 +4,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
 
 namespace scenes {
