@@ -241,6 +241,7 @@ void BuildMainScene() {
     AddDressedPlayerModel(*player);  // the outfit saved in the shop
 
     auto* cameraObj = GameObject::Create("PlayerCamera");
+    cameraObj->tag = "MainCamera";  // the camera code asks for (screen rays, the minimap)
     cameraObj->AddComponent<engine::Camera>();
     cameraObj->transform().SetPosition({0, 2.2f, -3.5f});
     cameraObj->AddComponent<packages::character::CameraFollow>()->target = &player->transform();

@@ -13,11 +13,8 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/graphics/SpriteRenderer.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Slider.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/graphics/Sprite.h"
 
 namespace backends::sdl {
 
@@ -380,8 +377,7 @@ unsigned GlRenderer::SpriteTexture(const engine::Sprite& sp, Rect& uv) {
     return TextureFor(sp.texture);
 }
 
-const GlRenderer::GlMesh* GlRenderer::MeshFor(const engine::MeshRenderer& r) {
-    const auto& mesh = r.mesh;
+const GlRenderer::GlMesh* GlRenderer::MeshFor(const std::shared_ptr<const engine::Mesh>& mesh) {
     if (!mesh) return nullptr;
     if (mesh->primitive != engine::PrimitiveType::Custom) return &primitives_[static_cast<int>(mesh->primitive)];
     if (mesh->vertices.empty() || mesh->triangles.size() < 3) return nullptr;
@@ -493,79 +489,27 @@ void GlRenderer::ScreenQuad(unsigned tex, Rect r, Rect uv, Color c) {
 
 // --- the frame ---
 
-enum Kind { kOther, kMesh, kSprite, kLine, kParticles, kCanvas };
-
-int GlRenderer::KindOf(const engine::Component& c) {
-    // dynamic_cast once per component type, then a table look-up: a board of a thousand pieces is gathered fast
-    auto [it, fresh] = kinds_.try_emplace(std::type_index(typeid(c)), kOther);
-    if (fresh) {
-        if (dynamic_cast<const engine::MeshRenderer*>(&c))
-            it->second = kMesh;
-        else if (dynamic_cast<const engine::SpriteRenderer*>(&c))
-            it->second = kSprite;
-        else if (dynamic_cast<const engine::LineRenderer*>(&c))
-            it->second = kLine;
-        else if (dynamic_cast<const engine::ParticleSystem*>(&c))
-            it->second = kParticles;
-        else if (dynamic_cast<const engine::Canvas*>(&c))
-            it->second = kCanvas;
-    }
-    return it->second;
-}
-
-void GlRenderer::Gather() {
-    meshes_.clear();
-    sprites_.clear();
-    lines_.clear();
-    particles_.clear();
-    canvases_.clear();
-    for (auto* c : engine_.FindObjectsOfType<engine::Component>()) {
-        switch (KindOf(*c)) {
-            case kMesh:
-                meshes_.push_back(static_cast<engine::MeshRenderer*>(c));
-                break;
-            case kSprite:
-                sprites_.push_back(static_cast<engine::SpriteRenderer*>(c));
-                break;
-            case kLine:
-                lines_.push_back(static_cast<engine::LineRenderer*>(c));
-                break;
-            case kParticles:
-                particles_.push_back(static_cast<engine::ParticleSystem*>(c));
-                break;
-            case kCanvas:
-                canvases_.push_back(static_cast<engine::Canvas*>(c));
-                break;
-            default:
-                break;
-        }
-    }
-}
-
 void GlRenderer::Draw() {
+    if (!ready_) return;
+    Render(engine::RenderWorld::Get(engine_).Build());
+}
+
+void GlRenderer::Render(const engine::FrameDescription& f) {
     if (!ready_) return;
     ++frame_;
     stats_ = {};
     const double start = Now();
-    Gather();
-    const int w = engine_.screenWidth, h = engine_.screenHeight;
+    const int w = f.screenWidth, h = f.screenHeight;
     gl::Disable(GL_SCISSOR_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Viewport(0, 0, w, h);
     gl::DepthMask(GL_TRUE);
-    engine::Camera* cam = engine::Camera::main();
-    Color bg = cam ? cam->backgroundColor : Color::black();
-    if (cam) {
-        // outside a camera's part of the screen stays black
-        gl::ClearColor(0, 0, 0, 1);
-        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawWorld(*cam);
-    } else {
-        gl::ClearColor(bg.r, bg.g, bg.b, 1);
-        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    // outside every camera's part of the screen stays black
+    gl::ClearColor(0, 0, 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const auto& view : f.views) DrawView(f, view);
     gl::Viewport(0, 0, w, h);
-    DrawUi();
+    DrawUi(f);
     if (overlay) {
         BeginBatch(Matrix4x4::Ortho(0, static_cast<float>(w), 0, static_cast<float>(h), -1, 1));
         overlay(*this);
@@ -581,172 +525,155 @@ void GlRenderer::Draw() {
     stats_.drawSeconds = Now() - start;
 }
 
-void GlRenderer::DrawWorld(engine::Camera& cam) {
-    Rect px = cam.pixelRect();
+void GlRenderer::DrawView(const engine::FrameDescription& f, const engine::RenderView& view) {
+    Rect px = view.pixelRect;
     int x = static_cast<int>(std::lround(px.x)), y = static_cast<int>(std::lround(px.y));
     int w = static_cast<int>(std::lround(px.width)), h = static_cast<int>(std::lround(px.height));
     if (w <= 0 || h <= 0) return;
     gl::Viewport(x, y, w, h);
     gl::Enable(GL_SCISSOR_TEST);
     gl::Scissor(x, y, w, h);
-    Color bg = cam.backgroundColor;
-    gl::ClearColor(bg.r, bg.g, bg.b, 1);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Matrix4x4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
+    Color bg = view.background;
+    switch (view.clear) {
+        case engine::ClearMode::Sky:
+        case engine::ClearMode::SolidColor:
+            gl::ClearColor(bg.r, bg.g, bg.b, 1);
+            gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case engine::ClearMode::DepthOnly:
+            gl::Clear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case engine::ClearMode::Nothing:
+            break;
+    }
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
-    DrawMeshes(vp);
-    DrawTransparent(cam, vp);
+    DrawMeshes(f, view);
+    DrawTransparent(f, view);
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::DrawMeshes(const Matrix4x4& vp) {
-    auto& renderers = meshes_;
-    if (renderers.empty()) return;
+void GlRenderer::DrawMesh(const engine::MeshDraw& d, const Matrix4x4& vp) {
+    const GlMesh* mesh = MeshFor(d.mesh);
+    if (!mesh || mesh->indexCount == 0) return;
+    const engine::Material* mat = d.material;
+    Color c = mat ? mat->color : Color::white();
+    Matrix4x4 mvp = vp * d.world;
+    gl::UniformMatrix4fv(meshMvp_, 1, GL_FALSE, mvp.m);
+    gl::UniformMatrix4fv(meshModel_, 1, GL_FALSE, d.world.m);
+    gl::Uniform4f(meshColor_, c.r, c.g, c.b, c.a);
+    gl::BindTexture(GL_TEXTURE_2D, mat && mat->mainTexture ? TextureFor(mat->mainTexture) : white_);
+    gl::BindVertexArray(mesh->vao);
+    gl::DrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    ++stats_.meshes;
+}
+
+void GlRenderer::UseMeshProgram() {
     gl::UseProgram(meshProgram_);
     gl::Uniform1i(meshTex_, 0);
     gl::ActiveTexture(GL_TEXTURE0);
     Vector3 light = Vector3{-0.3f, -1.0f, 0.45f}.normalized();
     gl::Uniform3f(meshLight_, light.x, light.y, light.z);
+}
+
+void GlRenderer::DrawMeshes(const engine::FrameDescription& f, const engine::RenderView& view) {
+    if (view.opaque.empty()) return;
+    UseMeshProgram();
     gl::DepthMask(GL_TRUE);
-    // see-through materials after the solid ones, so that what is behind them is already there
-    std::stable_partition(renderers.begin(), renderers.end(), [](engine::MeshRenderer* r) {
-        auto m = r->material();
-        return !m || m->color.a >= 1.0f;
-    });
-    for (auto* r : renderers) {
-        if (!r->enabled()) continue;
-        const GlMesh* mesh = MeshFor(*r);
-        if (!mesh || mesh->indexCount == 0) continue;
-        auto mat = r->material();
-        Color c = mat ? mat->color : Color::white();
-        if (c.a < 1.0f) gl::DepthMask(GL_FALSE);
-        Matrix4x4 model = r->transform().localToWorldMatrix();
-        Matrix4x4 mvp = vp * model;
-        gl::UniformMatrix4fv(meshMvp_, 1, GL_FALSE, mvp.m);
-        gl::UniformMatrix4fv(meshModel_, 1, GL_FALSE, model.m);
-        gl::Uniform4f(meshColor_, c.r, c.g, c.b, c.a);
-        gl::BindTexture(GL_TEXTURE_2D, mat && mat->mainTexture ? TextureFor(mat->mainTexture) : white_);
-        gl::BindVertexArray(mesh->vao);
-        gl::DrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
-        ++stats_.meshes;
-    }
-    gl::DepthMask(GL_TRUE);
+    for (uint32_t i : view.opaque) DrawMesh(f.meshes[i], view.viewProjection);
     gl::BindVertexArray(0);
 }
 
-void GlRenderer::DrawTransparent(engine::Camera& cam, const Matrix4x4& vp) {
-    // Everything blended is sorted once: by sorting order, then from far to near along the camera's +z, and in
-    // creation order where both tie, so that equal pieces keep a stable stacking.
-    struct Item {
-        int order;
-        float depth;
-        size_t seq;
-        int kind;  // 0 sprite, 1 line, 2 particles
-        engine::Component* c;
-        Matrix4x4 world{};
-    };
-    std::vector<Item> items;
-    Matrix4x4 view = cam.worldToCameraMatrix();
-    size_t seq = 0;
-    for (auto* s : sprites_) {
-        if (!s->enabled() || !s->sprite) continue;
-        Matrix4x4 m = s->transform().localToWorldMatrix();
-        float z = view.MultiplyPoint3x4({m.at(0, 3), m.at(1, 3), m.at(2, 3)}).z;
-        items.push_back({s->sortingOrder, z, seq++, 0, s, m});
-    }
-    for (auto* l : lines_) {
-        if (!l->enabled() || l->points.size() < 2) continue;
-        Vector3 c{};
-        for (auto& p : l->points) c += p;
-        c = c / static_cast<float>(l->points.size());
-        if (!l->useWorldSpace) c = l->transform().TransformPoint(c);
-        items.push_back({0, view.MultiplyPoint3x4(c).z, seq++, 1, l, {}});
-    }
-    for (auto* p : particles_) {
-        if (!p->enabled() || p->particles().empty()) continue;
-        items.push_back({0, view.MultiplyPoint3x4(p->transform().position()).z, seq++, 2, p, {}});
-    }
-    if (items.empty()) return;
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.order != b.order) return a.order < b.order;
-        if (a.depth != b.depth) return a.depth > b.depth;
-        return a.seq < b.seq;
-    });
-
+void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine::RenderView& view) {
+    if (view.transparent.empty()) return;
     gl::DepthMask(GL_FALSE);
+    const Matrix4x4& vp = view.viewProjection;
     BeginBatch(vp);
-    Vector3 right = cam.transform().right(), up = cam.transform().up(), fwd = cam.transform().forward();
-    batch_.reserve(items.size() * 6);
-    for (const Item& it : items) {
-        if (it.kind == 0) {
-            auto* s = static_cast<engine::SpriteRenderer*>(it.c);
-            const engine::Sprite& sp = *s->sprite;
-            Vector2 lo = sp.localMin(), hi = sp.localMax();
-            const Matrix4x4& m = it.world;
-            Rect uv;
-            unsigned tex = SpriteTexture(sp, uv);
-            float u0 = uv.x, u1 = uv.xMax(), v0 = uv.y, v1 = uv.yMax();
-            if (s->flipX) std::swap(u0, u1);
-            if (s->flipY) std::swap(v0, v1);
-            Color c = s->color;
-            if (s->material) c = Mul(c, s->material->color);
-            auto corner = [&](float x, float y, float u, float v) {
-                Vector3 p = m.MultiplyPoint3x4({x, y, 0});
-                return Vertex{p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a};
-            };
-            PushQuad(tex, corner(lo.x, lo.y, u0, v0), corner(hi.x, lo.y, u1, v0), corner(hi.x, hi.y, u1, v1),
-                     corner(lo.x, hi.y, u0, v1));
-            ++stats_.sprites;
-        } else if (it.kind == 1) {
-            auto* l = static_cast<engine::LineRenderer*>(it.c);
-            std::vector<Vector3> pts = l->points;
-            if (!l->useWorldSpace) {
-                Matrix4x4 m = l->transform().localToWorldMatrix();
-                for (auto& p : pts) p = m.MultiplyPoint3x4(p);
+    Matrix4x4 camWorld = view.view.inverse();
+    Vector3 right = camWorld.MultiplyVector({1, 0, 0}).normalized(), up = camWorld.MultiplyVector({0, 1, 0}).normalized();
+    Vector3 fwd = view.forward;
+    batch_.reserve(view.transparent.size() * 6);
+    auto sprite = [&](const engine::SpriteDraw& s) {
+        if (!s.sprite) return;
+        const engine::Sprite& sp = *s.sprite;
+        Vector2 lo = sp.localMin(), hi = sp.localMax();
+        const Matrix4x4& m = s.world;
+        Rect uv;
+        unsigned tex = SpriteTexture(sp, uv);
+        float u0 = uv.x, u1 = uv.xMax(), v0 = uv.y, v1 = uv.yMax();
+        if (s.flipX) std::swap(u0, u1);
+        if (s.flipY) std::swap(v0, v1);
+        Color c = s.color;
+        auto corner = [&](float x, float y, float u, float v) {
+            Vector3 p = m.MultiplyPoint3x4({x, y, 0});
+            return Vertex{p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a};
+        };
+        PushQuad(tex, corner(lo.x, lo.y, u0, v0), corner(hi.x, lo.y, u1, v0), corner(hi.x, hi.y, u1, v1),
+                 corner(lo.x, hi.y, u0, v1));
+        ++stats_.sprites;
+    };
+    for (const auto& it : view.transparent) {
+        switch (it.kind) {
+            case engine::TransparentItem::Sprite:
+                if (it.under != UINT32_MAX) sprite(f.sprites[it.under]);
+                sprite(f.sprites[it.index]);
+                break;
+            case engine::TransparentItem::Line: {
+                const auto& l = f.lines[it.index];
+                const Vector3* pts = f.linePoints.data() + l.firstPoint;
+                float total = 0;
+                for (uint32_t i = 1; i < l.pointCount; ++i) total += (pts[i] - pts[i - 1]).magnitude();
+                if (total <= 0) break;
+                Color tint = l.material ? l.material->color : Color::white();
+                unsigned tex = l.material && l.material->mainTexture ? TextureFor(l.material->mainTexture) : white_;
+                float along = 0;
+                for (uint32_t i = 1; i < l.pointCount; ++i) {
+                    Vector3 a = pts[i - 1], b = pts[i];
+                    float len = (b - a).magnitude();
+                    if (len <= 0) continue;
+                    float ta = along / total, tb = (along + len) / total;
+                    // the strip faces the camera: its width lies across the segment and the view direction
+                    Vector3 side = Vector3::Cross(b - a, fwd);
+                    side = side.magnitude() > 1e-6f ? side.normalized() : right;
+                    float wa = engine::Mathf::Lerp(l.startWidth, l.endWidth, ta) * 0.5f;
+                    float wb = engine::Mathf::Lerp(l.startWidth, l.endWidth, tb) * 0.5f;
+                    Color ca = Mul(Color::Lerp(l.startColor, l.endColor, ta), tint);
+                    Color cb = Mul(Color::Lerp(l.startColor, l.endColor, tb), tint);
+                    float ua = along * l.textureScale, ub = (along + len) * l.textureScale;
+                    auto v = [](Vector3 p, float u, float vv, Color c) {
+                        return Vertex{p.x, p.y, p.z, u, vv, c.r, c.g, c.b, c.a};
+                    };
+                    PushQuad(tex, v(a - side * wa, ua, 0, ca), v(b - side * wb, ub, 0, cb),
+                             v(b + side * wb, ub, 1, cb), v(a + side * wa, ua, 1, ca));
+                    along += len;
+                }
+                break;
             }
-            float total = 0;
-            for (size_t i = 1; i < pts.size(); ++i) total += (pts[i] - pts[i - 1]).magnitude();
-            if (total <= 0) continue;
-            Color tint = l->material ? l->material->color : Color::white();
-            unsigned tex = l->material && l->material->mainTexture ? TextureFor(l->material->mainTexture) : white_;
-            float along = 0;
-            for (size_t i = 1; i < pts.size(); ++i) {
-                Vector3 a = pts[i - 1], b = pts[i];
-                float len = (b - a).magnitude();
-                if (len <= 0) continue;
-                float ta = along / total, tb = (along + len) / total;
-                // the strip faces the camera: its width lies across the segment and the view direction
-                Vector3 side = Vector3::Cross(b - a, fwd);
-                side = side.magnitude() > 1e-6f ? side.normalized() : right;
-                float wa = engine::Mathf::Lerp(l->startWidth, l->endWidth, ta) * 0.5f;
-                float wb = engine::Mathf::Lerp(l->startWidth, l->endWidth, tb) * 0.5f;
-                Color ca = Mul(Color::Lerp(l->startColor, l->endColor, ta), tint);
-                Color cb = Mul(Color::Lerp(l->startColor, l->endColor, tb), tint);
-                float ua = along * l->textureScale, ub = (along + len) * l->textureScale;
-                auto v = [](Vector3 p, float u, float vv, Color c) {
-                    return Vertex{p.x, p.y, p.z, u, vv, c.r, c.g, c.b, c.a};
-                };
-                PushQuad(tex, v(a - side * wa, ua, 0, ca), v(b - side * wb, ub, 0, cb), v(b + side * wb, ub, 1, cb),
-                         v(a + side * wa, ua, 1, ca));
-                along += len;
-            }
-        } else {
-            auto* ps = static_cast<engine::ParticleSystem*>(it.c);
-            const float half = 0.08f;
-            for (const auto& p : ps->particles()) {
-                Color c = p.color;
-                Vector3 r = right * half, u = up * half;
-                auto v = [&](Vector3 q, float uu, float vv) {
-                    return Vertex{q.x, q.y, q.z, uu, vv, c.r, c.g, c.b, c.a};
-                };
-                PushQuad(dot_, v(p.position - r - u, 0, 0), v(p.position + r - u, 1, 0), v(p.position + r + u, 1, 1),
-                         v(p.position - r + u, 0, 1));
-            }
+            case engine::TransparentItem::Particles:
+                for (uint32_t k = 0; k < it.count; ++k) {
+                    const auto& p = f.particles[it.index + k];
+                    Color c = p.color;
+                    float half = p.size * 0.5f;
+                    Vector3 r = right * half, u = up * half;
+                    auto v = [&](Vector3 q, float uu, float vv) {
+                        return Vertex{q.x, q.y, q.z, uu, vv, c.r, c.g, c.b, c.a};
+                    };
+                    PushQuad(dot_, v(p.position - r - u, 0, 0), v(p.position + r - u, 1, 0),
+                             v(p.position + r + u, 1, 1), v(p.position - r + u, 0, 1));
+                }
+                break;
+            case engine::TransparentItem::Mesh:
+                // a see-through mesh between blended quads: what is queued goes first, then the mesh
+                Flush();
+                UseMeshProgram();
+                DrawMesh(f.meshes[it.index], vp);
+                gl::BindVertexArray(0);
+                BeginBatch(vp);
+                break;
         }
     }
     Flush();
@@ -769,133 +696,65 @@ void GlRenderer::SetClip(std::optional<Rect> clip) {
     gl::Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
-void GlRenderer::DrawUi() {
-    std::vector<engine::Canvas*> canvases;
-    for (auto* c : canvases_)
-        if (!c->transform().parent() || !c->transform().parent()->gameObject().GetComponentInParent<engine::Canvas>())
-            canvases.push_back(c);
-    if (canvases.empty()) return;
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](engine::Canvas* a, engine::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+void GlRenderer::DrawUi(const engine::FrameDescription& f) {
+    if (f.ui.commands.empty()) return;
     gl::Disable(GL_DEPTH_TEST);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    BeginBatch(Matrix4x4::Ortho(0, static_cast<float>(engine_.screenWidth), 0, static_cast<float>(engine_.screenHeight),
-                                -1, 1));
+    BeginBatch(Matrix4x4::Ortho(0, static_cast<float>(f.screenWidth), 0, static_cast<float>(f.screenHeight), -1, 1));
     clip_.reset();
-    for (auto* c : canvases)
-        if (c->enabled()) WalkUi(c->gameObject(), std::nullopt);
+    const engine::GameObject* lastOwner = nullptr;
+    for (const auto& cmd : f.ui.commands) {
+        if (cmd.type == engine::UiCommand::Quad || cmd.type == engine::UiCommand::Triangles ||
+            cmd.type == engine::UiCommand::Text) {
+            if (cmd.owner != lastOwner) ++stats_.uiElements;
+            lastOwner = cmd.owner;
+        }
+        switch (cmd.type) {
+            case engine::UiCommand::Clip:
+                SetClip(cmd.rect);
+                break;
+            case engine::UiCommand::NoClip:
+                SetClip(std::nullopt);
+                break;
+            case engine::UiCommand::Quad: {
+                Rect uv{0, 0, 1, 1};
+                unsigned tex = cmd.shape == engine::UiShape::Disc ? disc_ : white_;
+                if (cmd.sprite) tex = SpriteTexture(*cmd.sprite, uv);
+                Rect part{uv.x + cmd.uv.x * uv.width, uv.y + cmd.uv.y * uv.height, cmd.uv.width * uv.width,
+                          cmd.uv.height * uv.height};
+                ScreenQuad(tex, cmd.rect, part, cmd.color);
+                break;
+            }
+            case engine::UiCommand::Triangles: {
+                Rect uv{0, 0, 1, 1};
+                unsigned tex = cmd.sprite ? SpriteTexture(*cmd.sprite, uv) : white_;
+                Color c = cmd.color;
+                for (uint32_t i = 0; i + 2 < cmd.count; i += 3) {
+                    Vertex tri[3];
+                    for (int k = 0; k < 3; ++k) {
+                        const auto& q = f.ui.vertices[cmd.first + i + static_cast<uint32_t>(k)];
+                        tri[k] = {q.position.x, q.position.y, 0, uv.x + q.uv.x * uv.width, uv.y + q.uv.y * uv.height,
+                                  c.r, c.g, c.b, c.a};
+                    }
+                    Push(tex, tri, 3);
+                }
+                break;
+            }
+            case engine::UiCommand::Text:
+                DrawText(f.ui.texts[cmd.first]);
+                break;
+        }
+    }
     SetClip(std::nullopt);
     Flush();
 }
 
-void GlRenderer::WalkUi(engine::GameObject& go, std::optional<Rect> clip) {
-    if (!go.activeInHierarchy()) return;
-    SetClip(clip);
-    // The press and disabled looks of a button or a toggle tint the graphics on its own object.
-    Color tint = Color::white();
-    const auto* button = go.GetComponent<engine::Button>();
-    const auto* toggle = go.GetComponent<engine::Toggle>();
-    if ((button && !button->interactable) || (toggle && !toggle->interactable))
-        tint = {0.78f, 0.78f, 0.78f, 0.5f};
-    else if (button && button->pressed())
-        tint = {0.7f, 0.7f, 0.7f, 1.0f};
-    for (auto* img : go.GetComponents<engine::Image>())
-        if (img->enabled()) DrawImage(*img, tint);
-    for (auto* t : go.GetComponents<engine::Text>())
-        if (t->enabled()) DrawText(*t);
-    DrawSliderLike(go);
-    if (auto* sr = go.GetComponent<engine::ScrollRect>(); sr && sr->enabled()) {
-        if (auto* rt = go.GetComponent<engine::RectTransform>()) {
-            Rect r = rt->screenRect();
-            if (clip) {
-                float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
-                float x1 = std::min(r.xMax(), clip->xMax()), y1 = std::min(r.yMax(), clip->yMax());
-                r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-            }
-            clip = r;
-        }
-    }
-    for (auto* ch : go.transform().children()) {
-        WalkUi(ch->gameObject(), clip);
-        SetClip(clip);
-    }
-}
-
-void GlRenderer::DrawImage(const engine::Image& img, Color tint) {
-    Rect r = img.screenRect();
-    if (r.width <= 0 || r.height <= 0) return;
-    Color c = Mul(img.color, tint);
-    if (c.a <= 0) return;
-    ++stats_.uiElements;
-    unsigned tex = white_;
-    Rect uv{0, 0, 1, 1};
-    if (img.sprite && img.sprite->texture) {
-        const auto& sp = *img.sprite;
-        tex = SpriteTexture(sp, uv);
-        if (img.preserveAspect && sp.rect.width > 0 && sp.rect.height > 0) {
-            float aspect = sp.rect.width / sp.rect.height;
-            if (r.width / r.height > aspect) {
-                float w = r.height * aspect;
-                r = {r.x + (r.width - w) * 0.5f, r.y, w, r.height};
-            } else {
-                float h = r.width / aspect;
-                r = {r.x, r.y + (r.height - h) * 0.5f, r.width, h};
-            }
-        }
-    }
-    // A fill below one shows even on a plain image: the game sets fill amounts on dials that were never switched
-    // to the filled type, and a hidden dial would be a bug nobody sees.
-    float fill = img.fillAmount();
-    bool filled = img.imageType == engine::ImageType::Filled || fill < 1.0f;
-    if (!filled || fill >= 1.0f) {
-        ScreenQuad(tex, r, uv, c);
-        return;
-    }
-    if (fill <= 0) return;
-    switch (img.fillMethod) {
-        case engine::FillMethod::Horizontal:
-            ScreenQuad(tex, {r.x, r.y, r.width * fill, r.height}, {uv.x, uv.y, uv.width * fill, uv.height}, c);
-            break;
-        case engine::FillMethod::Vertical:
-            ScreenQuad(tex, {r.x, r.y, r.width, r.height * fill}, {uv.x, uv.y, uv.width, uv.height * fill}, c);
-            break;
-        case engine::FillMethod::Radial360: {
-            // clockwise from twelve o'clock, swept over the rectangle (not an inscribed ellipse)
-            Vector2 ctr = r.center();
-            float hw = r.width * 0.5f, hh = r.height * 0.5f;
-            auto edge = [&](float a) {
-                float dx = std::sin(a), dy = std::cos(a);
-                float t = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e9f,
-                                   std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e9f);
-                return Vector2{ctr.x + dx * t, ctr.y + dy * t};
-            };
-            auto vert = [&](Vector2 p) {
-                float u = uv.x + (p.x - r.x) / r.width * uv.width, v = uv.y + (p.y - r.y) / r.height * uv.height;
-                return Vertex{p.x, p.y, 0, u, v, c.r, c.g, c.b, c.a};
-            };
-            const int steps = std::max(2, static_cast<int>(std::ceil(fill * 96)));
-            const float end = fill * 2.0f * engine::Mathf::PI;
-            Vector2 prev = edge(0);
-            for (int i = 1; i <= steps; ++i) {
-                Vector2 next = edge(end * static_cast<float>(i) / steps);
-                Vertex tri[3] = {vert(ctr), vert(prev), vert(next)};
-                Push(tex, tri, 3);
-                prev = next;
-            }
-            break;
-        }
-    }
-}
-
-void GlRenderer::DrawText(const engine::Text& t) {
+void GlRenderer::DrawText(const engine::TextRun& t) {
     if (t.text.empty() || t.color.a <= 0) return;
-    Rect r = t.screenRect();
-    auto* canvas = t.canvas();
-    float scale = canvas ? canvas->scaleFactor() : 1.0f;
-    const TextLayout& layout = text_.Layout(t.text, t.richText, static_cast<float>(t.fontSize), scale, r.width);
+    Rect r = t.rect;
+    const TextLayout& layout = text_.Layout(t.text, t.rich, t.fontSize, t.scale, r.width);
     if (layout.quads.empty()) return;
-    ++stats_.uiElements;
     int a = static_cast<int>(t.alignment);
     int col = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + layout.height * 0.5f : r.y + layout.height;
@@ -912,57 +771,6 @@ void GlRenderer::DrawText(const engine::Text& t) {
             if (q.colored) c.a *= t.color.a;
             Rect box{left + q.x, top - q.y - q.height, q.width, q.height};
             ScreenQuad(q.texture, box, {0, 1, 1, -1}, c);
-        }
-    }
-}
-
-void GlRenderer::DrawSliderLike(engine::GameObject& go) {
-    // Sliders, toggles and scroll bars have no picture parts of their own in the engine's model. When the scene
-    // gave them none (no child with a graphic), they are drawn here so that their state is always visible.
-    auto* slider = go.GetComponent<engine::Slider>();
-    auto* toggle = go.GetComponent<engine::Toggle>();
-    auto* bar = go.GetComponent<engine::Scrollbar>();
-    if (!slider && !toggle && !bar) return;
-    for (auto* ch : go.transform().children())
-        if (!ch->gameObject().GetComponentsInChildren<engine::Graphic>().empty()) return;
-    auto* rt = go.GetComponent<engine::RectTransform>();
-    if (!rt) return;
-    Rect r = rt->screenRect();
-    if (r.width <= 0 || r.height <= 0) return;
-    ++stats_.uiElements;
-    const Color track{0.25f, 0.25f, 0.3f, 0.9f}, fillC{0.35f, 0.65f, 1.0f, 1.0f}, knob{0.97f, 0.97f, 0.97f, 1.0f};
-    if (slider && slider->enabled()) {
-        float dim = slider->interactable ? 1.0f : 0.5f;
-        float th = std::max(2.0f, r.height * 0.3f);
-        Rect bar{r.x, r.center().y - th * 0.5f, r.width, th};
-        FillRect(bar, track * Color{1, 1, 1, dim});
-        float f = engine::Mathf::Clamp01(slider->normalizedValue());
-        FillRect({bar.x, bar.y, bar.width * f, bar.height}, fillC * Color{1, 1, 1, dim});
-        float d = r.height;
-        FillDisc({r.x + r.width * f - d * 0.5f, r.y, d, d}, knob * Color{1, 1, 1, dim});
-    }
-    if (toggle && toggle->enabled()) {
-        float s = std::min(r.width, r.height);
-        Rect box{r.x, r.center().y - s * 0.5f, s, s};
-        float dim = toggle->interactable ? 1.0f : 0.5f;
-        FillRect(box, knob * Color{1, 1, 1, dim});
-        float inset = s * 0.12f;
-        FillRect({box.x + inset, box.y + inset, s - 2 * inset, s - 2 * inset}, track * Color{1, 1, 1, dim});
-        if (toggle->isOn()) {
-            float i2 = s * 0.24f;
-            FillRect({box.x + i2, box.y + i2, s - 2 * i2, s - 2 * i2}, fillC * Color{1, 1, 1, dim});
-        }
-    }
-    if (bar && bar->enabled()) {
-        FillRect(r, track);
-        bool vertical = r.height >= r.width;
-        float size = engine::Mathf::Clamp01(bar->size), v = bar->value();
-        if (vertical) {
-            float h = r.height * size;
-            FillRect({r.x, r.y + (r.height - h) * v, r.width, h}, knob);
-        } else {
-            float w = r.width * size;
-            FillRect({r.x + (r.width - w) * v, r.y, w, r.height}, knob);
         }
     }
 }

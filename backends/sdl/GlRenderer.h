@@ -13,6 +13,7 @@
 #include "engine/core/Rect.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Texture.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Text.h"
 
@@ -31,10 +32,10 @@ namespace backends::sdl {
 
 class TextRenderer;
 
-// Draws what the engine's scene holds into the window's back buffer, in the frame's render step:
-// the main camera's view (meshes lit and opaque first, then sprite displays, lines and particles blended from far
-// to near), then every canvas on top, depth first in sibling order, then the overlay (the ad card).
-class GlRenderer : public engine::Subsystem {
+// Draws the engine's frame description into the window's back buffer: each view in turn (meshes lit and opaque
+// first, then the blended items in the order given), then the UI's commands, then the overlay (the ad card).
+// It knows the description's items, not the scene's components or widgets.
+class GlRenderer : public engine::Renderer {
 public:
     GlRenderer(engine::Engine& engine, TextRenderer& text, bool gles);
     ~GlRenderer() override;
@@ -45,8 +46,8 @@ public:
     bool Init(std::string& error);
     void Shutdown();
 
-    void OnRender() override { Draw(); }
-    // The whole picture of the current state, drawn into the back buffer (also used for screenshots).
+    void Render(const engine::FrameDescription& frame) override;
+    // The whole picture of the current state, built and drawn into the back buffer (screenshots).
     void Draw();
     // The back buffer as a texture (row 0 at the bottom, as textures keep it), opaque.
     std::shared_ptr<engine::Texture> ReadPixels();
@@ -87,23 +88,19 @@ private:
         uint64_t lastUsed = 0;
     };
     struct CustomMesh {
-        std::weak_ptr<engine::Mesh> source;
+        std::weak_ptr<const engine::Mesh> source;
         GlMesh gl;
         uint64_t hash = 0;
         uint64_t lastUsed = 0;
     };
 
-    // One pass over the scene's components per frame, sorting out what each pass draws.
-    void Gather();
-    int KindOf(const engine::Component& c);
-    void DrawWorld(engine::Camera& camera);
-    void DrawMeshes(const engine::Matrix4x4& viewProjection);
-    void DrawTransparent(engine::Camera& camera, const engine::Matrix4x4& viewProjection);
-    void DrawUi();
-    void WalkUi(engine::GameObject& go, std::optional<engine::Rect> clip);
-    void DrawImage(const engine::Image& image, engine::Color tint);
-    void DrawText(const engine::Text& text);
-    void DrawSliderLike(engine::GameObject& go);
+    void DrawView(const engine::FrameDescription& f, const engine::RenderView& view);
+    void DrawMeshes(const engine::FrameDescription& f, const engine::RenderView& view);
+    void DrawTransparent(const engine::FrameDescription& f, const engine::RenderView& view);
+    void UseMeshProgram();
+    void DrawMesh(const engine::MeshDraw& d, const engine::Matrix4x4& viewProjection);
+    void DrawUi(const engine::FrameDescription& f);
+    void DrawText(const engine::TextRun& text);
     void SetClip(std::optional<engine::Rect> clip);
 
     void BeginBatch(const engine::Matrix4x4& matrix);
@@ -115,7 +112,7 @@ private:
     unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture);
     // The GL texture of a sprite and where its rectangle lies in it (an atlas page for small pictures).
     unsigned SpriteTexture(const engine::Sprite& sprite, engine::Rect& uv);
-    const GlMesh* MeshFor(const engine::MeshRenderer& renderer);
+    const GlMesh* MeshFor(const std::shared_ptr<const engine::Mesh>& mesh);
     void Sweep();
     unsigned MakeTexture(int w, int h, const void* rgba, bool linear);
 
@@ -136,12 +133,6 @@ private:
     TextureAtlas atlas_;
     std::unordered_map<const engine::Mesh*, CustomMesh> customMeshes_;
     std::optional<engine::Rect> clip_;
-    std::unordered_map<std::type_index, int> kinds_;
-    std::vector<engine::MeshRenderer*> meshes_;
-    std::vector<engine::SpriteRenderer*> sprites_;
-    std::vector<engine::LineRenderer*> lines_;
-    std::vector<engine::ParticleSystem*> particles_;
-    std::vector<engine::Canvas*> canvases_;
     uint64_t frame_ = 0;
     Stats stats_;
 };

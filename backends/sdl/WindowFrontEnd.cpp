@@ -7,6 +7,7 @@
 
 #include "backends/sdl/AdCard.h"
 #include "backends/sdl/GlRenderer.h"
+#include "engine/render/RenderWorld.h"
 #include "backends/sdl/SdlAudio.h"
 #include "backends/sdl/SdlInput.h"
 #include "backends/sdl/TextRenderer.h"
@@ -56,7 +57,7 @@ bool WindowFrontEnd::Open(const Options& options, std::string& error) {
         SDL_Quit();
         return false;
     }
-    engine_.AddSubsystem(renderer_);
+    engine::RenderWorld::Get(engine_).AddRenderer(renderer_.get());
     if (options.audio) {
         audio_ = std::make_shared<SdlAudio>(engine_, assets / "sounds");
         if (audio_->Open())
@@ -85,6 +86,7 @@ void WindowFrontEnd::Close() {
     // The engine keeps its subsystems; shut down they draw and play nothing.
     if (audio_) audio_->Close();
     if (renderer_) {
+        engine::RenderWorld::Get(engine_).RemoveRenderer(renderer_.get());
         renderer_->overlay = nullptr;
         renderer_->Shutdown();
     }

@@ -12,6 +12,9 @@ struct Ray {
     Vector3 GetPoint(float d) const { return origin + direction * d; }
 };
 
+// What a camera paints before drawing: a sky gradient, its background colour, only a fresh depth, or nothing.
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+
 // Looks along its +z. Screen points are pixels with the origin at the bottom left; viewport points are 0..1;
 // the z of a screen or viewport point is the distance in world units in front of the camera.
 class Camera : public Component {
@@ -26,8 +29,9 @@ public:
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
     float depth = 0;
     int cullingMask = -1;
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
 
-    // The active camera tagged "MainCamera", or null.
+    // The active camera tagged "MainCamera", or null. Code asks this one; every enabled camera draws, tagged or not.
     static Camera* main();
 
     float aspect() const;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Rect.h"
+#include "engine/core/Vector4.h"
 #include "engine/graphics/Texture.h"
 
 namespace engine {
@@ -15,6 +16,8 @@ public:
     Vector2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100.0f;
     std::string name;
+    // Texels kept unstretched at each edge when an image draws it sliced: left, bottom, right, top.
+    Vector4 border{};
 
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> tex, Rect rect, Vector2 pivot = {0.5f, 0.5f},
                                           float pixelsPerUnit = 100.0f);

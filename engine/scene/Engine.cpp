@@ -84,6 +84,7 @@ void Engine::WakeComponent(Component* c) {
 
 void Engine::EnableComponent(Component* c) {
     c->enabledState_ = true;
+    for (auto& s : subsystems_) s->OnComponentEnabled(*c);
     c->OnEnable();
 }
 
@@ -289,6 +290,7 @@ GameObject* Engine::Instantiate(GameObject& original, Transform* parent) {
         // keep the original's local placement under the new parent
         root->transform_->parent_ = parent;
         parent->children_.push_back(root->transform_);
+        root->transform_->Changed();
     }
     // activation state of the whole copy, then wake-ups once the scope closes
     std::function<void(GameObject&, bool)> settle = [&](GameObject& g, bool parentOn) {

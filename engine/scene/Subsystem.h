@@ -13,6 +13,7 @@ public:
     virtual void OnAnimate(float /*deltaTime*/) {}          // after LateUpdate: animation and the IK pass
     virtual void OnRender() {}                              // after animation
     virtual void OnSceneLoaded() {}                         // after a scene's Awake/OnEnable
+    virtual void OnComponentEnabled(Component& /*c*/) {}    // a component is enabled on an active object
     virtual void OnComponentDisabling(Component& /*c*/) {}  // a component leaves (deactivated or destroyed)
 };
 

@@ -11,7 +11,28 @@ namespace engine {
 void Transform::Reflect(Reflector<Transform>& r) {
     r.field("localPosition", &Transform::localPosition_)
         .field("localRotation", &Transform::localRotation_)
-        .field("localScale", &Transform::localScale_);
+        .field("localScale", &Transform::localScale_)
+        .afterSet([](Transform& t) { t.Changed(); });
+}
+
+namespace {
+uint64_t gStamps = 0;
+}
+
+void Transform::Changed() {
+    changeStamp_ = ++gStamps;
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    for (auto* c : children_) c->Changed();
+}
+
+const Matrix4x4& Transform::worldMatrix() const {
+    if (worldDirty_) {
+        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        world_ = parent_ ? parent_->worldMatrix() * local : local;
+        worldDirty_ = false;
+    }
+    return world_;
 }
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
@@ -24,15 +45,14 @@ Vector3 Transform::lossyScale() const {
     return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
-void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Changed();
+}
 
 void Transform::SetRotation(Quaternion q) {
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q.normalized();
-}
-
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    Changed();
 }
 
 void Transform::Translate(Vector3 d, Space space) {
@@ -42,16 +62,18 @@ void Transform::Translate(Vector3 d, Space space) {
 
 void Transform::Rotate(Vector3 e, Space space) {
     Quaternion q = Quaternion::Euler(e);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = (localRotation_ * q).normalized();
-    else
+        Changed();
+    } else
         SetRotation(q * rotation());
 }
 
 void Transform::Rotate(Vector3 axis, float angle, Space space) {
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = (localRotation_ * Quaternion::AngleAxis(angle, axis)).normalized();
-    else
+        Changed();
+    } else
         SetRotation(Quaternion::AngleAxis(angle, axis) * rotation());
 }
 
@@ -78,12 +100,14 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    Changed();
     if (keepWorld) {
         SetPosition(wp);
         SetRotation(wr);
         Vector3 ps = p ? p->lossyScale() : Vector3::one();
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        Changed();
     }
     GameObject& go = gameObject();
     bool now = go.activeSelf() && (!p || p->gameObject().activeInHierarchy());

@@ -20,9 +20,18 @@ public:
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Changed();
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q.normalized();
+        Changed();
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Changed();
+    }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     Vector3 position() const;
@@ -42,7 +51,12 @@ public:
     Vector3 right() const { return rotation() * Vector3::right(); }
     void SetForward(Vector3 f) { SetRotation(Quaternion::LookRotation(f)); }
 
-    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 localToWorldMatrix() const { return worldMatrix(); }
+    // The cached world matrix: computed again only after this transform or one of its parents moved.
+    const Matrix4x4& worldMatrix() const;
+    // Moves on whenever the world placement may have changed (this transform's or a parent's), so that a cache
+    // elsewhere (the render layer's) can tell what moved since it last looked.
+    uint64_t changeStamp() const { return changeStamp_; }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
@@ -73,9 +87,16 @@ public:
     bool IsChildOf(const Transform* other) const;
     void DetachChildren();
 
+    // Marks the cached world matrices of this transform and everything under it as stale.
+    void Changed();
+
 private:
     friend class Engine;
     friend class GameObject;
+    // A stale transform's children are stale too, so the walk stops at the first one already marked.
+    mutable Matrix4x4 world_;
+    mutable bool worldDirty_ = true;
+    uint64_t changeStamp_ = 0;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};

@@ -72,6 +72,17 @@ public:
     template <typename R, typename C, typename... A>
     Reflector& method(const std::string& name, R (C::*fn)(A...));
 
+    // Runs after any field listed so far is set from outside (a type whose fields feed a cache says so here).
+    Reflector& afterSet(std::function<void(T&)> fn) {
+        for (auto& f : info_.fields)
+            f.set = [inner = f.set, fn](Component& c, const Json& j) {
+                if (!inner(c, j)) return false;
+                fn(static_cast<T&>(c));
+                return true;
+            };
+        return *this;
+    }
+
 private:
     template <typename X>
     static void RemapRef(Ref<X>& r, const RemapFn& fn);

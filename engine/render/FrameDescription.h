@@ -1,0 +1,123 @@
+#pragma once
+// What one frame shows, as the engine hands it to a backend: views, the things each view draws in order, lights,
+// and the UI's draw commands. A backend only consumes this; it never walks the scene. Pointers into the scene's
+// meshes, materials and sprites stay valid until the end of the frame the description was built in.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Bounds.h"
+#include "engine/core/Color.h"
+#include "engine/core/Matrix4x4.h"
+#include "engine/core/Rect.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace engine {
+
+struct Mesh;
+class Material;
+class Sprite;
+class Texture;
+class GameObject;
+
+// How much the sun's shadow costs: off, a small map with a light filter, or a large map with a wide one.
+enum class ShadowQuality { Off, Low, High };
+
+struct MeshDraw {
+    std::shared_ptr<const Mesh> mesh;
+    const Material* material = nullptr;
+    Matrix4x4 world;
+    Bounds bounds;                     // world box, for culling and the shadow's reach
+    const Matrix4x4* bones = nullptr;  // skinning palette (bone world * bind pose), or null for a rigid mesh
+    int boneCount = 0;
+    int layer = 0;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    bool transparent = false;  // blended: drawn with the transparent items, sorted far to near
+};
+
+struct SpriteDraw {
+    const Sprite* sprite = nullptr;
+    Color color;
+    Matrix4x4 world;
+    bool flipX = false, flipY = false;
+};
+
+// A strip through world points that faces the camera.
+struct LineDraw {
+    uint32_t firstPoint = 0, pointCount = 0;  // into FrameDescription::linePoints (world space)
+    float startWidth = 0.1f, endWidth = 0.1f;
+    Color startColor, endColor;
+    const Material* material = nullptr;
+    float textureScale = 1.0f;
+};
+
+struct ParticleDraw {
+    Vector3 position;
+    Color color;
+    float size = 0.16f;
+};
+
+enum class LightKind { Directional, Point, Spot };
+
+struct LightDraw {
+    LightKind kind = LightKind::Directional;
+    Color color = Color::white();
+    float intensity = 1.0f;
+    float range = 10.0f;
+    float spotAngle = 30.0f;  // full cone, degrees
+    Vector3 position;
+    Vector3 direction{0, -1, 0};  // where the light shines (unit length)
+    bool shadows = false;
+    int layer = 0;
+};
+
+// One entry of a view's blended list. A sprite may carry a second sprite drawn right before it (a piece and its
+// shadow), so that the pair stays together whatever else lies between them in depth.
+struct TransparentItem {
+    enum Kind : uint8_t { Sprite, Line, Particles, Mesh };
+    Kind kind = Sprite;
+    uint32_t index = 0;           // into the list of its kind (particles: first particle)
+    uint32_t count = 1;           // particles: how many
+    uint32_t under = UINT32_MAX;  // sprite drawn first, as part of this item
+    int order = 0;                // sorting order, before depth
+    float depth = 0;              // along the camera's +z; larger is farther
+};
+
+enum class ClearMode { Sky, SolidColor, DepthOnly, Nothing };
+
+struct RenderView {
+    Rect pixelRect;  // screen pixels, origin bottom-left
+    Matrix4x4 view, projection, viewProjection;
+    Vector3 position, forward;
+    bool orthographic = false;
+    float nearPlane = 0.3f, farPlane = 1000.0f;
+    float depth = 0;
+    ClearMode clear = ClearMode::SolidColor;
+    Color background;
+    int cullingMask = -1;
+    std::vector<uint32_t> opaque;              // into meshes: in view, grouped by material
+    std::vector<TransparentItem> transparent;  // far to near
+};
+
+struct FrameDescription {
+    int screenWidth = 0, screenHeight = 0;
+    uint64_t frame = 0;
+    ShadowQuality shadowQuality = ShadowQuality::High;
+    Color ambientSky{0.55f, 0.6f, 0.7f, 1}, ambientGround{0.25f, 0.22f, 0.2f, 1};
+    Color skyTop{0.36f, 0.55f, 0.85f, 1}, skyHorizon{0.78f, 0.85f, 0.92f, 1};
+
+    std::vector<RenderView> views;  // in depth order
+    std::vector<MeshDraw> meshes;
+    std::vector<uint32_t> shadowCasters;  // into meshes
+    std::vector<SpriteDraw> sprites;
+    std::vector<LineDraw> lines;
+    std::vector<Vector3> linePoints;
+    std::vector<ParticleDraw> particles;
+    std::vector<LightDraw> lights;  // the sun (first directional light) first
+
+    UiDrawList ui;
+};
+
+}  // namespace engine

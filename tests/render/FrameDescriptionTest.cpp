@@ -1,0 +1,339 @@
+// What the engine hands a backend each frame, read through the null renderer: views, culling, the blended order,
+// the UI's commands, and what the retained lists keep or drop as the scene changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "backends/null/NullRenderer.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/SpriteRenderer.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiPainter.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Rect;
+using engine::Vector2;
+using engine::Vector3;
+
+class FrameDescriptionTest : public ::testing::Test {
+protected:
+    FrameDescriptionTest() : e_(engine::EngineOptions{nullptr, 1, true}) {
+        engine::RenderWorld::Get(e_).AddRenderer(&null_);
+    }
+    ~FrameDescriptionTest() override { engine::RenderWorld::Get(e_).RemoveRenderer(&null_); }
+
+    const engine::FrameDescription& Frame() {
+        e_.Frame(1.0f / 60.0f);
+        return null_.last();
+    }
+
+    engine::Camera* MakeCamera(const std::string& name, Vector3 pos, bool ortho = false, float depth = 0) {
+        engine::Engine::BuildScope scope(e_);
+        GameObject* go = e_.CreateObject(name);
+        auto* cam = go->AddComponent<engine::Camera>();
+        cam->orthographic = ortho;
+        cam->depth = depth;
+        cam->farClipPlane = 100;
+        go->transform().SetPosition(pos);
+        return cam;
+    }
+
+    engine::MeshRenderer* MakeBox(const std::string& name, Vector3 pos, Color c = Color::white()) {
+        engine::Engine::BuildScope scope(e_);
+        GameObject* go = e_.CreateObject(name);
+        auto* mr = go->AddComponent<engine::MeshRenderer>();
+        mr->mesh = engine::MeshRenderer::Primitive(engine::PrimitiveType::Cube);
+        mr->SetMaterial(engine::Material::Create(name, c));
+        go->transform().SetPosition(pos);
+        return mr;
+    }
+
+    engine::SpriteRenderer* MakeSprite(const std::string& name, Vector3 pos, engine::Transform* parent = nullptr) {
+        engine::Engine::BuildScope scope(e_);
+        GameObject* go = e_.CreateObject(name, parent);
+        auto* sr = go->AddComponent<engine::SpriteRenderer>();
+        sr->sprite = engine::Sprite::Create(tex_, {0, 0, 4, 4}, {0.5f, 0.5f}, 4.0f);
+        if (parent)
+            go->transform().SetLocalPosition(pos);
+        else
+            go->transform().SetPosition(pos);
+        return sr;
+    }
+
+    // The names of the sprites a view draws, in order (a carried sprite comes right before its carrier, in []).
+    std::vector<std::string> SpriteOrder(const engine::FrameDescription& f, size_t view = 0) {
+        std::vector<std::string> out;
+        for (const auto& it : f.views.at(view).transparent) {
+            if (it.kind != engine::TransparentItem::Sprite) continue;
+            if (it.under != UINT32_MAX) out.push_back("[" + Name(f, it.under) + "]");
+            out.push_back(Name(f, it.index));
+        }
+        return out;
+    }
+    std::string Name(const engine::FrameDescription& f, uint32_t sprite) {
+        for (auto* sr : e_.FindObjectsOfType<engine::SpriteRenderer>())
+            if (sr->sprite.get() == f.sprites.at(sprite).sprite) return sr->gameObject().name;
+        return "?";
+    }
+    std::vector<std::string> OpaqueNames(const engine::FrameDescription& f, size_t view = 0) {
+        std::vector<std::string> out;
+        for (uint32_t i : f.views.at(view).opaque)
+            out.push_back(f.meshes.at(i).material ? f.meshes.at(i).material->name : "?");
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    engine::Engine e_;
+    backends::null::NullRenderer null_;
+    std::shared_ptr<engine::Texture> tex_ = engine::Texture::Create(4, 4, {255, 255, 255, 255});
+};
+
+TEST_F(FrameDescriptionTest, EveryEnabledCameraMakesAViewInDepthOrderTaggedOrNot) {
+    MakeCamera("overlay", {0, 0, -10}, true, 5);
+    MakeCamera("world", {0, 0, -10}, false, -1);
+    auto* off = MakeCamera("off", {0, 0, -10}, false, 0);
+    off->SetEnabled(false);
+    const auto& f = Frame();
+    ASSERT_EQ(f.views.size(), 2u);
+    EXPECT_FALSE(f.views[0].orthographic);
+    EXPECT_TRUE(f.views[1].orthographic);
+    // nothing is tagged: code finds no main camera, yet the player sees the world
+    EXPECT_EQ(engine::Camera::main(), nullptr);
+    EXPECT_EQ(f.views[0].pixelRect, (Rect{0, 0, 1280, 720}));
+}
+
+TEST_F(FrameDescriptionTest, CullingDropsWhatLiesOutsideTheFrustumOrOnAHiddenLayer) {
+    auto* cam = MakeCamera("cam", {0, 0, 0});
+    MakeBox("ahead", {0, 0, 10});
+    MakeBox("behind", {0, 0, -10});
+    MakeBox("far left", {-60, 0, 10});
+    MakeBox("past the far plane", {0, 0, 150});
+    MakeBox("just inside the edge", {6.2f, 0, 10});  // the edge of a 60 degree view at 10 m is 5.77 m off-axis (wider)
+    auto* hidden = MakeBox("hidden layer", {0, 1, 10});
+    hidden->gameObject().layer = 5;
+    cam->cullingMask = ~(1 << 5);
+    EXPECT_EQ(OpaqueNames(Frame()), (std::vector<std::string>{"ahead", "just inside the edge"}));
+
+    // the camera turns round: what was behind is now in view
+    cam->transform().SetEulerAngles({0, 180, 0});
+    EXPECT_EQ(OpaqueNames(Frame()), (std::vector<std::string>{"behind"}));
+}
+
+TEST_F(FrameDescriptionTest, SeeThroughMeshesAreBlendedNotDrawnOpaque) {
+    MakeCamera("cam", {0, 0, 0});
+    MakeBox("solid", {0, 0, 10});
+    MakeBox("glass", {0, 0, 5}, {1, 1, 1, 0.5f});
+    const auto& f = Frame();
+    EXPECT_EQ(OpaqueNames(f), (std::vector<std::string>{"solid"}));
+    ASSERT_EQ(f.views[0].transparent.size(), 1u);
+    EXPECT_EQ(f.views[0].transparent[0].kind, engine::TransparentItem::Mesh);
+    // a see-through mesh casts no shadow
+    ASSERT_EQ(f.shadowCasters.size(), 1u);
+    EXPECT_EQ(f.meshes[f.shadowCasters[0]].material->name, "solid");
+}
+
+TEST_F(FrameDescriptionTest, BlendedItemsGoFarToNearAndOnlyMovedItemsChangePlace) {
+    MakeCamera("cam", {0, 0, -10}, true);
+    MakeSprite("mid", {0, 0, 3});
+    MakeSprite("near", {0, 0, 1});
+    MakeSprite("far", {0, 0, 5});
+    auto* late = MakeSprite("tie", {0.5f, 0, 3});  // same depth as "mid", made later: drawn after it
+    EXPECT_EQ(SpriteOrder(Frame()), (std::vector<std::string>{"far", "mid", "tie", "near"}));
+
+    // the nearest is dragged to the back; nothing else moved
+    auto* nearSr = e_.FindObjectsOfType<engine::SpriteRenderer>()[1];
+    nearSr->transform().SetPosition({0, 0, 9});
+    EXPECT_EQ(SpriteOrder(Frame()), (std::vector<std::string>{"near", "far", "mid", "tie"}));
+    EXPECT_LE(engine::RenderWorld::Get(e_).lastResortedItems(), 3u);
+
+    // a sorting order beats any depth
+    late->sortingOrder = 1;
+    nearSr->sortingOrder = -1;
+    EXPECT_EQ(SpriteOrder(Frame()), (std::vector<std::string>{"near", "far", "mid", "tie"}));
+    nearSr->sortingOrder = 2;
+    EXPECT_EQ(SpriteOrder(Frame()), (std::vector<std::string>{"far", "mid", "tie", "near"}));
+
+    // the camera moving past them turns the order round
+    auto* cam = engine::RenderWorld::Get(e_).cameras().front();
+    nearSr->sortingOrder = late->sortingOrder = 0;
+    cam->transform().SetPosition({0, 0, 20});
+    cam->transform().SetEulerAngles({0, 180, 0});
+    EXPECT_EQ(SpriteOrder(Frame()), (std::vector<std::string>{"mid", "tie", "far", "near"}));
+}
+
+TEST_F(FrameDescriptionTest, APieceAndItsShadowDrawAsOneItem) {
+    MakeCamera("cam", {0, 0, -10}, true);
+    auto* low = MakeSprite("low piece", {0, 0, 0.5f});
+    MakeSprite("low shadow", {0.1f, -0.1f, 1}, &low->transform());
+    auto* high = MakeSprite("high piece", {0.5f, 0, 0});
+    MakeSprite("high shadow", {0.1f, -0.1f, 1}, &high->transform());
+    // the high piece's shadow lies over the low piece, as a shadow cast from above would
+    EXPECT_EQ(SpriteOrder(Frame()),
+              (std::vector<std::string>{"[low shadow]", "low piece", "[high shadow]", "high piece"}));
+    // a hidden shadow leaves its piece alone
+    e_.FindObjectsOfType<engine::SpriteRenderer>()[3]->gameObject().SetActive(false);
+    EXPECT_EQ(SpriteOrder(Frame()), (std::vector<std::string>{"[low shadow]", "low piece", "high piece"}));
+}
+
+TEST_F(FrameDescriptionTest, RenderersJoinWhenEnabledAndLeaveWhenDisabledHiddenLevelsCostNothing) {
+    MakeCamera("cam", {0, 0, -10}, true);
+    GameObject* level;
+    {
+        engine::Engine::BuildScope scope(e_);
+        level = e_.CreateObject("level 2");
+    }
+    for (int i = 0; i < 50; ++i) MakeSprite("piece", {0, 0, 0}, &level->transform());
+    auto& world = engine::RenderWorld::Get(e_);
+    Frame();
+    const size_t withLevel = world.registeredCount();
+    level->SetActive(false);
+    EXPECT_EQ(Frame().sprites.size(), 0u);
+    EXPECT_EQ(world.registeredCount(), withLevel - 50);
+    level->SetActive(true);
+    EXPECT_EQ(Frame().sprites.size(), 50u);
+    auto* one = e_.FindObjectsOfType<engine::SpriteRenderer>().front();
+    one->SetEnabled(false);
+    EXPECT_EQ(Frame().sprites.size(), 49u);
+    e_.Destroy(&level->transform().GetChild(1)->gameObject());
+    EXPECT_EQ(Frame().sprites.size(), 49u);  // still drawn in the frame it is destroyed in
+    EXPECT_EQ(Frame().sprites.size(), 48u);
+    EXPECT_EQ(null_.last().views[0].transparent.size(), 48u);
+}
+
+TEST_F(FrameDescriptionTest, WorldMatricesFollowAParentThatMoves) {
+    MakeCamera("cam", {0, 0, -10}, true);
+    GameObject* board;
+    {
+        engine::Engine::BuildScope scope(e_);
+        board = e_.CreateObject("board");
+    }
+    MakeSprite("piece", {1, 2, 0}, &board->transform());
+    EXPECT_FLOAT_EQ(Frame().sprites[0].world.at(0, 3), 1.0f);
+    board->transform().SetPosition({10, 0, 0});
+    EXPECT_FLOAT_EQ(Frame().sprites[0].world.at(0, 3), 11.0f);
+    board->transform().SetLocalScale({2, 2, 2});
+    const auto& f = Frame();
+    EXPECT_FLOAT_EQ(f.sprites[0].world.at(0, 3), 12.0f);
+    EXPECT_FLOAT_EQ(f.sprites[0].world.at(1, 3), 4.0f);
+}
+
+// --- the UI's commands ---
+
+class UiCommandTest : public FrameDescriptionTest {
+protected:
+    GameObject* MakeCanvas() {
+        engine::Engine::BuildScope scope(e_);
+        GameObject* go = e_.CreateObject("Canvas");
+        go->AddComponent<engine::RectTransform>()->Stretch();
+        go->AddComponent<engine::Canvas>();
+        return go;
+    }
+    GameObject* MakeElement(GameObject* parent, const std::string& name, Vector2 size, Vector2 offset = {}) {
+        engine::Engine::BuildScope scope(e_);
+        GameObject* go = e_.CreateObject(name, &parent->transform());
+        auto* rt = go->AddComponent<engine::RectTransform>();
+        rt->sizeDelta = size;
+        rt->anchoredPosition = offset;
+        return go;
+    }
+    std::vector<engine::UiCommand> QuadsOf(const engine::FrameDescription& f, const GameObject* go) {
+        std::vector<engine::UiCommand> out;
+        for (const auto& c : f.ui.commands)
+            if (c.owner == go && c.type == engine::UiCommand::Quad) out.push_back(c);
+        return out;
+    }
+};
+
+TEST_F(UiCommandTest, APressedButtonEmitsItsPressedTintAndADisabledOneItsDimTint) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* go = MakeElement(canvas, "Play", {200, 80});
+    auto* img = go->AddComponent<engine::Image>();
+    img->color = {0.2f, 0.8f, 0.4f, 1};
+    auto* button = go->AddComponent<engine::Button>();
+
+    auto colour = [&] {
+        auto quads = QuadsOf(null_.last(), go);
+        return quads.size() == 1 ? quads[0].color : Color::clear();
+    };
+    Frame();
+    EXPECT_EQ(colour(), img->color);
+    e_.input().SetPointer({640, 360});
+    e_.input().SetMouseButton(0, true);
+    Frame();
+    ASSERT_TRUE(button->pressed());
+    EXPECT_EQ(colour(), img->color * engine::UiPainter::kPressedTint);
+    e_.input().SetMouseButton(0, false);
+    Frame();
+    EXPECT_EQ(colour(), img->color);
+    button->interactable = false;
+    Frame();
+    EXPECT_EQ(colour(), img->color * engine::UiPainter::kDisabledTint);
+}
+
+TEST(NineSlice, KeepsItsBordersAtAnySize) {
+    auto tex = engine::Texture::Create(32, 32, {255, 255, 255, 255});
+    auto sprite = engine::Sprite::Create(tex, {0, 0, 32, 32});
+    sprite->border = {4, 6, 8, 10};  // left, bottom, right, top texels
+    struct Case {
+        const char* what;
+        Rect r;
+        float scale;
+        float left, bottom, right, top;  // expected corner sizes on screen
+    };
+    const Case cases[] = {
+        {"large", {10, 20, 300, 200}, 1, 4, 6, 8, 10},
+        {"scaled canvas", {0, 0, 300, 200}, 2, 8, 12, 16, 20},
+        {"exactly the borders", {0, 0, 12, 16}, 1, 4, 6, 8, 10},
+        {"narrower than both borders", {0, 0, 6, 100}, 1, 2, 6, 4, 10},
+        {"tiny", {5, 5, 3, 4}, 1, 1, 1.5f, 2, 2.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<engine::UiCommand> out;
+        engine::UiPainter::NineSlice(*sprite, c.r, c.scale, Color::white(), nullptr, out);
+        ASSERT_FALSE(out.empty());
+        float area = 0;
+        for (auto& q : out) area += q.rect.width * q.rect.height;
+        EXPECT_NEAR(area, c.r.width * c.r.height, 1e-3f);  // the parts tile the image, no gaps or overlaps
+        const auto& first = out.front();                   // bottom-left corner
+        EXPECT_FLOAT_EQ(first.rect.x, c.r.x);
+        EXPECT_FLOAT_EQ(first.rect.width, c.left);
+        EXPECT_FLOAT_EQ(first.rect.height, c.bottom);
+        EXPECT_FLOAT_EQ(first.uv.width, 4.0f / 32);
+        EXPECT_FLOAT_EQ(first.uv.height, 6.0f / 32);
+        const auto& last = out.back();  // top-right corner
+        EXPECT_FLOAT_EQ(last.rect.xMax(), c.r.xMax());
+        EXPECT_FLOAT_EQ(last.rect.yMax(), c.r.yMax());
+        EXPECT_FLOAT_EQ(last.rect.width, c.right);
+        EXPECT_FLOAT_EQ(last.rect.height, c.top);
+        EXPECT_FLOAT_EQ(last.uv.xMax(), 1.0f);
+        EXPECT_FLOAT_EQ(last.uv.height, 10.0f / 32);
+    }
+}
+
+TEST_F(UiCommandTest, AScrollViewClipsItsContentAndTheClipEndsWithIt) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* view = MakeElement(canvas, "View", {200, 100});
+    view->AddComponent<engine::ScrollRect>();
+    GameObject* item = MakeElement(view, "Item", {180, 400});
+    item->AddComponent<engine::Image>();
+    GameObject* after = MakeElement(canvas, "After", {50, 50}, {300, 0});
+    after->AddComponent<engine::Image>();
+    const auto& f = Frame();
+    std::vector<engine::UiCommand::Type> types;
+    for (auto& c : f.ui.commands) types.push_back(c.type);
+    using T = engine::UiCommand;
+    EXPECT_EQ(types, (std::vector<T::Type>{T::Clip, T::Quad, T::NoClip, T::Quad}));
+    EXPECT_EQ(f.ui.commands[0].rect, (Rect{540, 310, 200, 100}));
+}
+
+}  // namespace
