@@ -619,7 +619,6 @@ void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine
     for (const auto& it : view.transparent) {
         switch (it.kind) {
             case engine::TransparentItem::Sprite:
-                if (it.under != UINT32_MAX) sprite(f.sprites[it.under]);
                 sprite(f.sprites[it.index]);
                 break;
             case engine::TransparentItem::Line: {

@@ -73,14 +73,15 @@ struct LightDraw {
     int layer = 0;
 };
 
-// One entry of a view's blended list. A sprite may carry a second sprite drawn right before it (a piece and its
-// shadow), so that the pair stays together whatever else lies between them in depth.
+// One entry of a view's blended list. A piece's shadow (a sprite display under a sprite display, behind it) is
+// sorted with its piece as one item: it goes down right before its piece, or, for pieces lying side by side at
+// one depth, before all of them.
 struct TransparentItem {
     enum Kind : uint8_t { Sprite, Line, Particles, Mesh };
     Kind kind = Sprite;
     uint32_t index = 0;           // into the list of its kind (particles: first particle)
     uint32_t count = 1;           // particles: how many
-    uint32_t under = UINT32_MAX;  // sprite drawn first, as part of this item
+    uint32_t under = UINT32_MAX;  // inside the render world: the shadow carried by this sprite
     int order = 0;                // sorting order, before depth
     float depth = 0;              // along the camera's +z; larger is farther
 };

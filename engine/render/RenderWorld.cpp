@@ -457,15 +457,35 @@ void RenderWorld::BuildView(CameraSlot& slot, RenderView& v) {
               [](const auto& a, const auto& b) { return Before(a.first, a.second, b.first, b.second); });
 
     v.transparent.clear();
-    v.transparent.reserve(list.size() + others.size());
+    v.transparent.reserve(list.size() * 2 + others.size());
     size_t o = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
+    auto visible = [&](const SpriteSlot& s) {
+        return s.r->sprite && layerSeen(s.r->gameObject().layer) && fr.Sees(s.bounds);
+    };
+    for (size_t i = 0; i < list.size();) {
         while (o < others.size() && Before(others[o].first, others[o].second, list[i], seqs[i]))
             v.transparent.push_back(others[o++].first);
-        const auto& s = sprites_[list[i].index];
-        if (!s.r->sprite || !layerSeen(s.r->gameObject().layer)) continue;
-        bool seen = fr.Sees(s.bounds) || (s.under >= 0 && fr.Sees(sprites_[static_cast<size_t>(s.under)].bounds));
-        if (seen) v.transparent.push_back(list[i]);
+        // Pieces side by side at one depth do not shade each other: the shadows of such a run go down first, then
+        // the pieces. A piece above the run still lays its shadow over it, being a run of its own.
+        size_t end = i + 1;
+        while (end < list.size() && list[end].order == list[i].order && list[end].depth == list[i].depth) ++end;
+        for (size_t k = i; k < end; ++k) {
+            const auto& s = sprites_[list[k].index];
+            if (s.under < 0) continue;
+            const auto& shadow = sprites_[static_cast<size_t>(s.under)];
+            if (!visible(shadow)) continue;
+            TransparentItem it = list[k];
+            it.index = static_cast<uint32_t>(s.under);
+            it.under = UINT32_MAX;
+            v.transparent.push_back(it);
+        }
+        for (size_t k = i; k < end; ++k) {
+            if (!visible(sprites_[list[k].index])) continue;
+            TransparentItem it = list[k];
+            it.under = UINT32_MAX;
+            v.transparent.push_back(it);
+        }
+        i = end;
     }
     while (o < others.size()) v.transparent.push_back(others[o++].first);
 }

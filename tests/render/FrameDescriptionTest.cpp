@@ -69,12 +69,11 @@ protected:
         return sr;
     }
 
-    // The names of the sprites a view draws, in order (a carried sprite comes right before its carrier, in []).
+    // The names of the sprites a view draws, in order.
     std::vector<std::string> SpriteOrder(const engine::FrameDescription& f, size_t view = 0) {
         std::vector<std::string> out;
         for (const auto& it : f.views.at(view).transparent) {
             if (it.kind != engine::TransparentItem::Sprite) continue;
-            if (it.under != UINT32_MAX) out.push_back("[" + Name(f, it.under) + "]");
             out.push_back(Name(f, it.index));
         }
         return out;
@@ -175,13 +174,18 @@ TEST_F(FrameDescriptionTest, APieceAndItsShadowDrawAsOneItem) {
     auto* low = MakeSprite("low piece", {0, 0, 0.5f});
     MakeSprite("low shadow", {0.1f, -0.1f, 1}, &low->transform());
     auto* high = MakeSprite("high piece", {0.5f, 0, 0});
-    MakeSprite("high shadow", {0.1f, -0.1f, 1}, &high->transform());
-    // the high piece's shadow lies over the low piece, as a shadow cast from above would
-    EXPECT_EQ(SpriteOrder(Frame()),
-              (std::vector<std::string>{"[low shadow]", "low piece", "[high shadow]", "high piece"}));
+    auto* highShadow = MakeSprite("high shadow", {0.1f, -0.1f, 1}, &high->transform());
+    // the high piece's shadow lies over the low piece, as a shadow cast from above would, though the shadow
+    // itself is farther away than the low piece
+    EXPECT_EQ(SpriteOrder(Frame()), (std::vector<std::string>{"low shadow", "low piece", "high shadow", "high piece"}));
     // a hidden shadow leaves its piece alone
-    e_.FindObjectsOfType<engine::SpriteRenderer>()[3]->gameObject().SetActive(false);
-    EXPECT_EQ(SpriteOrder(Frame()), (std::vector<std::string>{"[low shadow]", "low piece", "high piece"}));
+    highShadow->gameObject().SetActive(false);
+    EXPECT_EQ(SpriteOrder(Frame()), (std::vector<std::string>{"low shadow", "low piece", "high piece"}));
+
+    // pieces side by side on the board: no piece's shadow falls on its neighbour
+    highShadow->gameObject().SetActive(true);
+    low->transform().SetPosition({0, 0, 0});
+    EXPECT_EQ(SpriteOrder(Frame()), (std::vector<std::string>{"low shadow", "high shadow", "low piece", "high piece"}));
 }
 
 TEST_F(FrameDescriptionTest, RenderersJoinWhenEnabledAndLeaveWhenDisabledHiddenLevelsCostNothing) {
