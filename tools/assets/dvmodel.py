@@ -141,6 +141,40 @@ class MeshBuilder:
                 co = np.array(loop.vert.co) + self.origin
                 loop[self.uv].uv = (co[a] / self.tile, co[b] / self.tile)
 
+    def cylinder(self, centre, radius, height, mat, axis="z", segments=16, radius_top=None):
+        """A closed cylinder (or cone frustum) standing on `centre` along +axis; UVs wrap around it."""
+        slot = self._slot(mat)
+        c = np.array(centre, dtype=np.float64) - self.origin
+        r1 = radius if radius_top is None else radius_top
+        ring0, ring1 = [], []
+        for i in range(segments):
+            a = 2 * np.pi * i / segments
+            u, v = np.cos(a), np.sin(a)
+            for ring, r, h in ((ring0, radius, 0.0), (ring1, r1, height)):
+                if axis == "z":
+                    p = c + (u * r, v * r, h)
+                elif axis == "x":
+                    p = c + (h, u * r, v * r)
+                else:
+                    p = c + (u * r, h, v * r)
+                ring.append(self.bm.verts.new(tuple(p)))
+        faces = [(list(reversed(ring0)), None), (ring1, None)]
+        for i in range(segments):
+            j = (i + 1) % segments
+            faces.append(([ring0[i], ring0[j], ring1[j], ring1[i]], (i, j)))
+        for verts, side in faces:
+            face = self.bm.faces.new(verts)
+            face.material_index = slot
+            for k, loop in enumerate(face.loops):
+                if side is None:
+                    co = np.array(loop.vert.co)
+                    loop[self.uv].uv = (co[0] / self.tile, co[1] / self.tile)
+                else:
+                    i, j = side
+                    jj = j if j else segments  # the seam's last column wraps to u = 1
+                    us = [i, jj, jj, i][k] / segments
+                    loop[self.uv].uv = (us * 2 * np.pi * radius / self.tile, (0 if k < 2 else height) / self.tile)
+
     def finish(self, parent=None):
         mesh = bpy.data.meshes.new(self.name)
         self.bm.to_mesh(mesh)
