@@ -84,8 +84,35 @@ void Animator::Reflect(Reflector<Animator>& r) {
         .field("crossFade", &Animator::crossFade)
         .method("SetBool", &Animator::SetBool)
         .method("SetTrigger", &Animator::SetTrigger)
-        .method("SetFloat", &Animator::SetFloat);
+        .method("SetFloat", &Animator::SetFloat)
+        .method("Play", &Animator::Play)
+        .method("Stop", &Animator::Stop);
 }
+
+void Animator::AddClip(std::shared_ptr<const AnimationClip> clip) {
+    if (clip) clips_[clip->name] = std::move(clip);
+}
+
+const AnimationClip* Animator::GetClip(const std::string& name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> Animator::clipNames() const {
+    std::vector<std::string> out;
+    for (auto& [name, clip] : clips_) out.push_back(name);
+    return out;
+}
+
+void Animator::Play(const std::string& name) {
+    if (!GetClip(name)) {
+        Debug::LogWarning("Animator: no clip named \"" + name + "\"");
+        return;
+    }
+    playing_ = name;
+}
+
+void Animator::Stop() { playing_.clear(); }
 
 void Animator::SetBool(const std::string& name, bool value) { flags_[name] = value; }
 bool Animator::GetBool(const std::string& name) const {
@@ -209,7 +236,7 @@ void Animator::Evaluate(float dt) {
         it->second -= step;
         it = it->second <= 0 ? triggers_.erase(it) : std::next(it);
     }
-    std::string wanted = ChooseClip();
+    std::string wanted = playing_.empty() ? ChooseClip() : playing_;
     if (wanted != clip_) {
         prevClip_ = clip_;
         prevClipTime_ = clipTime_;
@@ -221,7 +248,9 @@ void Animator::Evaluate(float dt) {
     prevClipTime_ += step;
     if (blend_ < 1) blend_ = std::min(1.0f, blend_ + (crossFade > 0 ? dt / crossFade : 1.0f));
 
-    if (bound_) {
+    if (const AnimationClip* keyed = GetClip(clip_)) {
+        PoseKeyed(*keyed);
+    } else if (bound_) {
         std::array<Quaternion, kHumanBoneCount> rot, prevRot;
         Vector3 hips, prevHips;
         Pose(clip_, clipTime_, rot, hips);
@@ -238,6 +267,27 @@ void Animator::Evaluate(float dt) {
         }
     }
     RunIK();
+}
+
+void Animator::PoseKeyed(const AnimationClip& clip) {
+    // While fading in, blend from the pose the rig had: what the last frame left, whichever clip made it.
+    struct Held {
+        Transform* t;
+        Vector3 p, s;
+        Quaternion r;
+    };
+    std::vector<Held> before;
+    if (blend_ < 1)
+        for (const auto& track : clip.tracks)
+            if (Transform* t = track.path.empty() ? &transform() : transform().Find(track.path))
+                if (std::none_of(before.begin(), before.end(), [t](const Held& h) { return h.t == t; }))
+                    before.push_back({t, t->localPosition(), t->localScale(), t->localRotation()});
+    clip.Sample(transform(), clipTime_);
+    for (const auto& h : before) {
+        h.t->SetLocalPosition(Vector3::Lerp(h.p, h.t->localPosition(), blend_));
+        h.t->SetLocalScale(Vector3::Lerp(h.s, h.t->localScale(), blend_));
+        h.t->SetLocalRotation(Quaternion::Slerp(h.r, h.t->localRotation(), blend_));
+    }
 }
 
 // ------------------------------------------------------------------------------------------------ IK

@@ -1,8 +1,11 @@
 #pragma once
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/core/Quaternion.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Ref.h"
@@ -43,16 +46,19 @@ public:
     static Transform* Build(GameObject& root, float height = 1.8f);
 };
 
-// Poses the rig of its object each frame: a procedural clip chosen by the flags, then the IK pass.
+// Poses the rig of its object each frame: a clip chosen by the flags, then the IK pass.
 // Clips: "Sleep" (lying), "Sit", any other true flag or a trigger (a gesture), "Walk" (a walk cycle whose pace
 // follows the "Speed" float when set), otherwise idle. The IK pass calls OnAnimatorIK(0) on the object's
 // components, which set goals for this frame only; goals, weights, gaze and body position start each pass from
-// the animated pose with weights 0.
+// the animated pose with weights 0. Key-framed clips (from model files) added under one of those names play in
+// place of the procedural one; any key-framed clip can also be played by name.
 class Animator : public Component {
     DV_COMPONENT(Animator)
 public:
     Animator() = default;
-    Animator(const Animator& o) : Component(o), speed(o.speed), crossFade(o.crossFade), flags_(o.flags_), floats_(o.floats_) {}
+    Animator(const Animator& o)
+        : Component(o), speed(o.speed), crossFade(o.crossFade), flags_(o.flags_), floats_(o.floats_), clips_(o.clips_),
+          playing_(o.playing_) {}
     static void Reflect(Reflector<Animator>& r);
 
     static constexpr const char* kWalk = "Walk";
@@ -70,8 +76,17 @@ public:
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
     const std::map<std::string, bool>& flags() const { return flags_; }
-    // Name of the clip posing the rig now ("Idle", "Walk", "Sleep", "Sit", "Gesture").
+    // Name of the clip posing the rig now ("Idle", "Walk", "Sleep", "Sit", "Gesture", or a key-framed clip's).
     const std::string& currentClip() const { return clip_; }
+
+    // Key-framed clips, shared with the model they came from. A clip with the name of one already there replaces it.
+    void AddClip(std::shared_ptr<const AnimationClip> clip);
+    const AnimationClip* GetClip(const std::string& name) const;
+    std::vector<std::string> clipNames() const;
+    // Plays a key-framed clip by name, whatever the flags say, until Stop(). An unknown name is logged and changes
+    // nothing.
+    void Play(const std::string& name);
+    void Stop();
 
     Transform* GetBoneTransform(HumanBodyBones bone) const;
     bool isHuman() const;
@@ -108,6 +123,7 @@ private:
         float positionWeight = 0, rotationWeight = 0;
     };
     void CaptureRest();
+    void PoseKeyed(const AnimationClip& clip);
     void Pose(const std::string& clip, float phase, std::array<Quaternion, kHumanBoneCount>& rot, Vector3& hipsOffset) const;
     std::string ChooseClip() const;
     void RunIK();
@@ -116,6 +132,8 @@ private:
     std::map<std::string, bool> flags_;
     std::map<std::string, float> floats_;
     std::map<std::string, float> triggers_;  // name -> seconds left
+    std::map<std::string, std::shared_ptr<const AnimationClip>> clips_;
+    std::string playing_;
     std::array<Ref<Transform>, kHumanBoneCount> bones_{};
     std::array<Quaternion, kHumanBoneCount> restRot_{};
     std::array<Vector3, kHumanBoneCount> restPos_{};

@@ -1,36 +1,38 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "engine/graphics/Material.h"
+#include "engine/graphics/Mesh.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
 
-enum class PrimitiveType { Cube, Plane, Sphere, Capsule, Quad, Custom };
-
-// Geometry of a mesh: the built-in primitives, or custom triangles.
-struct Mesh {
-    PrimitiveType primitive = PrimitiveType::Cube;
-    std::vector<Vector3> vertices;
-    std::vector<int> triangles;
-};
-
-// Draws a mesh with a list of materials.
+// Draws a mesh with a list of materials: material i for submesh i (the last one for any submesh past the list).
 class MeshRenderer : public Component {
     DV_COMPONENT(MeshRenderer)
 public:
     std::shared_ptr<Mesh> mesh;
     std::vector<std::shared_ptr<Material>> materials;
+    bool castShadows = true;
+    bool receiveShadows = true;
+
     std::shared_ptr<Material> material() const { return materials.empty() ? nullptr : materials.front(); }
     void SetMaterial(std::shared_ptr<Material> m) {
         if (materials.empty()) materials.push_back(std::move(m));
         else materials.front() = std::move(m);
     }
-    static std::shared_ptr<Mesh> Primitive(PrimitiveType t) {
-        auto m = std::make_shared<Mesh>();
-        m->primitive = t;
-        return m;
+    // The material submesh `i` draws with, or null when there is none.
+    std::shared_ptr<Material> MaterialFor(int i) const {
+        if (materials.empty() || i < 0) return nullptr;
+        return materials[std::min(static_cast<size_t>(i), materials.size() - 1)];
+    }
+    // The shared built-in primitive, geometry included.
+    static std::shared_ptr<Mesh> Primitive(PrimitiveType t) { return Mesh::BuiltIn(t); }
+
+    static void Reflect(Reflector<MeshRenderer>& r) {
+        r.field("castShadows", &MeshRenderer::castShadows).field("receiveShadows", &MeshRenderer::receiveShadows);
     }
 };
 
