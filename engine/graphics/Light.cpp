@@ -5,9 +5,21 @@
 
 #include "engine/core/Mathf.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
+
+void Light::Reflect(Reflector<Light>& r) {
+    r.field("type", &Light::lightType)
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("range", &Light::range)
+        .field("spotAngle", &Light::spotAngle)
+        .field("innerSpotAngle", &Light::innerSpotAngle)
+        .field("castsShadows", &Light::castsShadows)
+        .field("shadowStrength", &Light::shadowStrength);
+}
 
 Vector3 Light::position() const {
     return transform().position();

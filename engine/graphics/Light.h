@@ -29,16 +29,7 @@ public:
     // True when the light can reach some point of the world box (always for a directional light).
     bool Affects(const Bounds& worldBox) const;
 
-    static void Reflect(Reflector<Light>& r) {
-        r.field("type", &Light::lightType)
-            .field("color", &Light::color)
-            .field("intensity", &Light::intensity)
-            .field("range", &Light::range)
-            .field("spotAngle", &Light::spotAngle)
-            .field("innerSpotAngle", &Light::innerSpotAngle)
-            .field("castsShadows", &Light::castsShadows)
-            .field("shadowStrength", &Light::shadowStrength);
-    }
+    static void Reflect(Reflector<Light>& r);
 };
 
 }  // namespace engine

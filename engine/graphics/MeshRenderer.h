@@ -31,9 +31,7 @@ public:
     // The shared built-in primitive, geometry included.
     static std::shared_ptr<Mesh> Primitive(PrimitiveType t) { return Mesh::BuiltIn(t); }
 
-    static void Reflect(Reflector<MeshRenderer>& r) {
-        r.field("castShadows", &MeshRenderer::castShadows).field("receiveShadows", &MeshRenderer::receiveShadows);
-    }
+    static void Reflect(Reflector<MeshRenderer>& r);
 };
 
 }  // namespace engine

@@ -1,8 +1,16 @@
 #include "engine/graphics/SkinnedMeshRenderer.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
+
+void SkinnedMeshRenderer::Reflect(Reflector<SkinnedMeshRenderer>& r) {
+    r.field("castShadows", &SkinnedMeshRenderer::castShadows)
+        .field("receiveShadows", &SkinnedMeshRenderer::receiveShadows)
+        .field("bones", &SkinnedMeshRenderer::bones)
+        .field("rootBone", &SkinnedMeshRenderer::rootBone);
+}
 
 void SkinnedMeshRenderer::BindToCurrentPose() {
     const Matrix4x4 self = transform().localToWorldMatrix();

@@ -40,12 +40,7 @@ public:
     // A world box around the posed mesh: the mesh's bounds moved by every bone that carries weight, joined.
     Bounds worldBounds() const;
 
-    static void Reflect(Reflector<SkinnedMeshRenderer>& r) {
-        r.field("castShadows", &SkinnedMeshRenderer::castShadows)
-            .field("receiveShadows", &SkinnedMeshRenderer::receiveShadows)
-            .field("bones", &SkinnedMeshRenderer::bones)
-            .field("rootBone", &SkinnedMeshRenderer::rootBone);
-    }
+    static void Reflect(Reflector<SkinnedMeshRenderer>& r);
 };
 
 }  // namespace engine

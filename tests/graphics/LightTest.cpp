@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/Light.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Engine.h"
 
 using namespace engine;

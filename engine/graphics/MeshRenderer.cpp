@@ -1,0 +1,11 @@
+#include "engine/graphics/MeshRenderer.h"
+
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+
+void MeshRenderer::Reflect(Reflector<MeshRenderer>& r) {
+    r.field("castShadows", &MeshRenderer::castShadows).field("receiveShadows", &MeshRenderer::receiveShadows);
+}
+
+}  // namespace engine
