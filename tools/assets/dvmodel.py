@@ -114,6 +114,18 @@ class MeshBuilder:
         self.bm = bmesh.new()
         self.uv = self.bm.loops.layers.uv.new("UVMap")
         self.materials = []
+        # Skinning: while `bone` names a bone, every new vertex belongs to it wholly (one part, one bone).
+        self.bone = None
+        self.groups = []
+        self.deform = self.bm.verts.layers.deform.verify()
+
+    def _vert(self, co):
+        v = self.bm.verts.new(co)
+        if self.bone:
+            if self.bone not in self.groups:
+                self.groups.append(self.bone)
+            v[self.deform][self.groups.index(self.bone)] = 1.0
+        return v
 
     def _slot(self, mat):
         if mat not in self.materials:
@@ -127,7 +139,7 @@ class MeshBuilder:
             return
         slot = self._slot(mat)
         xs, ys, zs = (lo[0], hi[0]), (lo[1], hi[1]), (lo[2], hi[2])
-        v = [self.bm.verts.new((xs[i], ys[j], zs[k])) for k in (0, 1) for j in (0, 1) for i in (0, 1)]
+        v = [self._vert((xs[i], ys[j], zs[k])) for k in (0, 1) for j in (0, 1) for i in (0, 1)]
         # vertex index: i + 2j + 4k
         faces = [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5)]
         for f in faces:
@@ -157,7 +169,7 @@ class MeshBuilder:
                     p = c + (h, u * r, v * r)
                 else:
                     p = c + (u * r, h, v * r)
-                ring.append(self.bm.verts.new(tuple(p)))
+                ring.append(self._vert(tuple(p)))
         faces = [(list(reversed(ring0)), None), (ring1, None)]
         for i in range(segments):
             j = (i + 1) % segments
@@ -175,6 +187,45 @@ class MeshBuilder:
                     us = [i, jj, jj, i][k] / segments
                     loop[self.uv].uv = (us * 2 * np.pi * radius / self.tile, (0 if k < 2 else height) / self.tile)
 
+    def sphere(self, centre, radius, mat, segments=12, rings=8, squash=(1, 1, 1)):
+        """A UV sphere (optionally squashed per axis) with latitude-longitude UVs."""
+        slot = self._slot(mat)
+        c = np.array(centre, dtype=np.float64) - self.origin
+        grid = []
+        for r in range(rings + 1):
+            phi = np.pi * r / rings
+            row = []
+            for k in range(segments + 1):
+                th = 2 * np.pi * k / segments
+                p = c + np.array((np.sin(phi) * np.cos(th), np.sin(phi) * np.sin(th), -np.cos(phi))) * radius * squash
+                row.append((p, (k / segments, r / rings)))
+            grid.append(row)
+        verts = {}
+
+        def vert(r, k):
+            key = (r, k % segments) if 0 < r < rings else (r, 0)
+            if key not in verts:
+                verts[key] = self._vert(tuple(grid[r][k][0]))
+            return verts[key]
+
+        for r in range(rings):
+            for k in range(segments):
+                quad = [(r, k), (r, k + 1), (r + 1, k + 1), (r + 1, k)]
+                vs, uvs, seen = [], [], set()
+                for rr, kk in quad:
+                    v = vert(rr, kk)
+                    if v in seen:
+                        continue
+                    seen.add(v)
+                    vs.append(v)
+                    uvs.append(grid[rr][kk][1])
+                if len(vs) < 3:
+                    continue
+                face = self.bm.faces.new(vs)
+                face.material_index = slot
+                for loop, uv in zip(face.loops, uvs):
+                    loop[self.uv].uv = uv
+
     def finish(self, parent=None):
         mesh = bpy.data.meshes.new(self.name)
         self.bm.to_mesh(mesh)
@@ -182,6 +233,8 @@ class MeshBuilder:
         for m in self.materials:
             mesh.materials.append(m)
         obj = bpy.data.objects.new(self.name, mesh)
+        for g in self.groups:
+            obj.vertex_groups.new(name=g)
         obj.location = tuple(self.origin)
         bpy.context.scene.collection.objects.link(obj)
         if parent is not None:
