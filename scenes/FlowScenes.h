@@ -30,6 +30,9 @@ void RegisterLoadingScene(engine::Engine& engine);
 // The objects that live for the whole run (ad glue, return reminder, analytics check), made by the first scene
 // that finds them missing, so a run started on any scene has them. Returns the ad glue.
 game::AdsInitialize* EnsureRunObjects();
+// The notice that progress cannot be saved, kept for the run; part of the run objects, and made on its own by the
+// screens that do not make those.
+void EnsureSaveNotice();
 
 // UI building blocks of these screens: an element under `parent` anchored between anchorMin and anchorMax of it,
 // offset by `position` and grown by `size` (canvas pixels).

@@ -23,6 +23,7 @@ void BuildLoadingScene() {
         engine::Debug::LogError(error + " (the \"Loading\" screen was not built)");
         return;
     }
+    EnsureSaveNotice();
 
     auto* canvas = UiCanvas("Canvas");
     auto& root = canvas->transform();

@@ -204,6 +204,7 @@ void BuildMainScene() {
         engine::Debug::LogError("The story levels cannot be built: " + error);
         return;
     }
+    EnsureSaveNotice();
 
     const int groundLayer = engine::LayerMask::NameToLayer("Ground");
     const int playerLayer = engine::LayerMask::NameToLayer("Player");

@@ -5,7 +5,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Canvas.h"
 #include "game/app/FirstScreenScript.h"
+#include "game/app/SaveProblemNotice.h"
 #include "game/services/AdsInitialize.h"
 #include "game/services/AnalyticsSetup.h"
 #include "game/services/AndroidNotificationManager.h"
@@ -86,7 +88,26 @@ game::AdsInitialize* EnsureRunObjects() {
         go->AddComponent<game::AnalyticsSetup>();
         engine.DontDestroyOnLoad(go);
     }
+    EnsureSaveNotice();
     return ads;
+}
+
+void EnsureSaveNotice() {
+    auto& engine = engine::Engine::current();
+    if (engine.FindObjectOfType<game::SaveProblemNotice>(true)) return;
+    // A canvas of its own above every screen's, kept for the run: the problem can start or end on any screen.
+    auto* canvas = UiCanvas("SaveNoticeCanvas");
+    canvas->GetComponent<engine::Canvas>()->sortingOrder = 1000;
+    engine.DontDestroyOnLoad(canvas);
+    auto* panel = UiImage("SaveNotice", canvas->transform(), {0, 1}, {1, 1}, {0, -28}, {0, 56});
+    panel->color = {0.55f, 0.08f, 0.08f, 0.92f};
+    panel->raycastTarget = false;  // the screen below stays playable
+    auto* label = UiText("Label", panel->transform(), "", 28, {0, 0}, {1, 1}, {0, 0}, {-40, 0});
+    label->color = {1, 1, 1, 1};
+    panel->gameObject().SetActive(false);
+    auto* notice = canvas->AddComponent<game::SaveProblemNotice>();
+    notice->panel = &panel->gameObject();
+    notice->label = label;
 }
 
 void RegisterStartScene(engine::Engine& engine) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -84,6 +85,12 @@ Json PrefToJson(const PrefValue& v) {
         e["value"] = std::get<std::string>(v);
     }
     return e;
+}
+
+// The answer comes when the write is committed; one that is not is an error, though the game keeps the value.
+void Committed(const PrefsWriteResult& result) {
+    if (result) return;
+    throw AutomationError("not saved: " + result.error + " (the value is kept for this run only)");
 }
 
 const char* PrefTypeName(const PrefValue& v) {
@@ -417,7 +424,7 @@ void AutomationDriver::AddBuiltInCommands() {
         } else if (op == "has") {
             ans["value"] = store.Has(key);
         } else if (op == "delete") {
-            store.Delete(key);
+            Committed(store.Delete(key));
         } else if (op == "set") {
             const Json& value = Arg(req, "value");
             if (!type) type = value.is_number_integer() ? "int" : value.is_number() ? "float" : "string";
@@ -426,14 +433,17 @@ void AutomationDriver::AddBuiltInCommands() {
                 if (value.is_number_unsigned() ? value.get<uint64_t>() > INT32_MAX
                                                : (value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX))
                     throw AutomationError("\"value\" does not fit a 32-bit int");
-                store.Set(key, static_cast<int32_t>(value.get<int64_t>()));
+                Committed(store.Set(key, static_cast<int32_t>(value.get<int64_t>())));
             } else if (*type == "float") {
                 if (!value.is_number() || !std::isfinite(value.get<double>()))
                     throw AutomationError("\"value\" must be a number for type float");
-                store.Set(key, value.get<float>());
+                // Past the float range the value would be stored as an infinity.
+                if (std::fabs(value.get<double>()) > std::numeric_limits<float>::max())
+                    throw AutomationError("\"value\" does not fit a 32-bit float");
+                Committed(store.Set(key, static_cast<float>(value.get<double>())));
             } else {
                 if (!value.is_string()) throw AutomationError("\"value\" must be a text for type string");
-                store.Set(key, value.get<std::string>());
+                Committed(store.Set(key, value.get<std::string>()));
             }
         } else {
             throw AutomationError("\"op\" must be get, set, has, delete or list");

@@ -8,20 +8,24 @@ std::optional<PrefValue> MemoryPrefsStore::Get(const std::string& key) const {
     return it->second;
 }
 
-void MemoryPrefsStore::Set(const std::string& key, const PrefValue& value) {
+PrefsWriteResult MemoryPrefsStore::Set(const std::string& key, const PrefValue& value) {
+    if (auto refused = Refuse(value)) return *refused;
     entries_[key] = value;
+    return {};
 }
 
 bool MemoryPrefsStore::Has(const std::string& key) const {
     return entries_.count(key) != 0;
 }
 
-void MemoryPrefsStore::Delete(const std::string& key) {
+PrefsWriteResult MemoryPrefsStore::Delete(const std::string& key) {
     entries_.erase(key);
+    return {};
 }
 
-void MemoryPrefsStore::DeleteAll() {
+PrefsWriteResult MemoryPrefsStore::DeleteAll() {
     entries_.clear();
+    return {};
 }
 
 void MemoryPrefsStore::Save() {}

@@ -9,10 +9,10 @@ namespace engine {
 class MemoryPrefsStore : public PrefsStore {
 public:
     std::optional<PrefValue> Get(const std::string& key) const override;
-    void Set(const std::string& key, const PrefValue& value) override;
+    PrefsWriteResult Set(const std::string& key, const PrefValue& value) override;
     bool Has(const std::string& key) const override;
-    void Delete(const std::string& key) override;
-    void DeleteAll() override;
+    PrefsWriteResult Delete(const std::string& key) override;
+    PrefsWriteResult DeleteAll() override;
     void Save() override;
     std::vector<std::pair<std::string, PrefValue>> List() const override;
 

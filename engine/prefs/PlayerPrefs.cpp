@@ -49,27 +49,33 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
     return Read<std::string>(key, defaultValue);
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) {
-    CurrentPrefs().Set(key, PrefValue{int32_t{value}});
+bool PlayerPrefs::SetInt(const std::string& key, int value) {
+    return CurrentPrefs().Set(key, PrefValue{int32_t{value}}).committed;
 }
-void PlayerPrefs::SetFloat(const std::string& key, float value) {
-    CurrentPrefs().Set(key, PrefValue{value});
+bool PlayerPrefs::SetFloat(const std::string& key, float value) {
+    const PrefsWriteResult result = CurrentPrefs().Set(key, PrefValue{value});
+    if (auto refused = PrefsStore::Refuse(PrefValue{value}))
+        Debug::LogWarning("The preference '" + key + "' was not changed: " + refused->error + ".");
+    return result.committed;
 }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
-    CurrentPrefs().Set(key, PrefValue{value});
+bool PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    return CurrentPrefs().Set(key, PrefValue{value}).committed;
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) {
     return CurrentPrefs().Has(key);
 }
-void PlayerPrefs::DeleteKey(const std::string& key) {
-    CurrentPrefs().Delete(key);
+bool PlayerPrefs::DeleteKey(const std::string& key) {
+    return CurrentPrefs().Delete(key).committed;
 }
-void PlayerPrefs::DeleteAll() {
-    CurrentPrefs().DeleteAll();
+bool PlayerPrefs::DeleteAll() {
+    return CurrentPrefs().DeleteAll().committed;
 }
 void PlayerPrefs::Save() {
     CurrentPrefs().Save();
+}
+std::string PlayerPrefs::SaveProblem() {
+    return CurrentPrefs().saveProblem();
 }
 
 }  // namespace engine

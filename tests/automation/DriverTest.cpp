@@ -3,10 +3,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/support/TempFolder.h"
+
 #include "engine/automation/AutomationDriver.h"
 #include "engine/scene/Reflection.h"
 #include "packages/automation/ServiceCommands.h"
 #include "engine/core/Debug.h"
+#include "engine/prefs/SqlitePrefsStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "packages/ads/AdService.h"
@@ -142,6 +145,8 @@ TEST_F(DriverTest, EveryBadRequestIsAnsweredWithAnErrorAndTheNextOneIsServed) {
         {R"({"cmd": "prefs", "op": "set", "key": "k", "type": "int", "value": "3"})", "whole number"},
         {R"({"cmd": "prefs", "op": "set", "key": "k", "type": "double", "value": 1})", "\"type\""},
         {R"({"cmd": "prefs", "op": "get"})", "missing \"key\""},
+        {R"({"cmd": "prefs", "op": "set", "key": "k", "type": "float", "value": 1e39})", "32-bit float"},
+        {R"({"cmd": "prefs", "op": "set", "key": "k", "value": -1e39})", "32-bit float"},
         {R"({"cmd": "ads", "action": "close"})", "no ad is being shown"},
         {R"({"cmd": "ads", "action": "explode"})", "\"action\""},
         {R"({"cmd": "ads", "rewarded": 1})", "\"rewarded\""},
@@ -160,6 +165,29 @@ TEST_F(DriverTest, EveryBadRequestIsAnsweredWithAnErrorAndTheNextOneIsServed) {
     }
     EXPECT_EQ(json::parse(driver.Handle(R"({"cmd": "fly", "id": "x"})"))["id"], "x") << "errors echo the id too";
     EXPECT_FALSE(engine.prefs().Has("k")) << "a refused request writes nothing";
+}
+
+// The answer comes when the write is committed; a store that keeps writes in memory only must not answer ok.
+TEST(DriverPrefsTest, AWriteThatIsNotSavedIsAnsweredWithTheReason) {
+    Debug::SetStderrEnabled(false);
+    dvtest::TempFolder folder;
+    dvtest::WriteText(folder.path() / "plain", "x");
+    EngineOptions options;
+    // A data folder "inside" a plain file: no store file can be made, whoever runs the test.
+    options.prefs = SqlitePrefsStore::Open(folder.path() / "plain" / "data");
+    Engine engine(std::move(options));
+    AutomationDriver driver(engine);
+    Debug::SetStderrEnabled(true);
+    for (const char* line : {R"({"cmd": "prefs", "op": "set", "key": "Cash", "type": "int", "value": 500})",
+                             R"({"cmd": "prefs", "op": "set", "key": "Name", "value": "Ada"})",
+                             R"({"cmd": "prefs", "op": "delete", "key": "Name"})"}) {
+        SCOPED_TRACE(line);
+        const json a = json::parse(driver.Handle(line));
+        EXPECT_EQ(a["ok"], false);
+        EXPECT_EQ(a["error"].get<std::string>().rfind("not saved: ", 0), 0u) << a["error"];
+    }
+    const json got = json::parse(driver.Handle(R"({"cmd": "prefs", "op": "get", "key": "Cash"})"));
+    EXPECT_EQ(got["value"], 500) << "the value is kept for the run";
 }
 
 TEST_F(DriverTest, DeepNestingIsRefusedButBracketsInsideTextsAreJustText) {

@@ -62,8 +62,8 @@ TEST_P(PrefsStoreTest, EntriesKeepTheirTypeAndValueAcrossReopen) {
         {"float half", 0.5f},
         {"float negative zero", -0.0f},
         {"float smallest denormal", std::numeric_limits<float>::denorm_min()},
-        {"float infinity", std::numeric_limits<float>::infinity()},
-        {"float nan", std::numeric_limits<float>::quiet_NaN()},
+        {"float largest", std::numeric_limits<float>::max()},
+        {"float most negative", std::numeric_limits<float>::lowest()},
         {"string empty", ""s},
         {"string utf8", "Dovrelle \xc3\xa9t\xc3\xa9 \xe2\x98\x85"s},
         {"string with nul", "a\0b"s},
@@ -84,6 +84,23 @@ TEST_P(PrefsStoreTest, EntriesKeepTheirTypeAndValueAcrossReopen) {
         EXPECT_EQ(store_->List().size(), cases.size());
         Reopen();
     }
+}
+
+// They would read back as something else (the driver has no way to show them), so they never go in.
+TEST_P(PrefsStoreTest, AFloatThatIsNotFiniteIsRefusedAndTheOldValueStays) {
+    ASSERT_TRUE(store_->Set("timer", 12.5f).committed);
+    for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN()}) {
+        const engine::PrefsWriteResult result = store_->Set("timer", bad);
+        EXPECT_FALSE(result.committed) << bad;
+        EXPECT_NE(result.error.find("finite"), std::string::npos) << result.error;
+        EXPECT_FALSE(store_->Set("fresh", bad).committed);
+        EXPECT_FALSE(engine::PlayerPrefs::SetFloat("fresh", bad));
+    }
+    Reopen();
+    EXPECT_EQ(store_->Get("timer"), PrefValue{12.5f});
+    EXPECT_FALSE(store_->Has("fresh"));
+    EXPECT_EQ(store_->saveProblem(), "") << "a refused value is no reason to warn the player";
 }
 
 TEST_P(PrefsStoreTest, ReadingWithAnotherTypeReadsAbsent) {

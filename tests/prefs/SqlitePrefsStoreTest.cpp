@@ -230,10 +230,12 @@ TEST_F(BadFileTest, AFileHeldByAnotherProcessIsLeftAlone) {
               SQLITE_OK);
 
     auto store = engine::SqlitePrefsStore::Open(dir);
-    EXPECT_EQ(dynamic_cast<engine::SqlitePrefsStore*>(store.get()), nullptr);
+    EXPECT_TRUE(store->readOnly());
+    EXPECT_NE(store->saveProblem(), "");
     EXPECT_EQ(ErrorsMentioning("kept in memory for this run"), 1);
     EXPECT_FALSE(fs::exists(dir / "prefs.sqlite.corrupt-1"));
-    store->Set("coins", int32_t{9});  // goes nowhere, but works for this run
+    // Goes nowhere and says so, but works for this run.
+    EXPECT_FALSE(store->Set("coins", int32_t{9}).committed);
     EXPECT_EQ(std::get<int32_t>(*store->Get("coins")), 9);
     store.reset();
 
@@ -259,7 +261,9 @@ TEST_F(BadFileTest, AnUnusableFolderKeepsPreferencesInMemory) {
     auto store = engine::SqlitePrefsStore::Open(folder_.path() / "plain" / "data");
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(ErrorsMentioning("kept in memory for this run"), 1);
-    store->Set("k", int32_t{3});
+    const engine::PrefsWriteResult result = store->Set("k", int32_t{3});
+    EXPECT_FALSE(result.committed) << "a write that reaches no disk is not acknowledged";
+    EXPECT_NE(result.error, "");
     EXPECT_EQ(std::get<int32_t>(*store->Get("k")), 3);
 }
 
