@@ -1,6 +1,7 @@
 #include "game/app/SaveProblemNotice.h"
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -14,6 +15,10 @@ void SaveProblemNotice::Update() {
     shown_ = problem;
     if (label) label->text = problem.empty() ? std::string() : NoticeText(problem);
     if (panel) panel->SetActive(!problem.empty());
+}
+
+void SaveProblemNotice::Reflect(engine::Reflector<SaveProblemNotice>& r) {
+    r.field("panel", &SaveProblemNotice::panel).field("label", &SaveProblemNotice::label);
 }
 
 }  // namespace game

@@ -20,9 +20,7 @@ public:
     // "Progress cannot be saved: the disk is full."
     static std::string NoticeText(const std::string& problem);
 
-    static void Reflect(engine::Reflector<SaveProblemNotice>& r) {
-        r.field("panel", &SaveProblemNotice::panel).field("label", &SaveProblemNotice::label);
-    }
+    static void Reflect(engine::Reflector<SaveProblemNotice>& r);
 
 private:
     std::string shown_;
