@@ -28,7 +28,15 @@
 
 namespace {
 
-bool QuitAsked() { return engine::AppServices::QuitRequested() || engine::SignalHandler::QuitRequested(); }
+// Asked between requests and between frames: once a signal is seen here the quit path follows at once, so a
+// second signal from then on must not cut it off.
+bool QuitAsked() {
+    if (engine::SignalHandler::QuitRequested()) {
+        engine::SignalHandler::BeginQuit();
+        return true;
+    }
+    return engine::AppServices::QuitRequested();
+}
 
 // `stepper`: how a frame is taken when a window is open (events, the frame, the picture); empty headless.
 int RunAutomation(engine::Engine& engine, engine::AutomationDriver::FrameStepper stepper = {}) {
@@ -104,6 +112,7 @@ int main(int argc, char** argv) {
         rc = apps::RunPuzzleDemo(engine, stdout, QuitAsked);
 
     // Every way out goes through the quit path: OnApplicationQuit everywhere, the store flushed.
+    engine::SignalHandler::BeginQuit();
     engine.Quit();
     engine::Debug::RemoveSink(fileLog);
     return rc;

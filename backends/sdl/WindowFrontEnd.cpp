@@ -72,7 +72,7 @@ bool WindowFrontEnd::Open(const Options& options, std::string& error) {
     engine::EventSystem::Get();  // the UI layer presses buttons from the pointer this front end feeds
     engine_.input().touchSupported = SDL_GetNumTouchDevices() > 0;
     UpdateSizes();
-    engine::AutomationDriver::SetScreenshotHook([this](const std::string& file) { return SaveScreenshot(file); });
+    engine::AutomationDriver::SetScreenshotHook([this](std::vector<uint8_t>& png) { return ScreenshotPng(png); });
     closed_ = false;
     if (options.loadFirstScene && engine_.activeScene().name.empty() && !engine_.scenes().empty())
         engine_.LoadSceneNow(engine_.scenes().front().name);
@@ -198,16 +198,12 @@ std::shared_ptr<engine::Texture> WindowFrontEnd::Screenshot() {
     return renderer_->ReadPixels();
 }
 
-std::string WindowFrontEnd::SaveScreenshot(const fs::path& file) {
+std::string WindowFrontEnd::ScreenshotPng(std::vector<uint8_t>& png) {
     auto tex = Screenshot();
     if (!tex) return "the window is not open";
-    auto png = engine::ImageCodec::EncodePng(*tex);
-    if (!png.ok()) return png.error;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot write " + file.string();
-    out.write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<std::streamsize>(png.bytes.size()));
-    out.close();
-    if (!out) return "cannot write " + file.string();
+    auto encoded = engine::ImageCodec::EncodePng(*tex);
+    if (!encoded.ok()) return encoded.error;
+    png = std::move(encoded.bytes);
     return {};
 }
 

@@ -57,8 +57,8 @@ public:
 
     // Draws the current state again and reads it back (no frame passes).
     std::shared_ptr<engine::Texture> Screenshot();
-    // The same as a PNG file; an empty text on success, else what went wrong.
-    std::string SaveScreenshot(const std::filesystem::path& file);
+    // The same as PNG bytes; an empty text on success, else what went wrong.
+    std::string ScreenshotPng(std::vector<uint8_t>& png);
 
     Window& window() { return window_; }
     GlRenderer& renderer() { return *renderer_; }

@@ -1,9 +1,13 @@
 #include "engine/automation/AutomationDriver.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <cmath>
 #include <istream>
 #include <limits>
@@ -12,6 +16,7 @@
 #include <ostream>
 
 #include "engine/core/Debug.h"
+#include "engine/io/app/AppData.h"
 #include "engine/scene/Engine.h"
 #include "engine/automation/AutomationArgs.h"
 
@@ -128,6 +133,66 @@ bool NestedTooDeeply(const std::string& line) {
     return false;
 }
 
+// Where a screenshot may go: a plain file name, or a path whose folder, with every link in it followed, is the
+// data folder or inside it. The last part is never followed: the picture replaces whatever has that name.
+struct Target {
+    std::filesystem::path folder;  // resolved, inside the data folder
+    std::string name;              // one path component
+};
+
+std::optional<Target> ResolveInDataFolder(const std::string& file, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base = fs::canonical(AppData::Folder(), ec);
+    if (ec) {
+        error = "the data folder cannot be used: " + ec.message();
+        return std::nullopt;
+    }
+    const fs::path given(file);
+    const fs::path full = (given.is_absolute() ? given : base / given).lexically_normal();
+    const std::string name = full.filename().string();
+    const std::string refusal = "\"file\" must be a file name in the data folder or a path inside it";
+    if (name.empty() || name == "." || name == "..") {
+        error = refusal;
+        return std::nullopt;
+    }
+    const fs::path folder = fs::canonical(full.parent_path(), ec);
+    const fs::path inside = ec ? fs::path() : folder.lexically_relative(base);
+    if (ec || inside.empty() || *inside.begin() == "..") {
+        error = refusal;
+        return std::nullopt;
+    }
+    return Target{folder, name};
+}
+
+// Writes a new file beside the target and renames it over the target, so a reader never sees half a picture and
+// no existing file (a link, a pipe) is ever opened.
+std::string WriteReplacing(const Target& target, const std::vector<uint8_t>& bytes) {
+    const int dir = ::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return std::strerror(errno);
+    static std::atomic<unsigned> counter{0};
+    const std::string temp = "." + target.name + ".part-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    const int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const std::string why = std::strerror(errno);
+        ::close(dir);
+        return why;
+    }
+    std::string why;
+    size_t done = 0;
+    while (done < bytes.size() && why.empty()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) why = n < 0 ? std::strerror(errno) : "nothing was written";
+        else done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && why.empty()) why = std::strerror(errno);
+    if (why.empty() && ::renameat(dir, temp.c_str(), dir, target.name.c_str()) != 0) why = std::strerror(errno);
+    if (!why.empty()) ::unlinkat(dir, temp.c_str(), 0);
+    ::close(dir);
+    return why;
+}
+
 std::string Dump(const Json& j) {
     // Object names and log lines come from content: a broken byte must not turn the answer into an exception.
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -153,6 +218,12 @@ std::string AutomationDriver::Handle(const std::string& line) {
     if (NestedTooDeeply(line)) {
         answer["ok"] = false;
         answer["error"] = "nested more than " + std::to_string(kMaxNesting) + " levels deep";
+        return Dump(answer);
+    }
+    // The JSON reader takes a NUL byte for the end of the text, so whatever follows it would be ignored.
+    if (line.find('\0') != std::string::npos) {
+        answer["ok"] = false;
+        answer["error"] = "a request must not contain a NUL byte";
         return Dump(answer);
     }
     Json request = Json::parse(line, nullptr, false);
@@ -193,49 +264,76 @@ std::string AutomationDriver::Handle(const std::string& line) {
     return Dump(answer);
 }
 
-int AutomationDriver::Run(std::istream& in, std::ostream& out) {
-    std::string line;
-    while (!quit_ && std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        out << Handle(line) << '\n' << std::flush;
+void AutomationDriver::Take(const char* data, size_t size, std::ostream& out) {
+    // One pass over the bytes: each is looked at once, and of a line only kMaxLineBytes are ever held.
+    while (size > 0 && !quit_) {
+        const char* nl = static_cast<const char*>(std::memchr(data, '\n', size));
+        const size_t part = nl ? static_cast<size_t>(nl - data) : size;
+        if (!overlong_) {
+            if (line_.size() + part > kMaxLineBytes) {
+                overlong_ = true;
+                std::string().swap(line_);
+            } else {
+                line_.append(data, part);
+            }
+        }
+        if (!nl) return;
+        EndLine(out);
+        data = nl + 1;
+        size -= part + 1;
     }
+}
+
+void AutomationDriver::EndLine(std::ostream& out) {
+    if (overlong_) {
+        overlong_ = false;
+        Json answer = {{"ok", false},
+                       {"error", "the request is longer than the limit of " + std::to_string(kMaxLineBytes) +
+                                     " bytes; it was not read"}};
+        out << Dump(answer) << '\n' << std::flush;
+        return;
+    }
+    std::string line = std::move(line_);
+    line_.clear();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) return;
+    out << Handle(line) << '\n' << std::flush;
+}
+
+int AutomationDriver::Run(std::istream& in, std::ostream& out) {
+    std::streambuf* source = in.rdbuf();
+    char chunk[4096];
+    size_t filled = 0;
+    // Byte by byte from the stream's own buffer, handed on in chunks: a line ends the chunk so that a request is
+    // served as soon as its newline is there.
+    for (int c; !quit_ && (c = source->sbumpc()) != std::char_traits<char>::eof();) {
+        chunk[filled++] = static_cast<char>(c);
+        if (c == '\n' || filled == sizeof chunk) {
+            Take(chunk, std::exchange(filled, 0), out);
+        }
+    }
+    if (!quit_ && filled) Take(chunk, filled, out);
+    if (!quit_ && (!line_.empty() || overlong_)) EndLine(out);
     return 0;
 }
 
 int AutomationDriver::RunFd(int inFd, std::ostream& out, const std::function<bool()>& stop) {
-    std::string buffer;
-    bool eof = false;
-    auto serve = [&](std::string line) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) return;
-        out << Handle(line) << '\n' << std::flush;
-    };
+    stop_ = stop;
     while (!quit_ && !(stop && stop())) {
-        size_t nl = buffer.find('\n');
-        if (nl != std::string::npos) {
-            std::string line = buffer.substr(0, nl);
-            buffer.erase(0, nl + 1);
-            serve(std::move(line));
-            continue;
-        }
-        if (eof) {
-            if (!buffer.empty()) serve(std::exchange(buffer, {}));
-            break;
-        }
         pollfd p{inFd, POLLIN, 0};
         const int r = poll(&p, 1, 50);
         if (r < 0 && errno != EINTR) break;
         if (r <= 0) continue;
-        char chunk[4096];
+        char chunk[65536];
         const ssize_t n = read(inFd, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) {
-            eof = true;
-            continue;
+            if (!line_.empty() || overlong_) EndLine(out);
+            break;
         }
-        buffer.append(chunk, static_cast<size_t>(n));
+        Take(chunk, static_cast<size_t>(n), out);
     }
+    stop_ = nullptr;
     return 0;
 }
 
@@ -251,10 +349,11 @@ void AutomationDriver::AddBuiltInCommands() {
             name = s.get<std::string>();
             if (!e.HasScene(name)) throw AutomationError("unknown scene \"" + name + "\"");
         } else if (s.is_number_integer()) {
-            const int64_t index = s.get<int64_t>();
+            // An unsigned number past the int64 range is no build index; it must not wrap to a negative one.
+            const bool fits = !s.is_number_unsigned() || s.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
             for (const auto& info : e.scenes())
-                if (info.buildIndex == index) name = info.name;
-            if (name.empty()) throw AutomationError("no scene with build index " + std::to_string(index));
+                if (fits && info.buildIndex == s.get<int64_t>()) name = info.name;
+            if (name.empty()) throw AutomationError("no scene with build index " + s.dump());
         } else {
             throw AutomationError("\"scene\" must be a scene name or a build index");
         }
@@ -283,11 +382,18 @@ void AutomationDriver::AddBuiltInCommands() {
             dt = NumberArg(req, "dt");
             if (!(dt > 0 && dt <= 1)) throw AutomationError("\"dt\" must be more than 0 and at most 1 second");
         }
+        // A signal asking the game to quit is seen between frames, so a long step never holds up the quit path.
+        bool stopped = false;
         for (int64_t i = 0; i < frames && !e.quitRequested(); ++i) {
+            if (stop_ && stop_()) {
+                stopped = true;
+                break;
+            }
             if (stepper_) stepper_(static_cast<float>(dt));
             else e.Frame(static_cast<float>(dt));
         }
         timeFields(ans);
+        if (stopped || e.quitRequested()) ans["quitting"] = true;
     });
 
     AddCommand("time", [timeFields](const Json&, Json& ans) { timeFields(ans); });
@@ -459,14 +565,21 @@ void AutomationDriver::AddBuiltInCommands() {
     AddCommand("screenshot", [](const Json& req, Json& ans) {
         const std::string file = StringArg(req, "file");
         if (file.empty()) throw AutomationError("\"file\" must not be empty");
+        if (file.find('\0') != std::string::npos) throw AutomationError("\"file\" must not contain a NUL byte");
         ScreenshotHook hook;
         {
             std::lock_guard lock(gHookMutex);
             hook = gScreenshotHook;
         }
         if (!hook) throw AutomationError("no renderer");
-        const std::string error = hook(file);
+        std::string error;
+        const auto target = ResolveInDataFolder(file, error);
+        if (!target) throw AutomationError(error);
+        std::vector<uint8_t> png;
+        error = hook(png);
         if (!error.empty()) throw AutomationError(error);
+        error = WriteReplacing(*target, png);
+        if (!error.empty()) throw AutomationError("cannot write \"" + file + "\": " + error);
         ans["file"] = file;
     });
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -24,8 +25,9 @@ public:
     using Json = nlohmann::json;
     // Fills `answer` (ok is set by the driver) or throws AutomationError with the text for the caller.
     using Command = std::function<void(const Json& request, Json& answer)>;
-    // Writes a picture of the current frame to `file`; returns an empty text on success, else what went wrong.
-    using ScreenshotHook = std::function<std::string(const std::string& file)>;
+    // Takes a picture of the current frame as PNG bytes; returns an empty text on success, else what went wrong.
+    // The driver writes the file itself, inside the data folder.
+    using ScreenshotHook = std::function<std::string(std::vector<uint8_t>& png)>;
 
     explicit AutomationDriver(Engine& engine);
     ~AutomationDriver();
@@ -35,11 +37,14 @@ public:
     // Answers one request line (without its newline). Never throws.
     std::string Handle(const std::string& line);
 
-    // Serves requests from `in` until the end of input or `quit`; blank lines are skipped. Returns 0.
+    // Serves requests from `in` until the end of input or `quit`; blank lines are skipped. A line longer than
+    // kMaxLineBytes is not read: it is answered with an error and skipped. Returns 0.
     int Run(std::istream& in, std::ostream& out);
-    // The same on file descriptors, checking `stop` between lines (a signal asked the game to quit) so a blocked
-    // read never holds up the quit path. Returns 0.
+    // The same on file descriptors, checking `stop` between lines and between the frames of a `step` (a signal
+    // asked the game to quit) so neither a blocked read nor a long step holds up the quit path. Returns 0.
     int RunFd(int inFd, std::ostream& out, const std::function<bool()>& stop);
+
+    static constexpr size_t kMaxLineBytes = 4u << 20;
 
     // True once `quit` has been served: the caller leaves its loop and exits 0.
     bool quitRequested() const { return quit_; }
@@ -60,6 +65,12 @@ public:
 
 private:
     void AddBuiltInCommands();
+    // Cuts input into lines and serves each complete one.
+    void Take(const char* data, size_t size, std::ostream& out);
+    void EndLine(std::ostream& out);
+    std::string line_;
+    bool overlong_ = false;
+    std::function<bool()> stop_;
     Engine& engine_;
     std::shared_ptr<LogCapture> log_;
     std::map<std::string, Command> commands_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "engine/scene/Reflection.h"
 #include "packages/automation/ServiceCommands.h"
 #include "engine/core/Debug.h"
+#include "engine/io/app/AppData.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -125,6 +127,7 @@ TEST_F(DriverTest, EveryBadRequestIsAnsweredWithAnErrorAndTheNextOneIsServed) {
         {R"({"cmd": "load", "scene": "Moon"})", "unknown scene"},
         {R"({"cmd": "load", "scene": 9})", "no scene with build index 9"},
         {R"({"cmd": "load", "scene": [0]})", "\"scene\""},
+        {R"({"cmd": "load", "scene": 9223372036854775808})", "no scene with build index 9223372036854775808"},
         {R"({"cmd": "call", "path": "House/Crate", "component": "Barrel", "method": "Open"})", "has no Barrel"},
         {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "Fly"})", "no operation \"Fly\""},
         {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "AddCoins", "args": ["x"]})",
@@ -164,6 +167,10 @@ TEST_F(DriverTest, EveryBadRequestIsAnsweredWithAnErrorAndTheNextOneIsServed) {
         EXPECT_EQ(next["id"], id);
     }
     EXPECT_EQ(json::parse(driver.Handle(R"({"cmd": "fly", "id": "x"})"))["id"], "x") << "errors echo the id too";
+    // The JSON reader would stop at the NUL and carry out the first half.
+    const std::string withNul("{\"cmd\": \"quit\"}\0{\"cmd\": \"time\"}", 31);
+    EXPECT_EQ(json::parse(driver.Handle(withNul))["error"], "a request must not contain a NUL byte");
+    EXPECT_FALSE(engine.quitRequested());
     EXPECT_FALSE(engine.prefs().Has("k")) << "a refused request writes nothing";
 }
 
@@ -404,14 +411,96 @@ TEST_F(DriverTest, AdsSetsInventoryAndEndsTheShownAd) {
 }
 
 TEST_F(DriverTest, ScreenshotGoesThroughTheRendererHook) {
-    std::string asked;
-    AutomationDriver::SetScreenshotHook([&](const std::string& file) {
-        asked = file;
-        return file == "full/disk.png" ? std::string("disk full") : std::string();
+    dvtest::TempFolder data;
+    AppData::SetOverride(data.path());
+    int asked = 0;
+    AutomationDriver::SetScreenshotHook([&](std::vector<uint8_t>& png) {
+        png = {1, 2, 3};
+        return ++asked == 2 ? std::string("the window is not open") : std::string();
     });
     EXPECT_EQ(AskOk({{"cmd", "screenshot"}, {"file", "menu.png"}})["file"], "menu.png");
-    EXPECT_EQ(asked, "menu.png");
-    EXPECT_EQ(Ask({{"cmd", "screenshot"}, {"file", "full/disk.png"}})["error"], "disk full");
+    EXPECT_EQ(dvtest::ReadFile(data.path() / "menu.png"), "\x01\x02\x03");
+    EXPECT_EQ(Ask({{"cmd", "screenshot"}, {"file", "menu.png"}})["error"], "the window is not open");
+    AppData::ClearOverride();
+}
+
+// A screenshot replaces the file of its name in the data folder and touches nothing else: not what a link points
+// at, not a pipe (which would block the game), nothing outside the folder.
+TEST_F(DriverTest, ScreenshotsAreWrittenOnlyInsideTheDataFolder) {
+    namespace fs = std::filesystem;
+    dvtest::TempFolder root;
+    const fs::path data = fs::canonical(root.path()) / "data", outside = fs::canonical(root.path()) / "outside";
+    fs::create_directories(data / "shots");
+    fs::create_directories(outside);
+    dvtest::WriteText(outside / "precious.txt", "keep");
+    fs::create_directory_symlink(outside, data / "out");
+    fs::create_symlink(outside / "precious.txt", data / "link.png");
+    ASSERT_EQ(mkfifo((data / "pipe.png").c_str(), 0644), 0);
+    AppData::SetOverride(data);
+    AutomationDriver::SetScreenshotHook([](std::vector<uint8_t>& png) {
+        png = {0x89, 'P', 'N', 'G'};
+        return std::string();
+    });
+    struct Case {
+        std::string file;
+        std::string error;  // a part of it; empty: written at `written`
+        fs::path written;
+    };
+    const std::string notInside = "must be a file name in the data folder or a path inside it";
+    const Case cases[] = {
+        {"menu.png", "", data / "menu.png"},
+        {"shots/menu.png", "", data / "shots" / "menu.png"},
+        {(data / "shots" / "whole.png").string(), "", data / "shots" / "whole.png"},
+        {"shots/../up.png", "", data / "up.png"},
+        {"link.png", "", data / "link.png"},
+        {"pipe.png", "", data / "pipe.png"},
+        {"../escape.png", notInside, {}},
+        {(outside / "whole.png").string(), notInside, {}},
+        {"out/through-the-link.png", notInside, {}},
+        {"missing/x.png", notInside, {}},
+        {"..", notInside, {}},
+        {"shots/", notInside, {}},
+        {"shots", "cannot write \"shots\"", {}},
+        {std::string("menu.png\0.txt", 13), "must not contain a NUL byte", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const json a = Ask({{"cmd", "screenshot"}, {"file", c.file}});
+        if (c.error.empty()) {
+            ASSERT_EQ(a["ok"], true) << a.dump();
+            EXPECT_FALSE(fs::is_symlink(c.written));
+            EXPECT_TRUE(fs::is_regular_file(c.written));
+            EXPECT_EQ(dvtest::ReadFile(c.written), "\x89PNG");
+        } else {
+            EXPECT_EQ(a["ok"], false);
+            EXPECT_NE(a["error"].get<std::string>().find(c.error), std::string::npos) << a["error"];
+        }
+    }
+    EXPECT_EQ(dvtest::ReadFile(outside / "precious.txt"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(data / "menu.png.txt"));
+    for (const auto& e : fs::recursive_directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << "left behind: " << e.path();
+    AppData::ClearOverride();
+}
+
+// Each byte is looked at once and a line is held only up to the limit, however long it is.
+TEST_F(DriverTest, ALineOverTheLimitIsAnsweredWithAnErrorAndTheNextLineIsServed) {
+    std::string input(AutomationDriver::kMaxLineBytes + 1, 'x');
+    input += "\n{\"cmd\": \"time\", \"id\": 2}\n" + std::string(AutomationDriver::kMaxLineBytes, ' ') +
+             "{\"cmd\": \"scene\", \"id\": 3}";
+    std::istringstream in(input);
+    std::ostringstream out;
+    driver.Run(in, out);
+    std::istringstream answers(out.str());
+    std::string line;
+    ASSERT_TRUE(std::getline(answers, line));
+    EXPECT_NE(json::parse(line)["error"].get<std::string>().find("longer than the limit"), std::string::npos);
+    ASSERT_TRUE(std::getline(answers, line));
+    EXPECT_EQ(json::parse(line)["id"], 2);
+    ASSERT_TRUE(std::getline(answers, line)) << "the last line, without a newline, is over the limit too";
+    EXPECT_EQ(json::parse(line)["ok"], false);
+    EXPECT_FALSE(std::getline(answers, line));
 }
 
 TEST_F(DriverTest, QuitTakesTheQuitPathAndEndsTheLoop) {

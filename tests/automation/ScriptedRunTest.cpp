@@ -79,6 +79,47 @@ TEST(ScriptedRunTest, ATerminationSignalWhileWaitingForARequestTakesTheQuitPath)
     EXPECT_EQ(game.Wait(), 0) << "the end of input is a quit too";
 }
 
+// A step of a million frames takes a long while; the signal is seen between two of them, and a second signal
+// while the quit path saves does not cut it off.
+TEST(ScriptedRunTest, ATerminationSignalDuringALongStepTakesTheQuitPathWithinAFrame) {
+    dvtest::TempFolder dir;
+    {
+        dvtest::ChildProcess game(GameArgs(dir));
+        game.WriteLine(R"({"cmd": "prefs", "op": "set", "key": "Cash", "type": "int", "value": 900})");
+        ASSERT_EQ(Parse(game.ReadLine().value_or("{}"))["ok"], true);
+        game.WriteLine(R"({"cmd": "step", "frames": 1000000, "id": "long"})");
+        usleep(300 * 1000);
+        kill(game.pid(), SIGTERM);
+        const json answer = Parse(game.ReadLine(std::chrono::seconds(10)).value_or("{}"));
+        EXPECT_EQ(answer["id"], "long");
+        EXPECT_EQ(answer["ok"], true);
+        EXPECT_EQ(answer["quitting"], true);
+        ASSERT_TRUE(answer["frame"].is_number());
+        EXPECT_LT(answer["frame"].get<int64_t>(), 1000000);
+        kill(game.pid(), SIGTERM);
+        EXPECT_EQ(game.Wait(), 0) << "the second signal waited for the quit path";
+    }
+    dvtest::ChildProcess game(GameArgs(dir));
+    game.WriteLine(R"({"cmd": "prefs", "op": "get", "key": "Cash"})");
+    game.CloseInput();
+    EXPECT_EQ(Parse(game.ReadLine().value_or("{}"))["value"], 900);
+    EXPECT_EQ(game.Wait(), 0);
+}
+
+TEST(ScriptedRunTest, An80MegabyteRequestLineIsRefusedAndTheNextRequestIsServed) {
+    dvtest::TempFolder dir;
+    dvtest::ChildProcess game(GameArgs(dir));
+    game.WriteLine("{\"cmd\": \"prefs\", \"op\": \"set\", \"key\": \"k\", \"value\": \"" +
+                   std::string(80u << 20, 'x') + "\"}");
+    game.WriteLine(R"({"cmd": "time", "id": 2})");
+    const json refused = Parse(game.ReadLine(std::chrono::seconds(60)).value_or("{}"));
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_NE(refused.value("error", "").find("longer than the limit"), std::string::npos) << refused.dump();
+    EXPECT_EQ(Parse(game.ReadLine().value_or("{}"))["id"], 2);
+    game.CloseInput();
+    EXPECT_EQ(game.Wait(), 0);
+}
+
 TEST(ScriptedRunTest, TheHeadlessDemoPlaysPuzzleLevelOneFromTheStartScreen) {
     dvtest::TempFolder dir;
     dvtest::ChildProcess game({DOVRELLE_EXE, "--headless", "--demo", "--data-dir", dir.path().string()});

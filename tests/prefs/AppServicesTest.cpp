@@ -131,4 +131,19 @@ TEST(AppServicesDeathTest, ASecondSignalEndsTheProcess) {
         ::testing::KilledBySignal(SIGTERM), "");
 }
 
+// The quit path saves the player's progress: a second signal while it runs must not cut it off.
+TEST(AppServicesDeathTest, ASecondSignalDuringTheQuitPathWaitsForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            engine::SignalHandler::Install();
+            std::raise(SIGTERM);
+            engine::SignalHandler::BeginQuit();
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+            std::_Exit(engine::SignalHandler::QuitRequested() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

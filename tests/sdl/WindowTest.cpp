@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/io/app/AppData.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -436,8 +438,9 @@ TEST_F(WindowTest, TheInterstitialClosesFromItsButtonAndBannersShowAsPlaceholder
 TEST_F(WindowTest, TheAutomationScreenshotWritesAPngOfTheWindow) {
     MakeCamera({0.5f, 0.2f, 0.1f, 1});
     engine::AutomationDriver driver(e());
-    auto file = std::filesystem::temp_directory_path() / ("dv_sdl_shot_" + std::to_string(getpid()) + ".png");
-    std::string answer = driver.Handle(R"({"cmd": "screenshot", "file": ")" + file.string() + R"("})");
+    // Screenshots go in the data folder.
+    auto file = engine::AppData::Folder() / ("dv_sdl_shot_" + std::to_string(getpid()) + ".png");
+    std::string answer = driver.Handle(R"({"cmd": "screenshot", "file": ")" + file.filename().string() + R"("})");
     EXPECT_NE(answer.find("\"ok\":true"), std::string::npos) << answer;
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

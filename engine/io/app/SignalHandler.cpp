@@ -12,8 +12,10 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal flag must be lo
 struct sigaction gPreviousInt, gPreviousTerm;
 bool gInstalled = false;
 
+std::atomic<bool> gQuitting{false};
+
 extern "C" void OnQuitSignal(int sig) {
-    if (gSignal.exchange(sig) != 0) {
+    if (gSignal.exchange(sig) != 0 && !gQuitting.load()) {
         // Asked twice: the loop is not getting there, so stop the way the signal normally stops a process.
         std::signal(sig, SIG_DFL);
         std::raise(sig);
@@ -51,6 +53,10 @@ int SignalHandler::Signal() {
 }
 void SignalHandler::Clear() {
     gSignal.store(0);
+    gQuitting.store(false);
+}
+void SignalHandler::BeginQuit() {
+    gQuitting.store(true);
 }
 
 }  // namespace engine
