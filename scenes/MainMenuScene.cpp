@@ -10,7 +10,7 @@
 #include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Material.h"
-#include "engine/graphics/MeshRenderer.h"
+#include "engine/animation/Animator.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -28,6 +28,7 @@
 #include "game/services/AdShowingScript.h"
 #include "game/services/CrossPromoPanelScript.h"
 #include "game/services/OnEnableScript.h"
+#include "packages/character/HumanoidBody.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/SceneData.h"
 #include "scenes/StoreLinks.h"
@@ -211,40 +212,46 @@ std::shared_ptr<engine::Texture> ClothTexture(const std::string& name, Color c) 
     return t;
 }
 
-GameObject* Mesh(const std::string& name, GameObject* parent, engine::PrimitiveType shape, Vector3 position,
-                 Vector3 scale, std::shared_ptr<engine::Material> material, bool active = true) {
-    GameObject* go = GameObject::Create(name, &parent->transform());
-    go->transform().SetLocalPosition(position);
-    go->transform().SetLocalScale(scale);
-    auto* r = go->AddComponent<engine::MeshRenderer>();
-    r->mesh = engine::MeshRenderer::Primitive(shape);
-    r->SetMaterial(std::move(material));
-    go->SetActive(active);
-    return go;
-}
-
 }  // namespace
 
-// The player character of primitives: trousers, a shirt body, head, hair and the two hats (hidden).
-CharacterModel BuildCharacterModel(GameObject& root, const ShopData& shop) {
+// The player character: a body skinned to the rig (shirt, trousers and skin), the hair and the two hats (hidden)
+// as meshes bound to the same bones.
+CharacterModel BuildCharacterModel(GameObject& root, const ShopData& shop, engine::Transform* rig) {
+    using packages::character::HumanoidBody;
     CharacterModel m;
     m.clothes = engine::Material::Create("PlayerClothes");
     m.hair = engine::Material::Create("PlayerHair");
     auto skin = engine::Material::Create("PlayerSkin", {0.96f, 0.8f, 0.66f, 1});
     auto trousers = engine::Material::Create("PlayerTrousers", {0.2f, 0.25f, 0.4f, 1});
-    GameObject* r = &root;
-    Mesh("Legs", r, engine::PrimitiveType::Capsule, {0, 0.5f, 0}, {0.35f, 0.5f, 0.3f}, trousers);
-    Mesh("Body", r, engine::PrimitiveType::Capsule, {0, 1.15f, 0}, {0.5f, 0.45f, 0.35f}, m.clothes);
-    Mesh("Head", r, engine::PrimitiveType::Sphere, {0, 1.75f, 0}, {0.38f, 0.4f, 0.38f}, skin);
-    Mesh("Hair", r, engine::PrimitiveType::Sphere, {0, 1.85f, 0.03f}, {0.4f, 0.25f, 0.4f}, m.hair);
-    auto capMat = engine::Material::Create("Hat0", shop.hats[0].color);
-    GameObject* cap =
-        Mesh("Hat0", r, engine::PrimitiveType::Sphere, {0, 1.95f, 0}, {0.42f, 0.18f, 0.42f}, capMat, false);
-    Mesh("Peak", cap, engine::PrimitiveType::Cube, {0, -0.2f, -0.6f}, {0.6f, 0.1f, 0.6f}, capMat);
-    auto sunMat = engine::Material::Create("Hat1", shop.hats[1].color);
-    GameObject* sun = Mesh("Hat1", r, engine::PrimitiveType::Cube, {0, 1.98f, 0}, {0.8f, 0.03f, 0.8f}, sunMat, false);
-    Mesh("Crown", sun, engine::PrimitiveType::Sphere, {0, 3, 0}, {0.5f, 6, 0.5f}, sunMat);
-    m.hats = {cap, sun};
+    if (!rig) {
+        // the menu's preview: a rig of its own, posed by its own animator
+        if (!root.GetComponent<engine::Animator>()) root.AddComponent<engine::Animator>();
+        engine::HumanoidRig::Build(root);
+        rig = &root.transform();
+    }
+    auto part = [&](const std::string& name, bool active) {
+        GameObject* go = GameObject::Create(name, &root.transform());
+        go->layer = root.layer;
+        go->SetActive(active);
+        return go;
+    };
+    // The body's three parts on one skeleton, one renderer each while the render layer draws a mesh with one
+    // material; the shirt's part comes first, as the shop's checks look for it.
+    const std::pair<const char*, std::shared_ptr<engine::Material>> parts[] = {
+        {"Body", m.clothes}, {"Legs", trousers}, {"Skin", skin}};
+    for (int i = 0; i < HumanoidBody::PartCount; ++i) {
+        GameObject* go = part(parts[i].first, true);
+        HumanoidBody::Attach(*go, *rig, HumanoidBody::BodyMesh(*rig, go->transform(), i), {parts[i].second});
+    }
+    GameObject* hair = part("Hair", true);
+    HumanoidBody::Attach(*hair, *rig, HumanoidBody::HairMesh(*rig, hair->transform()), {m.hair});
+    const HumanoidBody::Hat shapes[] = {HumanoidBody::Hat::Cap, HumanoidBody::Hat::SunHat};
+    for (size_t i = 0; i < shop.hats.size() && i < 2; ++i) {
+        GameObject* hat = part("Hat" + std::to_string(i), false);
+        HumanoidBody::Attach(*hat, *rig, HumanoidBody::HatMesh(shapes[i], *rig, hat->transform()),
+                             {engine::Material::Create("Hat" + std::to_string(i), shop.hats[i].color)});
+        m.hats.push_back(hat);
+    }
     for (size_t i = 0; i < shop.shirts.size(); ++i)
         m.shirtTextures.push_back(ClothTexture("Shirt" + std::to_string(i), shop.shirts[i].color));
     for (size_t i = 0; i < shop.hair.size(); ++i)
@@ -613,7 +620,7 @@ game::ClothsAssign* AddDressedPlayerModel(GameObject& player) {
         return nullptr;
     }
     GameObject* model = GameObject::Create("PlayerModel", &player.transform());
-    const CharacterModel parts = BuildCharacterModel(*model, *shop);
+    const CharacterModel parts = BuildCharacterModel(*model, *shop, &player.transform());
     auto* dresser = player.AddComponent<game::ClothsAssign>();
     dresser->playerShirts = parts.shirtTextures;
     dresser->playerHair = parts.hairTextures;

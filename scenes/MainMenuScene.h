@@ -39,8 +39,9 @@ struct CharacterModel {
     std::vector<std::shared_ptr<engine::Texture>> shirtTextures, hairTextures;
     std::vector<engine::Ref<engine::GameObject>> hats;
 };
-// Builds the character of primitives under `root`, the hats hidden.
-CharacterModel BuildCharacterModel(engine::GameObject& root, const ShopData& shop);
+// Builds the character under `root`, skinned to the humanoid rig under `rig` (built under `root`, with an animator,
+// when null), the hats hidden.
+CharacterModel BuildCharacterModel(engine::GameObject& root, const ShopData& shop, engine::Transform* rig = nullptr);
 // Gives a level's player the character model and the dresser that puts on the saved outfit when the level starts.
 // A shop file that cannot be read is logged and leaves the player undressed; null then.
 game::ClothsAssign* AddDressedPlayerModel(engine::GameObject& player);

@@ -4,6 +4,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/io/app/Assets.h"
 #include "engine/io/model/ModelLoader.h"
 #include "engine/io/model/ModelWriter.h"
 #include "engine/scene/Engine.h"
@@ -351,6 +352,28 @@ TEST_F(ModelFixture, MemoryLoadsUseNoFiles) {
     auto refused = ModelLoader::LoadFromMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "in memory");
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.error, "Model 'in memory' names the file 'wand.bin' but may only use data inside itself");
+}
+
+}  // namespace
+
+namespace {
+
+// Every model the game ships (exported by our Blender scripts and made by our tools) loads whole.
+TEST(ShippedModels, EveryOneLoads) {
+    ModelLoader::ClearCache();
+    const fs::path models = engine::Assets::Folder() / "models";
+    ASSERT_TRUE(fs::is_directory(models)) << models;
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(models)) {
+        const auto ext = entry.path().extension();
+        if (ext != ".glb" && ext != ".gltf") continue;
+        auto r = ModelLoader::Load(entry.path().string(), {}, models.string());
+        EXPECT_TRUE(r) << r.error;
+        if (r) EXPECT_FALSE(r.model->nodes.empty()) << entry.path();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+    ModelLoader::ClearCache();
 }
 
 }  // namespace
