@@ -136,6 +136,11 @@ bool CreatePuzzlePanel::Bind() {
     }
     rg->gameController = gc;
     rg->puzzleGenerator = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
+    if (auto* g = rg->puzzleGenerator.get()) {
+        // The player's puzzles are listed by their grid, and a saved one is cut again with the shapes it had.
+        g->rememberGridSize = true;
+        g->seedFromName = true;
+    }
     if (auto* s = rowsSlider.get()) rg->SetRows(s->value());
     if (auto* s = colsSlider.get()) rg->SetCols(s->value());
     return true;

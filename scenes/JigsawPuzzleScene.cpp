@@ -3,6 +3,8 @@
 // Levels (picture, grid, time limit, hint limit) come from scenes/data/puzzle_levels.json, and so do the bundled
 // pictures offered by the HUD's "create your own" panel.
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,6 +18,7 @@
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/io/app/Assets.h"
 #include "engine/io/image/ImageCodec.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -136,6 +139,29 @@ std::vector<std::string> ReadCreatePictures(std::string& error) {
         out.push_back(list[i].get<std::string>());
     }
     return out;
+}
+
+// A level's puzzle is named after the level, never "Puzzle_" + picture + grid as a cut of the player's own is
+// (those always end in "_<columns>x<rows>"), so the two never share saved keys.
+std::string LevelPuzzleName(int index) {
+    return "Puzzle_Level_" + std::to_string(index + 1);
+}
+
+// Progress saved before levels had names of their own sits under the picture-and-grid name; it moves to the level
+// once, and the old keys go, so the saved list no longer offers it as a puzzle of the player's.
+void MoveOldLevelProgress(int index, const LevelData& d) {
+    using engine::PlayerPrefs;
+    const std::string now = LevelPuzzleName(index);
+    const std::string old = game::PuzzleGenerator_Runtime::PuzzleName(
+        std::filesystem::path(d.picture).stem().string(), d.columns, d.rows);
+    if (PlayerPrefs::HasKey(now) || !PlayerPrefs::HasKey(old)) return;
+    for (const char* suffix : {"", "_Positions"})
+        if (PlayerPrefs::HasKey(old + suffix)) PlayerPrefs::SetString(now + suffix, PlayerPrefs::GetString(old + suffix));
+    for (const char* suffix : {"_timer", "_elapsedTime"})
+        if (PlayerPrefs::HasKey(old + suffix)) PlayerPrefs::SetFloat(now + suffix, PlayerPrefs::GetFloat(old + suffix));
+    if (PlayerPrefs::HasKey(old + "_hints")) PlayerPrefs::SetInt(now + "_hints", PlayerPrefs::GetInt(old + "_hints"));
+    for (const char* suffix : {"", "_Positions", "_timer", "_elapsedTime", "_hints", "_X", "_Y"})
+        PlayerPrefs::DeleteKey(old + suffix);
 }
 
 std::shared_ptr<engine::Texture> LoadPicture(const std::string& relative, std::string& error) {
@@ -438,10 +464,15 @@ game::GameController* BuildLevel(int index, const LevelData& d, const std::share
         const float band = halfVisible - bar - h / 2;
         generator->verticalAreasSize = {w, std::max(band * 0.9f, h / static_cast<float>(d.rows)), 5};
     }
+    // The same shapes at every start, so that saved pieces come back as they were left; the level's own name keeps
+    // its progress apart from the puzzles a player cuts from the same picture.
+    generator->seedFromName = true;
+    generator->rememberGridSize = false;
     // Cut when the level is first shown; before the controller, which wants its puzzle when it is switched on.
     auto* cut = level->AddComponent<LevelPuzzle>();
     cut->picture = picture;
     cut->pictureFile = d.picture;
+    cut->puzzleName = LevelPuzzleName(index);
     cut->generator = generator;
     auto* gc = level->AddComponent<game::GameController>();
     cut->gameController = gc;
@@ -519,6 +550,7 @@ void BuildJigsawPuzzleScene() {
     std::vector<game::GameController*> controllers;
     for (int i = 0; i < kLevelCount; ++i) {
         const auto k = static_cast<size_t>(i);
+        MoveOldLevelProgress(i, (*levels)[k]);
         controllers.push_back(BuildLevel(i, (*levels)[k], pictures[k], tab, camera, hud));
     }
 

@@ -11,6 +11,7 @@ namespace scenes {
 
 void LevelPuzzle::Reflect(engine::Reflector<LevelPuzzle>& r) {
     r.field("pictureFile", &LevelPuzzle::pictureFile)
+        .field("puzzleName", &LevelPuzzle::puzzleName)
         .field("generator", &LevelPuzzle::generator)
         .field("gameController", &LevelPuzzle::gameController)
         .method("Cut", &LevelPuzzle::Cut);
@@ -33,6 +34,7 @@ void LevelPuzzle::Cut() {
                                 std::to_string(gen->cols) + " x " + std::to_string(gen->rows) + " pieces");
         return;
     }
+    if (!puzzleName.empty()) puzzle->gameObject().name = puzzleName;
     engine::GameObject& level = gameObject();
     puzzle->transform().SetParent(&level.transform(), true);
 

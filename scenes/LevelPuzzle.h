@@ -20,6 +20,8 @@ public:
     std::shared_ptr<engine::Texture> picture;
     // The picture's file under assets/, named in the error when it cannot be cut.
     std::string pictureFile;
+    // The name the cut puzzle takes, the stem of its saved keys; empty keeps the generator's.
+    std::string puzzleName;
     engine::Ref<game::PuzzleGenerator_Runtime> generator;
     engine::Ref<game::GameController> gameController;
 

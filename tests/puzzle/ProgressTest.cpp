@@ -153,6 +153,10 @@ TEST_F(Progress, DamagedSavedTextsLoseOnlyTheDamagedEntries) {
     EXPECT_NEAR(Centre(*p, 1).x, 4.5f, 1e-4);
     EXPECT_NEAR(Centre(*p, 1).y, 2.5f, 1e-4);
     engine.RunFor(0.3f, kFrame);  // the regrouping runs over what was restored
+    EXPECT_EQ(p->ungroupedPieces, (std::vector<int>{1})) << "the lone restored piece stays ungrouped";
+    EXPECT_NEAR(Centre(*p, 1).x, 4.5f, 1e-4);
+    EXPECT_EQ(p->pieces[0]->transform->localPosition(), p->pieces[0]->startPosition);
+    EXPECT_EQ(p->pieces[2]->transform->localPosition(), p->pieces[2]->startPosition) << "the unreadable entry";
 }
 
 TEST_F(Progress, AnEmptyListRestoresNothingAndDoesNotRegroup) {

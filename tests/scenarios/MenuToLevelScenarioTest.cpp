@@ -179,7 +179,9 @@ TEST_F(ReturnToMenu, AfterANextPuzzleRunTheLevelChosenInTheGridIsTheOnePlayed) {
     Click("Canvas/LevelSelection/PuzzleLevels/Level3");
     ASSERT_TRUE(StepUntilScene("JigsawPuzzle", 60)) << "stuck in " << Scene();
     EXPECT_EQ(Pref("LevelPuzzle", "int"), "2");
-    if (auto played = Played("GameManagerPuzzle")) EXPECT_EQ(*played, 2);
+    const auto played = Played("GameManagerPuzzle");
+    ASSERT_TRUE(played.has_value()) << "the puzzle scene has its level manager";
+    EXPECT_EQ(*played, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MenuToLevel,

@@ -214,6 +214,7 @@ void PuzzleController::MovePiece(int _id, Vector3 _targetPosition, bool _useLoca
         return;
     }
     const auto& piece = pieces[_id];
+    scatterTargets_.erase(_id);
     if (_movementTime != 0) {
         if (_movementTime < 0) _movementTime = movementTime;
         StartSequence(piece->Move(_targetPosition, _useLocalSpace, _movementTime));
@@ -242,6 +243,12 @@ engine::Sequence PuzzleController::MoveWithDelay(int _id, Vector3 _targetPositio
     PuzzlePiecePtr piece = pieces[_id];
     Bookkeep(_id, _targetPosition);
     Debug::Log("Assemble 2");
+    scatterTargets_.erase(_id);
+    if (_movementTime != 0 && IsMoved(_id))
+        if (Transform* t = piece->transform.get()) {
+            Transform* parent = t->parent();
+            scatterTargets_[_id] = _useLocalSpace && parent ? parent->TransformPoint(_targetPosition) : _targetPosition;
+        }
     if (_movementTime == 0) {
         if (Transform* t = piece->transform.get()) {
             if (_useLocalSpace)
@@ -288,6 +295,14 @@ void PuzzleController::ReturnAll(float _movementTime) {
 
 PuzzleState PuzzleController::ProcessPuzzle(Vector3 _pointerPosition, bool _dragInput, float _rotationDirection) {
     if (IsAssembled()) return PuzzleState::PuzzleAssembled;
+    // A scattered piece that has arrived is where it is headed; from here on its own place is what counts.
+    for (auto it = scatterTargets_.begin(); it != scatterTargets_.end();) {
+        Transform* t = pieces[static_cast<size_t>(it->first)]->transform.get();
+        if (!t || (t->position() - it->second).sqrMagnitude() <= 0.01f)
+            it = scatterTargets_.erase(it);
+        else
+            ++it;
+    }
 
     Vector3 P = _pointerPosition;
     float R = _rotationDirection;
@@ -301,6 +316,7 @@ PuzzleState PuzzleController::ProcessPuzzle(Vector3 _pointerPosition, bool _drag
         currentPiece = GetPointedPieceId({P.x, P.y, 0}, true);
         if (currentPiece >= 0) {
             const auto& piece = pieces[currentPiece];
+            scatterTargets_.erase(currentPiece);
             GameObject* pieceObject = piece->gameObject();
             if (enablePiecesGroups) {
                 GameObject* moving = PuzzlePieceGroup::GetGroupObjectIfPossible(pieceObject);

@@ -140,6 +140,9 @@ private:
     // Id of a record without a scan of the array (groups know records, the lists know ids).
     int IdOf(const PuzzlePiece* piece) const;
     mutable std::unordered_map<const PuzzlePiece*, int> idOf_;
+    // Where scattered pieces are headed (world space) until they are picked up or moved otherwise: a save made
+    // before or during the flight writes these, never the home a piece has not yet left.
+    std::unordered_map<int, engine::Vector3> scatterTargets_;
     bool LoadPieces(const std::string& _saveKey);
     void Bookkeep(int id, engine::Vector3 target);
     bool IsMoved(int id) const;

@@ -40,7 +40,9 @@ void PuzzleController::SaveProgress(const std::string& _saveKey) {
         if (id < 0 || id >= static_cast<int>(pieces.size())) continue;
         Transform* t = pieces[id]->transform.get();
         if (!t) continue;
-        loose.push_back({id, t->position(), t->rotation().eulerAngles().z});
+        auto headed = scatterTargets_.find(id);
+        loose.push_back(
+            {id, headed != scatterTargets_.end() ? headed->second : t->position(), t->rotation().eulerAngles().z});
     }
     PlayerPrefs::SetString(_saveKey + "_Positions",
                            PuzzleProgressText::WriteLoose(loose, PuzzleProgressText::LocaleDecimalSeparator()));
@@ -82,6 +84,7 @@ void PuzzleController::LoadProgressWithoutRegrouping(const std::string& _saveKey
 
 void PuzzleController::ResetProgress(const std::string& _saveKey) {
     StopAllSequences();
+    scatterTargets_.clear();
     PlayerPrefs::DeleteKey(_saveKey);
     PlayerPrefs::DeleteKey(_saveKey + "_Positions");
     state = PuzzleState::None;

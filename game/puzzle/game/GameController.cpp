@@ -204,6 +204,14 @@ void GameController::Update() {
 }
 
 void GameController::OnApplicationQuit() {
+    SaveAndFlush();
+}
+
+void GameController::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) SaveAndFlush();
+}
+
+void GameController::SaveAndFlush() {
     Save();
     PlayerPrefs::Save();
 }
@@ -431,6 +439,10 @@ void GameController::PauseMiniFunc() {
     }
 }
 
+bool GameController::TimeRanOut() const {
+    return timer > 0 && gameFinished && puzzle && puzzle->remainingPieces() > 0 && timerTime < Time::time();
+}
+
 void GameController::ClearSavedPieces() {
     if (!puzzle) return;
     PlayerPrefs::SetString(saveKey(), "");
@@ -476,6 +488,7 @@ void GameController::Restart() {
 }
 
 void GameController::LoadLevel(int _levelId) {
+    SaveAndFlush();
     if (auto* m = Manager("hiding the rectangle ad")) m->destroyBannerView();
     Time::SetTimeScale(1);
     puzzleModeExitBool = true;
@@ -542,6 +555,14 @@ void GameController::PlaySound(const std::shared_ptr<engine::AudioClip>& _sound)
 void GameController::Save() {
     if (!puzzle) return;
     const std::string k = saveKey();
+    if (TimeRanOut()) {
+        // A countdown that ran out would end the next start at once, with no way to play but Restart: a lost
+        // puzzle is kept as a fresh start instead.
+        ClearSavedPieces();
+        PlayerPrefs::SetFloat(k + "_timer", timer);
+        PlayerPrefs::SetFloat(k + "_elapsedTime", 0);
+        return;
+    }
     puzzle->SaveProgress(k);
     PlayerPrefs::SetFloat(k + "_timer", timer - elapsedTime);
     PlayerPrefs::SetFloat(k + "_elapsedTime", elapsedTime);

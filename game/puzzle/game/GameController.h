@@ -52,6 +52,8 @@ public:
     void OnEnable() override;
     void Update() override;
     void OnApplicationQuit() override;
+    // A phone may end an app in the background without a quit: losing focus saves as quitting does.
+    void OnApplicationFocus(bool hasFocus) override;
 
     void youWinfunc();
     std::string GetElapsedTime();
@@ -82,6 +84,8 @@ public:
     void PlaySound(const std::shared_ptr<engine::AudioClip>& _sound);
     void Save();
     void Load();
+    // Save() and the store flushed to disk: before the level is left and whenever the app may be ended.
+    void SaveAndFlush();
 
     // The countdown text "m:ss" for a number of seconds left (minutes not capped at 59).
     static std::string CountdownText(float secondsLeft);
@@ -99,6 +103,7 @@ private:
     std::string saveKey() const;
     void RecomputeElapsedTime();
     void ClearSavedPieces();
+    bool TimeRanOut() const;
     void ShowHintCounter();
     void SetBackgroundAlpha(float a);
     std::string GetElapsedTimeValue() { return GetElapsedTime(); }

@@ -140,6 +140,8 @@ void GameManagerPuzzle::showAdPause() {
 }
 
 void GameManagerPuzzle::nextFunc() {
+    // The puzzle being left keeps what the player did, as it does on a quit.
+    if (auto* gc = CurrentController()) gc->SaveAndFlush();
     destroyBannerView();
     nextPuzzleNew = true;
     engine::Time::SetTimeScale(1);

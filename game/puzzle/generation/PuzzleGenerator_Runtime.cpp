@@ -34,6 +34,12 @@ struct GenerationFailure : std::exception {
 };
 }  // namespace
 
+uint32_t PuzzleGenerator_Runtime::NameSeed(const std::string& name) {
+    uint32_t h = 2166136261u;  // FNV-1a: the same on every platform and every run
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h;
+}
+
 std::string PuzzleGenerator_Runtime::PuzzleName(const std::string& _pictureName, int _cols, int _rows) {
     return "Puzzle_" + _pictureName + "_" + std::to_string(_cols) + "x" + std::to_string(_rows);
 }
@@ -73,9 +79,10 @@ PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _ima
     }
     image = _image;
     puzzle = nullptr;
-    // Seeded from the clock's milliseconds, so two generations rarely cut alike.
-    engine::Engine::current().random().InitState(static_cast<uint32_t>(PuzzleClock::WallClockMilliseconds()));
     ClampSettings();
+    engine::Engine::current().random().InitState(
+        seedFromName && image ? NameSeed(PuzzleName(image->name, cols, rows))
+                              : static_cast<uint32_t>(PuzzleClock::WallClockMilliseconds()));
     puzzleGrid.assign(static_cast<size_t>(cols) * rows, PuzzleElement{});
 
     PuzzleController* controller = nullptr;
@@ -115,8 +122,10 @@ PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _ima
     controller->autoVerticalAreaOffset = autoVerticalAreaOffset;
     controller->verticalAreaOffset = verticalAreaOffset;
 
-    engine::PlayerPrefs::SetInt(controller->puzzleName() + "_X", cols);
-    engine::PlayerPrefs::SetInt(controller->puzzleName() + "_Y", rows);
+    if (rememberGridSize) {
+        engine::PlayerPrefs::SetInt(controller->puzzleName() + "_X", cols);
+        engine::PlayerPrefs::SetInt(controller->puzzleName() + "_Y", rows);
+    }
     return controller;
 }
 
@@ -216,6 +225,8 @@ void PuzzleGenerator_Runtime::Reflect(engine::Reflector<PuzzleGenerator_Runtime>
         .field("autoVerticalAreaOffset", &PuzzleGenerator_Runtime::autoVerticalAreaOffset)
         .field("verticalAreaOffset", &PuzzleGenerator_Runtime::verticalAreaOffset)
         .field("path", &PuzzleGenerator_Runtime::path)
+        .field("seedFromName", &PuzzleGenerator_Runtime::seedFromName)
+        .field("rememberGridSize", &PuzzleGenerator_Runtime::rememberGridSize)
         .method("CreateFromExternalImage", &PuzzleGenerator_Runtime::CreateFromExternalImage);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ public:
     bool autoVerticalAreaOffset = true;
     engine::Vector3 verticalAreaOffset{0, 1, 1};
     std::string path;
+    // Off, the cut is seeded from the clock, so two generations rarely cut alike. On, from the puzzle's name: the
+    // same picture at the same grid is cut alike every time, so saved pieces come back with the shapes they had.
+    bool seedFromName = false;
+    // Whether the grid is written under the puzzle's name + "_X" and "_Y", where the saved list finds it again.
+    bool rememberGridSize = true;
     // The picture of the current puzzle, after scaling.
     TexturePtr image;
     std::vector<PuzzleElement> puzzleGrid;
@@ -73,6 +79,8 @@ public:
 
     // "Puzzle_" + picture name + "_" + cols + "x" + rows: the root's name and the stem of the puzzle's saved keys.
     static std::string PuzzleName(const std::string& _pictureName, int _cols, int _rows);
+    // The seed a puzzle's name gives with seedFromName.
+    static uint32_t NameSeed(const std::string& name);
 
     static void Reflect(engine::Reflector<PuzzleGenerator_Runtime>& r);
 

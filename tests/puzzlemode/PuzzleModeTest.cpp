@@ -1,0 +1,245 @@
+// The shipped "JigsawPuzzle" scene played as a player meets it: its real layout, its generated pieces, its saved
+// progress across leaving, quitting and starting again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/SpriteRenderer.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/puzzle/game/GameController.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "packages/ads/AdService.h"
+#include "packages/analytics/AnalyticsService.h"
+#include "scenes/CreatePuzzlePanel.h"
+#include "tests/support/PuzzleScreenFixture.h"
+
+namespace {
+
+using engine::PlayerPrefs;
+using engine::Vector3;
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+struct PuzzleMode : dvtest::PuzzleScreenFixture<7> {
+    void SetUp() override {
+        PuzzleScreenFixture::SetUp();
+        packages::analytics::AnalyticsService::ResetForTests();
+        // No interstitials unless a case asks: their panels would sit over the screen.
+        packages::ads::AdService::Instance().SetReady(packages::ads::AdKind::Interstitial, false);
+    }
+    void TearDown() override {
+        packages::ads::AdService::ResetForTests();
+        packages::analytics::AnalyticsService::ResetForTests();
+        PuzzleScreenFixture::TearDown();
+    }
+    void Play(int level) {
+        PlayerPrefs::SetInt("LevelPuzzle", level);
+        if (PlayerPrefs::GetInt("LevelCompletedPuzzle") < level) PlayerPrefs::SetInt("LevelCompletedPuzzle", level);
+        ASSERT_TRUE(engine.LoadSceneNow("JigsawPuzzle"));
+        engine.Frame(kFrame);
+    }
+    game::GameController& controller() {
+        auto* m = game::GameManagerPuzzle::Instance();
+        EXPECT_NE(m, nullptr);
+        return *m->gameControllerScripts.at(static_cast<size_t>(m->currentLevel)).get();
+    }
+    game::PuzzleController& puzzle() { return *controller().puzzle.get(); }
+    void Click(const std::string& path) {
+        auto* go = engine::GameObject::Find(path);
+        ASSERT_NE(go, nullptr) << path;
+        ASSERT_TRUE(go->activeInHierarchy()) << path;
+        go->GetComponent<engine::Button>()->Click();
+    }
+    bool Shown(const std::string& path) {
+        auto* go = engine::GameObject::Find(path);
+        return go && go->activeInHierarchy();
+    }
+    std::vector<Vector3> Positions() {
+        std::vector<Vector3> out;
+        for (auto& p : puzzle().pieces) out.push_back(p->transform->position());
+        return out;
+    }
+    std::vector<std::string> Events() {
+        std::vector<std::string> names;
+        for (const auto& e : packages::analytics::AnalyticsService::Instance().events()) names.push_back(e.name);
+        return names;
+    }
+};
+
+// Quitting before the pieces have flown out keeps them loose: the next start is the scatter, not a won picture.
+TEST_F(PuzzleMode, QuittingDuringTheScatterDelayKeepsEveryPieceLoose) {
+    Play(0);
+    const size_t count = puzzle().pieces.size();
+    ASSERT_EQ(puzzle().remainingPieces(), static_cast<int>(count));
+    engine.RunFor(1.0f, kFrame);  // the glides start 2 s after the start
+    engine.Quit();
+    engine.Frame(kFrame);
+
+    Play(0);
+    engine.RunFor(3.0f, kFrame);
+    EXPECT_EQ(puzzle().remainingPieces(), static_cast<int>(count)) << "no piece came back placed";
+    EXPECT_FALSE(Shown("Canvas/WinPanel"));
+    EXPECT_FALSE(controller().gameFinished);
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelCompletedPuzzle"), 0);
+    for (const auto& name : Events()) EXPECT_EQ(name.find("level_Completed_Puzzle"), std::string::npos) << name;
+    for (size_t i = 0; i < count; ++i) {
+        const auto& p = *puzzle().pieces[i];
+        EXPECT_GT((p.transform->localPosition() - p.startPosition).magnitude(), 0.1f) << "piece " << i << " is home";
+    }
+}
+
+// Home, Next and the app going to the background each keep the moves made since the last quit.
+TEST_F(PuzzleMode, ProgressIsKeptWhenTheLevelIsLeftOrTheAppLosesFocus) {
+    struct Case {
+        const char* way;
+        std::function<void(PuzzleMode&)> leave;
+    };
+    const Case cases[] = {
+        {"Home", [](PuzzleMode& t) { t.Click("Canvas/TopBar/HomeButton"); }},
+        {"Next", [](PuzzleMode&) { game::GameManagerPuzzle::Instance()->nextFunc(); }},
+        {"focus lost", [](PuzzleMode& t) { t.engine.SetFocus(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        PlayerPrefs::DeleteAll();
+        Play(1);
+        engine.RunFor(3.0f, kFrame);
+        controller().ShowHint();
+        controller().ShowHint();
+        engine.RunFor(1.0f, kFrame);
+        const int loose = puzzle().remainingPieces();
+        ASSERT_EQ(loose, static_cast<int>(puzzle().pieces.size()) - 2);
+        const auto where = Positions();
+        c.leave(*this);
+        engine.Frame(kFrame);
+        engine.SetFocus(true);
+        game::GameManagerPuzzle::ClearNextPuzzle();
+
+        Play(1);  // compared before the restored pieces are regrouped, which may snap neighbours together
+        EXPECT_EQ(puzzle().remainingPieces(), loose);
+        const auto back = Positions();
+        ASSERT_EQ(back.size(), where.size());
+        for (size_t i = 0; i < back.size(); ++i) EXPECT_LT((back[i] - where[i]).magnitude(), 1e-3f) << "piece " << i;
+    }
+}
+
+// The pause ad closes whenever it closes: afterwards the pause panel is on top and Resume plays on.
+TEST_F(PuzzleMode, ThePauseAdNeverCoversThePausePanel) {
+    for (int frames : {1, 3, 8, 14, 40}) {
+        SCOPED_TRACE(frames);
+        auto& ads = packages::ads::AdService::Instance();
+        ads.SetReady(packages::ads::AdKind::Interstitial, true);
+        ads.SetAutoClose(packages::ads::AutoClose::Close, frames);
+        Play(0);
+        engine.RunFor(0.5f, kFrame);
+        Click("Canvas/TopBar/PauseButton");
+        engine.Frame(kFrame);
+        if (frames > 1) {
+            EXPECT_TRUE(ads.screen().fullScreen.has_value()) << "the ad is up";
+            EXPECT_TRUE(Shown("Canvas/AdLoadingPanelPause"));
+        }
+        engine.Frames(frames + 30, kFrame);
+        EXPECT_FALSE(Shown("Canvas/AdLoadingPanelPause"));
+        EXPECT_TRUE(Shown("Canvas/PausePanel"));
+        EXPECT_EQ(engine.timeScale(), 0.0f);
+        Click("Canvas/PausePanel/ResumeButton");
+        engine.Frame(kFrame);
+        EXPECT_FALSE(Shown("Canvas/PausePanel"));
+        EXPECT_EQ(engine.timeScale(), 1.0f);
+    }
+}
+
+// A level's pieces have the same outlines at every start, so saved pieces come back as they were left.
+TEST_F(PuzzleMode, ALevelsPiecesKeepTheirShapesFromOneStartToTheNext) {
+    auto outlines = [&] {
+        std::vector<std::vector<uint8_t>> out;
+        for (auto& p : puzzle().pieces) {
+            auto* sr = p->transform->gameObject().GetComponent<engine::SpriteRenderer>();
+            const auto& t = *sr->sprite->texture;
+            std::vector<uint8_t> alpha;
+            for (int y = 0; y < t.height(); ++y)
+                for (int x = 0; x < t.width(); ++x) alpha.push_back(t.GetPixel32(x, y).a);
+            out.push_back(std::move(alpha));
+        }
+        return out;
+    };
+    for (int level : {2, 12}) {
+        SCOPED_TRACE(level);
+        Play(level);
+        const auto first = outlines();
+        Play(level);
+        EXPECT_TRUE(outlines() == first);
+    }
+}
+
+// The create panel as it opens (the first picture at 4 x 4) cuts the same picture and grid as level 3; the
+// level's progress is the level's all the same, and the saved list holds the player's own puzzles only.
+TEST_F(PuzzleMode, APuzzleCutInTheCreatePanelNeverTouchesALevelsProgress) {
+    Play(2);
+    engine.RunFor(3.0f, kFrame);
+    controller().ShowHint();
+    engine.RunFor(0.5f, kFrame);
+    const std::string levelKey = puzzle().puzzleName();
+    engine.SetFocus(false);  // saved as a phone sends the app away (a quit can come only once a run)
+    engine.SetFocus(true);
+    const std::string savedInPlace = PlayerPrefs::GetString(levelKey);
+    const std::string savedLoose = PlayerPrefs::GetString(levelKey + "_Positions");
+    ASSERT_FALSE(savedInPlace.empty());
+
+    Play(2);
+    Click("Canvas/BottomBar/CreateButton");
+    Click("Canvas/CreatePanel/GenerateButton");
+    engine.RunFor(2.5f, kFrame);
+    const std::string created = puzzle().puzzleName();
+    EXPECT_EQ(created, "Puzzle_sunset_4x4");
+    EXPECT_NE(created, levelKey);
+    EXPECT_EQ(PlayerPrefs::GetString(levelKey), savedInPlace) << "Generate cleared the level's progress";
+    controller().ShowHint();
+    engine.RunFor(0.5f, kFrame);
+    engine.Quit();
+    engine.Frame(kFrame);
+    EXPECT_EQ(PlayerPrefs::GetString(levelKey), savedInPlace) << "the quit saved the created puzzle over the level";
+    EXPECT_EQ(PlayerPrefs::GetString(levelKey + "_Positions"), savedLoose);
+    EXPECT_TRUE(PlayerPrefs::HasKey(created));
+
+    Play(2);
+    EXPECT_EQ(puzzle().puzzleName(), levelKey);
+    EXPECT_EQ(puzzle().remainingPieces(), static_cast<int>(puzzle().pieces.size()) - 1);
+    Click("Canvas/BottomBar/CreateButton");
+    auto* content = engine::GameObject::Find("Canvas/CreatePanel/SavedList/Content");
+    ASSERT_NE(content, nullptr);
+    std::vector<std::string> listed;
+    for (int i = 0; i < content->transform().childCount(); ++i)
+        listed.push_back(
+            content->transform().GetChild(i)->gameObject().GetComponentInChildren<engine::Text>(true)->text);
+    EXPECT_EQ(listed, std::vector<std::string>{"sunset 4x4"});
+}
+
+// Progress saved under the picture-and-grid name, before levels had names of their own, is the level's.
+TEST_F(PuzzleMode, ProgressSavedUnderTheOldLevelNameIsTheLevelsAndLeavesTheSavedList) {
+    const std::string old = "Puzzle_balloons_3x3";
+    PlayerPrefs::SetString(old, "0|4|");
+    PlayerPrefs::SetString(old + "_Positions",
+                           "1/-1/3/-0.002/0|2/0/3/-0.003/0|3/1/3/-0.004/0|5/-1/-3/-0.006/0|6/0/-3/-0.007/0|"
+                           "7/1/-3/-0.008/0|8/1.5/-3.5/-0.009/0|");
+    PlayerPrefs::SetFloat(old + "_timer", -42);
+    PlayerPrefs::SetInt(old + "_X", 3);
+    PlayerPrefs::SetInt(old + "_Y", 3);
+    Play(0);
+    const std::string now = puzzle().puzzleName();
+    EXPECT_NE(now, old);
+    EXPECT_EQ(PlayerPrefs::GetString(now), "0|4|");
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(now + "_timer"), -42);
+    for (const char* suffix : {"", "_Positions", "_timer", "_X", "_Y"})
+        EXPECT_FALSE(PlayerPrefs::HasKey(old + suffix)) << suffix;
+    EXPECT_EQ(puzzle().remainingPieces(), 7);
+    EXPECT_NEAR(puzzle().pieces[8]->transform->position().x, 1.5f, 1e-4f);
+}
+
+}  // namespace
