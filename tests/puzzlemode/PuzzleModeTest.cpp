@@ -242,4 +242,23 @@ TEST_F(PuzzleMode, ProgressSavedUnderTheOldLevelNameIsTheLevelsAndLeavesTheSaved
     EXPECT_NEAR(puzzle().pieces[8]->transform->position().x, 1.5f, 1e-4f);
 }
 
+// A level lost to its countdown and then left starts afresh next time, instead of being lost again at once.
+TEST_F(PuzzleMode, ALevelLostToTheClockAndLeftStartsAfreshNextTime) {
+    Play(4);
+    const std::string key = puzzle().puzzleName();
+    PlayerPrefs::SetFloat(key + "_timer", 1.5f);  // as left with a second and a half to go
+    Play(4);
+    engine.RunFor(3.0f, kFrame);
+    ASSERT_TRUE(Shown("Canvas/LosePanel"));
+    Click("Canvas/LosePanel/HomeButton");
+    engine.Frame(kFrame);
+
+    Play(4);
+    engine.RunFor(3.0f, kFrame);
+    EXPECT_FALSE(Shown("Canvas/LosePanel"));
+    EXPECT_FALSE(controller().gameFinished);
+    EXPECT_EQ(puzzle().remainingPieces(), static_cast<int>(puzzle().pieces.size()));
+    EXPECT_EQ(engine::GameObject::Find("Canvas/TopBar/Countdown")->GetComponent<engine::Text>()->text, "2:57");
+}
+
 }  // namespace
