@@ -9,6 +9,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/Light.h"
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/physics/Collider.h"
@@ -243,12 +244,20 @@ void BuildMainScene() {
 
     auto* cameraObj = GameObject::Create("PlayerCamera");
     cameraObj->tag = "MainCamera";  // the camera code asks for (screen rays, the minimap)
-    cameraObj->AddComponent<engine::Camera>();
+    cameraObj->AddComponent<engine::Camera>()->clearFlags = engine::CameraClearFlags::Skybox;
     cameraObj->transform().SetPosition({0, 2.2f, -3.5f});
     cameraObj->AddComponent<packages::character::CameraFollow>()->target = &player->transform();
     controller->cameraTransform = &cameraObj->transform();
     playerScript->Cam = cameraObj;
     playerScript->detectLayer = engine::LayerMask::GetMask("Default");
+
+    // the sun over the house, low enough that the walls throw shadows across the floor
+    auto* sun = GameObject::Create("Sun")->AddComponent<engine::Light>();
+    sun->lightType = engine::LightType::Directional;
+    sun->intensity = 0.75f;
+    sun->color = {1.0f, 0.96f, 0.9f, 1};
+    sun->castsShadows = true;
+    sun->transform().SetEulerAngles({50, -30, 0});
 
     // --- the interface ---
     auto* canvasObj = UiCanvas("StoryCanvas");

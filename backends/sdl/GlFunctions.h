@@ -57,7 +57,22 @@ namespace backends::sdl::gl {
     X(PFNGLUNIFORM1IPROC, Uniform1i)                             \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                             \
     X(PFNGLUNIFORM3FPROC, Uniform3f)                             \
-    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)               \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                             \
+    X(PFNGLUNIFORM4FVPROC, Uniform4fv)                           \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                 \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)           \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                 \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)       \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)   \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                         \
+    X(PFNGLREADBUFFERPROC, ReadBuffer)                           \
+    X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                   \
+    X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                     \
+    X(PFNGLCULLFACEPROC, CullFace)                               \
+    X(PFNGLFRONTFACEPROC, FrontFace)                             \
+    X(PFNGLTEXPARAMETERFPROC, TexParameterf)                     \
+    X(PFNGLGETSTRINGIPROC, GetStringi)
 
 #define DV_GL_DECLARE(type, name) extern type name;
 DV_GL_FUNCTIONS(DV_GL_DECLARE)

@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "backends/sdl/GlFunctions.h"
+#include "backends/sdl/MeshShaders.h"
 #include "backends/sdl/TextRenderer.h"
 #include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/Mesh.h"
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ParticleSystem.h"
@@ -50,37 +52,9 @@ in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUv) * vColor; })";
 
-// One light from above, a little from the left and from the viewer's side, and an ambient floor: enough to read
-// the shape of a box or a character's limbs.
-const char* kMeshVs = R"(
-uniform mat4 uMvp;
-uniform mat4 uModel;
-in vec3 aPos;
-in vec3 aNormal;
-in vec2 aUv;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-    vNormal = mat3(transpose(inverse(uModel))) * aNormal;
-    vUv = aUv;
-    gl_Position = uMvp * vec4(aPos, 1.0);
-})";
-const char* kMeshFs = R"(
-uniform vec4 uColor;
-uniform sampler2D uTex;
-uniform vec3 uLight;
-in vec3 vNormal;
-in vec2 vUv;
-out vec4 fragColor;
-void main() {
-    vec3 n = normalize(vNormal);
-    float lit = 0.38 + 0.62 * max(dot(n, -uLight), 0.0);
-    vec4 t = texture(uTex, vUv);
-    fragColor = vec4(uColor.rgb * t.rgb * lit, uColor.a * t.a);
-})";
-
-unsigned Compile(unsigned type, const char* body, bool gles, std::string& error) {
-    std::string src = gles ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
+unsigned Compile(unsigned type, const char* body, bool gles, const std::string& defines, std::string& error) {
+    std::string src = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    src += defines;
     src += body;
     const char* p = src.c_str();
     unsigned s = gl::CreateShader(type);
@@ -99,10 +73,10 @@ unsigned Compile(unsigned type, const char* body, bool gles, std::string& error)
 }
 
 unsigned Link(const char* vs, const char* fs, const std::vector<const char*>& attributes, bool gles,
-              std::string& error) {
-    unsigned v = Compile(GL_VERTEX_SHADER, vs, gles, error);
+              std::string& error, const std::string& defines = "") {
+    unsigned v = Compile(GL_VERTEX_SHADER, vs, gles, defines, error);
     if (!v) return 0;
-    unsigned f = Compile(GL_FRAGMENT_SHADER, fs, gles, error);
+    unsigned f = Compile(GL_FRAGMENT_SHADER, fs, gles, defines, error);
     if (!f) {
         gl::DeleteShader(v);
         return 0;
@@ -127,83 +101,8 @@ unsigned Link(const char* vs, const char* fs, const std::vector<const char*>& at
 }
 
 struct MeshVertex {
-    float x, y, z, nx, ny, nz, u, v;
+    float x, y, z, nx, ny, nz, u, v, tx, ty, tz, tw, j0, j1, j2, j3, w0, w1, w2, w3;
 };
-
-// The built-in shapes at their usual sizes: a unit cube, a 10 x 10 floor plane facing up, a unit quad facing the
-// viewer (-z), a sphere of diameter 1 and a capsule 2 high and 1 wide.
-void BuildPrimitive(engine::PrimitiveType t, std::vector<MeshVertex>& vs, std::vector<uint32_t>& is) {
-    using engine::PrimitiveType;
-    auto quad = [&](Vector3 o, Vector3 du, Vector3 dv, Vector3 n) {
-        uint32_t b = static_cast<uint32_t>(vs.size());
-        for (int k = 0; k < 4; ++k) {
-            float u = (k == 1 || k == 2) ? 1.0f : 0.0f, v = (k >= 2) ? 1.0f : 0.0f;
-            Vector3 p = o + du * u + dv * v;
-            vs.push_back({p.x, p.y, p.z, n.x, n.y, n.z, u, v});
-        }
-        is.insert(is.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-    };
-    auto rings = [&](float radius, float halfBody) {
-        const int slices = 24, stacks = 16;  // stacks per whole sphere; the capsule splits it at the equator
-        for (int i = 0; i <= stacks; ++i) {
-            float phi = static_cast<float>(i) / stacks * engine::Mathf::PI;  // 0 at the top
-            float y = std::cos(phi), r = std::sin(phi);
-            float offset = halfBody > 0 ? (i <= stacks / 2 ? halfBody : -halfBody) : 0;
-            for (int j = 0; j <= slices; ++j) {
-                float th = static_cast<float>(j) / slices * 2.0f * engine::Mathf::PI;
-                Vector3 n{r * std::cos(th), y, r * std::sin(th)};
-                vs.push_back({n.x * radius, n.y * radius + offset, n.z * radius, n.x, n.y, n.z,
-                              static_cast<float>(j) / slices, 1.0f - static_cast<float>(i) / stacks});
-            }
-        }
-        auto ringCount = static_cast<uint32_t>(stacks + 1);
-        // the capsule's equator is drawn twice (top and bottom half), joined by the body's side
-        for (uint32_t i = 0; i + 1 < ringCount; ++i)
-            for (uint32_t j = 0; j < static_cast<uint32_t>(slices); ++j) {
-                uint32_t a = i * (slices + 1) + j, b = a + slices + 1;
-                is.insert(is.end(), {a, b, a + 1, a + 1, b, b + 1});
-            }
-        if (halfBody > 0) {
-            // body: repeat the equator ring at both heights
-            uint32_t base = static_cast<uint32_t>(vs.size());
-            for (int k = 0; k < 2; ++k)
-                for (int j = 0; j <= slices; ++j) {
-                    float th = static_cast<float>(j) / slices * 2.0f * engine::Mathf::PI;
-                    float nx = std::cos(th), nz = std::sin(th);
-                    vs.push_back({nx * radius, k == 0 ? halfBody : -halfBody, nz * radius, nx, 0, nz,
-                                  static_cast<float>(j) / slices, k == 0 ? 0.75f : 0.25f});
-                }
-            for (uint32_t j = 0; j < static_cast<uint32_t>(slices); ++j) {
-                uint32_t a = base + j, b = a + slices + 1;
-                is.insert(is.end(), {a, b, a + 1, a + 1, b, b + 1});
-            }
-        }
-    };
-    switch (t) {
-        case PrimitiveType::Cube:
-            quad({-0.5f, -0.5f, -0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
-            quad({0.5f, -0.5f, 0.5f}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1});
-            quad({0.5f, -0.5f, -0.5f}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0});
-            quad({-0.5f, -0.5f, 0.5f}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0});
-            quad({-0.5f, 0.5f, -0.5f}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});
-            quad({-0.5f, -0.5f, 0.5f}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0});
-            break;
-        case PrimitiveType::Plane:
-            quad({-5, 0, -5}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0});
-            break;
-        case PrimitiveType::Quad:
-            quad({-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
-            break;
-        case PrimitiveType::Sphere:
-            rings(0.5f, 0);
-            break;
-        case PrimitiveType::Capsule:
-            rings(0.5f, 0.5f);
-            break;
-        case PrimitiveType::Custom:
-            break;
-    }
-}
 
 void UploadMesh(const std::vector<MeshVertex>& vs, const std::vector<uint32_t>& is, unsigned& vao, unsigned& vbo,
                 unsigned& ibo) {
@@ -217,13 +116,21 @@ void UploadMesh(const std::vector<MeshVertex>& vs, const std::vector<uint32_t>& 
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(is.size() * sizeof(uint32_t)), is.data(),
                    GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    const int sizes[6] = {3, 3, 2, 4, 4, 4};
+    size_t offset = 0;
+    for (unsigned i = 0; i < 6; ++i) {
+        gl::EnableVertexAttribArray(i);
+        gl::VertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += static_cast<size_t>(sizes[i]) * sizeof(float);
+    }
     gl::BindVertexArray(0);
+}
+
+// Linear light values of an sRGB-looking default, for scenes that set no light of their own.
+constexpr Vector3 kDefaultSunDir{-0.3f, -1.0f, 0.45f};
+
+bool NeedsMips(const engine::Material* m) {
+    return m != nullptr;
 }
 
 Color Mul(Color a, Color b) {
@@ -255,15 +162,45 @@ unsigned GlRenderer::MakeTexture(int w, int h, const void* rgba, bool linear) {
 bool GlRenderer::Init(std::string& error) {
     spriteProgram_ = Link(kSpriteVs, kSpriteFs, {"aPos", "aUv", "aColor"}, gles_, error);
     if (!spriteProgram_) return false;
-    meshProgram_ = Link(kMeshVs, kMeshFs, {"aPos", "aNormal", "aUv"}, gles_, error);
-    if (!meshProgram_) return false;
+    const std::vector<const char*> meshAttributes = {"aPos", "aNormal", "aUv", "aTangent", "aJoints", "aWeights"};
+    const std::string defines = "#define MAX_BONES " + std::to_string(kMaxGpuBones) + "\n";
+    lit_.id = Link(shaders::kMeshVs, shaders::kMeshFs, meshAttributes, gles_, error, defines);
+    if (!lit_.id) return false;
+    depth_.id = Link(shaders::kMeshVs, shaders::kDepthFs, meshAttributes, gles_, error, defines);
+    if (!depth_.id) return false;
+    lit_.Locate();
+    depth_.Locate();
+    skyProgram_ = Link(shaders::kSkyVs, shaders::kSkyFs, {"aPos"}, gles_, error);
+    if (!skyProgram_) return false;
+    skyInv_ = gl::GetUniformLocation(skyProgram_, "uInvViewProj");
+    skyCam_ = gl::GetUniformLocation(skyProgram_, "uCamPos");
+    skyTop_ = gl::GetUniformLocation(skyProgram_, "uTop");
+    skyHorizon_ = gl::GetUniformLocation(skyProgram_, "uHorizon");
+    skyGround_ = gl::GetUniformLocation(skyProgram_, "uGround");
+    {
+        const float tri[6] = {-1, -1, 3, -1, -1, 3};
+        gl::GenVertexArrays(1, &skyVao_);
+        gl::GenBuffers(1, &skyVbo_);
+        gl::BindVertexArray(skyVao_);
+        gl::BindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        gl::BufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        gl::BindVertexArray(0);
+    }
+    {
+        // anisotropic filtering where the driver offers it
+        int n = 0;
+        gl::GetIntegerv(GL_NUM_EXTENSIONS, &n);
+        for (int i = 0; i < n; ++i) {
+            const char* ext = reinterpret_cast<const char*>(gl::GetStringi(GL_EXTENSIONS, static_cast<unsigned>(i)));
+            if (ext && (std::strcmp(ext, "GL_EXT_texture_filter_anisotropic") == 0 ||
+                        std::strcmp(ext, "GL_ARB_texture_filter_anisotropic") == 0))
+                maxAnisotropy_ = 8.0f;
+        }
+    }
     spriteMatrix_ = gl::GetUniformLocation(spriteProgram_, "uMatrix");
     spriteTex_ = gl::GetUniformLocation(spriteProgram_, "uTex");
-    meshMvp_ = gl::GetUniformLocation(meshProgram_, "uMvp");
-    meshModel_ = gl::GetUniformLocation(meshProgram_, "uModel");
-    meshColor_ = gl::GetUniformLocation(meshProgram_, "uColor");
-    meshTex_ = gl::GetUniformLocation(meshProgram_, "uTex");
-    meshLight_ = gl::GetUniformLocation(meshProgram_, "uLight");
 
     gl::GenVertexArrays(1, &batchVao_);
     gl::GenBuffers(1, &batchVbo_);
@@ -297,13 +234,6 @@ bool GlRenderer::Init(std::string& error) {
     dot_ = MakeTexture(n, n, soft.data(), true);
     disc_ = MakeTexture(n, n, hard.data(), true);
 
-    for (int t = 0; t < 5; ++t) {
-        std::vector<MeshVertex> vs;
-        std::vector<uint32_t> is;
-        BuildPrimitive(static_cast<engine::PrimitiveType>(t), vs, is);
-        UploadMesh(vs, is, primitives_[t].vao, primitives_[t].vbo, primitives_[t].ibo);
-        primitives_[t].indexCount = static_cast<int>(is.size());
-    }
     ready_ = true;
     return true;
 }
@@ -322,18 +252,25 @@ void GlRenderer::Shutdown() {
     };
     for (auto& [k, m] : customMeshes_) freeMesh(m.gl);
     customMeshes_.clear();
-    for (auto& m : primitives_) freeMesh(m);
+    if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
+    shadowFbo_ = shadowTex_ = 0;
+    shadowSize_ = 0;
+    gl::DeleteVertexArrays(1, &skyVao_);
+    gl::DeleteBuffers(1, &skyVbo_);
+    gl::DeleteProgram(skyProgram_);
+    gl::DeleteProgram(depth_.id);
     unsigned own[] = {white_, dot_, disc_};
     gl::DeleteTextures(3, own);
     gl::DeleteVertexArrays(1, &batchVao_);
     gl::DeleteBuffers(1, &batchVbo_);
     gl::DeleteProgram(spriteProgram_);
-    gl::DeleteProgram(meshProgram_);
+    gl::DeleteProgram(lit_.id);
 }
 
 // --- textures and meshes from the scene ---
 
-unsigned GlRenderer::TextureFor(const std::shared_ptr<engine::Texture>& tex) {
+unsigned GlRenderer::TextureFor(const std::shared_ptr<engine::Texture>& tex, bool mipmapped) {
     if (!tex || tex->width() <= 0 || tex->height() <= 0) return white_;
     auto& e = textures_[tex.get()];
     if (e.source.expired()) {
@@ -343,8 +280,9 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<engine::Texture>& tex) {
         e.source = tex;
     }
     e.lastUsed = frame_;
-    if (!e.id || e.version != tex->version()) {
+    if (!e.id || e.version != tex->version() || (mipmapped && !e.mipmapped)) {
         if (!e.id) gl::GenTextures(1, &e.id);
+        e.mipmapped = e.mipmapped || mipmapped;
         gl::BindTexture(GL_TEXTURE_2D, e.id);
         gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
         // rows bottom first, which is where GL's t = 0 is
@@ -352,7 +290,14 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<engine::Texture>& tex) {
                        tex->data().data());
         bool linear = tex->filterMode == engine::FilterMode::Bilinear;
         int wrap = tex->wrapMode == engine::WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+        // surfaces seen at a slant or far away read a smaller copy (mipmaps, anisotropic where offered)
+        int minFilter = linear ? GL_LINEAR : GL_NEAREST;
+        if (e.mipmapped && linear) {
+            gl::GenerateMipmap(GL_TEXTURE_2D);
+            minFilter = GL_LINEAR_MIPMAP_LINEAR;
+            if (maxAnisotropy_ > 1) gl::TexParameterf(GL_TEXTURE_2D, 0x84FE, maxAnisotropy_);
+        }
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -378,45 +323,65 @@ unsigned GlRenderer::SpriteTexture(const engine::Sprite& sp, Rect& uv) {
 }
 
 const GlRenderer::GlMesh* GlRenderer::MeshFor(const std::shared_ptr<const engine::Mesh>& mesh) {
-    if (!mesh) return nullptr;
-    if (mesh->primitive != engine::PrimitiveType::Custom) return &primitives_[static_cast<int>(mesh->primitive)];
-    if (mesh->vertices.empty() || mesh->triangles.size() < 3) return nullptr;
-    // Meshes carry no change counter: a cheap hash of the data tells when to upload again.
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
-    mix(mesh->vertices.data(), mesh->vertices.size() * sizeof(Vector3));
-    mix(mesh->triangles.data(), mesh->triangles.size() * sizeof(int));
+    if (!mesh || mesh->vertices.empty() || mesh->triangles.size() < 3) return nullptr;
     auto& e = customMeshes_[mesh.get()];
     if (e.source.lock() != mesh) {
+        // a new mesh, or a new one at the address of one that is gone
         e.source = mesh;
         e.hash = 0;
     }
     e.lastUsed = frame_;
-    if (e.hash != h || !e.gl.vao) {
-        std::vector<MeshVertex> vs(mesh->vertices.size());
-        std::vector<Vector3> normals(mesh->vertices.size());
-        std::vector<uint32_t> is;
-        const int n = static_cast<int>(mesh->vertices.size());
+    if (e.hash == mesh->version() && e.gl.vao) return e.gl.indexCount ? &e.gl : nullptr;
+    e.hash = mesh->version();
+    if (std::string why = mesh->Validate(); !why.empty()) {
+        // drawn as nothing, said once per mesh version
+        engine::Debug::LogWarning("The mesh \"" + mesh->name + "\" is not drawn: " + why);
+        e.gl.indexCount = 0;
+        if (!e.gl.vao) gl::GenVertexArrays(1, &e.gl.vao);
+        return nullptr;
+    }
+    const size_t n = mesh->vertices.size();
+    std::vector<Vector3> normals = mesh->normals;
+    if (normals.size() != n) {
+        normals.assign(n, Vector3{});
         for (size_t t = 0; t + 2 < mesh->triangles.size(); t += 3) {
-            int a = mesh->triangles[t], b = mesh->triangles[t + 1], c = mesh->triangles[t + 2];
-            if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;  // a bad index is left out
+            uint32_t a = mesh->triangles[t], b = mesh->triangles[t + 1], c = mesh->triangles[t + 2];
             Vector3 fn = Vector3::Cross(mesh->vertices[b] - mesh->vertices[a], mesh->vertices[c] - mesh->vertices[a]);
             normals[a] += fn;
             normals[b] += fn;
             normals[c] += fn;
-            is.insert(is.end(), {static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)});
         }
-        for (size_t i = 0; i < vs.size(); ++i) {
-            Vector3 p = mesh->vertices[i], nn = normals[i].normalized();
-            vs[i] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, 0, 0};
-        }
-        UploadMesh(vs, is, e.gl.vao, e.gl.vbo, e.gl.ibo);
-        e.gl.indexCount = static_cast<int>(is.size());
-        e.hash = h;
     }
+    std::vector<MeshVertex> vs(n);
+    for (size_t i = 0; i < n; ++i) {
+        Vector3 p = mesh->vertices[i], nn = normals[i].normalized();
+        MeshVertex& v = vs[i];
+        v = {p.x, p.y, p.z, nn.x, nn.y, nn.z, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+        if (mesh->uv.size() == n) {
+            v.u = mesh->uv[i].x;
+            v.v = mesh->uv[i].y;
+        }
+        if (mesh->tangents.size() == n) {
+            const auto& t = mesh->tangents[i];
+            v.tx = t.x;
+            v.ty = t.y;
+            v.tz = t.z;
+            v.tw = t.w;
+        }
+        if (mesh->boneWeights.size() == n) {
+            const auto& w = mesh->boneWeights[i];
+            v.j0 = w.boneIndex[0];
+            v.j1 = w.boneIndex[1];
+            v.j2 = w.boneIndex[2];
+            v.j3 = w.boneIndex[3];
+            v.w0 = w.weight[0];
+            v.w1 = w.weight[1];
+            v.w2 = w.weight[2];
+            v.w3 = w.weight[3];
+        }
+    }
+    UploadMesh(vs, mesh->triangles, e.gl.vao, e.gl.vbo, e.gl.ibo);
+    e.gl.indexCount = static_cast<int>(mesh->triangles.size());
     return &e.gl;
 }
 
@@ -507,6 +472,9 @@ void GlRenderer::Render(const engine::FrameDescription& f) {
     // outside every camera's part of the screen stays black
     gl::ClearColor(0, 0, 0, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    PrepareLights(f);
+    DrawShadowMap(f);
+    gl::Viewport(0, 0, w, h);
     for (const auto& view : f.views) DrawView(f, view);
     gl::Viewport(0, 0, w, h);
     DrawUi(f);
@@ -536,6 +504,9 @@ void GlRenderer::DrawView(const engine::FrameDescription& f, const engine::Rende
     Color bg = view.background;
     switch (view.clear) {
         case engine::ClearMode::Sky:
+            gl::Clear(GL_DEPTH_BUFFER_BIT);
+            DrawSky(f, view);
+            break;
         case engine::ClearMode::SolidColor:
             gl::ClearColor(bg.r, bg.g, bg.b, 1);
             gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -556,36 +527,307 @@ void GlRenderer::DrawView(const engine::FrameDescription& f, const engine::Rende
     gl::Disable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::DrawMesh(const engine::MeshDraw& d, const Matrix4x4& vp) {
-    const GlMesh* mesh = MeshFor(d.mesh);
-    if (!mesh || mesh->indexCount == 0) return;
-    const engine::Material* mat = d.material;
+void GlRenderer::MeshProgram::Locate() {
+    auto u = [this](const char* n) { return gl::GetUniformLocation(id, n); };
+    viewProj = u("uViewProj");
+    model = u("uModel");
+    normalMat = u("uNormalMat");
+    skinned = u("uSkinned");
+    bones = u("uBones");
+    baseColor = u("uBaseColor");
+    baseTex = u("uBaseTex");
+    normalTex = u("uNormalTex");
+    mrTex = u("uMrTex");
+    emissionTex = u("uEmissionTex");
+    shadowTex = u("uShadowTex");
+    hasNormalTex = u("uHasNormalTex");
+    normalScale = u("uNormalScale");
+    metallic = u("uMetallic");
+    roughness = u("uRoughness");
+    emission = u("uEmission");
+    cutoff = u("uCutoff");
+    camPos = u("uCamPos");
+    sunDir = u("uSunDir");
+    sunColor = u("uSunColor");
+    skyAmbient = u("uSkyAmbient");
+    groundAmbient = u("uGroundAmbient");
+    shadowMat = u("uShadowMat");
+    shadowStrength = u("uShadowStrength");
+    pcfRadius = u("uPcfRadius");
+    shadowTexel = u("uShadowTexel");
+    lightCount = u("uLightCount");
+    lightPos = u("uLightPos");
+    lightColor = u("uLightColor");
+    lightDir = u("uLightDir");
+}
+
+void GlRenderer::PrepareLights(const engine::FrameDescription& f) {
+    sun_ = {};
+    sun_.direction = kDefaultSunDir.normalized();
+    sun_.intensity = 0.85f;
+    sun_.shadows = false;
+    hasSun_ = false;
+    for (const auto& l : f.lights)
+        if (l.kind == engine::LightKind::Directional) {
+            sun_ = l;
+            hasSun_ = true;
+            break;
+        }
+}
+
+void GlRenderer::UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly) {
+    const MeshProgram& p = depthOnly ? depth_ : lit_;
+    program_ = &p;
+    lastMaterial_ = nullptr;
+    materialSet_ = false;
+    gl::UseProgram(p.id);
+    gl::Uniform1i(p.baseTex, 0);
+    gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, depthOnly ? shadowViewProj_.m : view.viewProjection.m);
+    if (depthOnly) return;
+    gl::Uniform1i(p.normalTex, 1);
+    gl::Uniform1i(p.mrTex, 2);
+    gl::Uniform1i(p.emissionTex, 3);
+    gl::Uniform1i(p.shadowTex, 4);
+    gl::Uniform3f(p.camPos, view.position.x, view.position.y, view.position.z);
+    Vector3 d = sun_.direction.normalized();
+    gl::Uniform3f(p.sunDir, d.x, d.y, d.z);
+    Color sc = sun_.color * sun_.intensity;
+    gl::Uniform3f(p.sunColor, sc.r, sc.g, sc.b);
+    gl::Uniform3f(p.skyAmbient, f.ambientSky.r, f.ambientSky.g, f.ambientSky.b);
+    gl::Uniform3f(p.groundAmbient, f.ambientGround.r, f.ambientGround.g, f.ambientGround.b);
+    gl::ActiveTexture(GL_TEXTURE4);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::UniformMatrix4fv(p.shadowMat, 1, GL_FALSE, shadowMatrix_.m);
+    gl::Uniform1f(p.shadowStrength, shadowDrawn_ ? sun_.shadowStrength : 0.0f);
+    gl::Uniform1i(p.pcfRadius, f.shadowQuality == engine::ShadowQuality::High ? 2 : 1);
+    gl::Uniform1f(p.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+}
+
+void GlRenderer::SetMaterial(const engine::Material* mat) {
+    if (materialSet_ && mat == lastMaterial_) return;
+    materialSet_ = true;
+    lastMaterial_ = mat;
+    const MeshProgram& p = *program_;
     Color c = mat ? mat->color : Color::white();
-    Matrix4x4 mvp = vp * d.world;
-    gl::UniformMatrix4fv(meshMvp_, 1, GL_FALSE, mvp.m);
-    gl::UniformMatrix4fv(meshModel_, 1, GL_FALSE, d.world.m);
-    gl::Uniform4f(meshColor_, c.r, c.g, c.b, c.a);
-    gl::BindTexture(GL_TEXTURE_2D, mat && mat->mainTexture ? TextureFor(mat->mainTexture) : white_);
+    gl::Uniform4f(p.baseColor, c.r, c.g, c.b, c.a);
+    float cutoff = mat && mat->alphaMode == engine::AlphaMode::Cutout ? mat->alphaCutoff : -1.0f;
+    gl::Uniform1f(p.cutoff, cutoff);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, mat && mat->mainTexture ? TextureFor(mat->mainTexture, NeedsMips(mat)) : white_);
+    if (program_ == &depth_) return;
+    gl::Uniform1f(p.metallic, mat ? mat->metallic : 0.0f);
+    gl::Uniform1f(p.roughness, mat ? mat->roughness : 0.6f);
+    gl::Uniform1f(p.normalScale, mat ? mat->normalScale : 1.0f);
+    gl::Uniform1i(p.hasNormalTex, mat && mat->normalMap ? 1 : 0);
+    // the emission colour is linear; the shader takes sRGB-looking values, as for base colours
+    Color e = mat ? mat->emission : Color::black();
+    auto enc = [](float v) { return std::pow(std::max(0.0f, v), 1.0f / 2.2f); };
+    gl::Uniform3f(p.emission, enc(e.r), enc(e.g), enc(e.b));
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, mat && mat->normalMap ? TextureFor(mat->normalMap, true) : white_);
+    gl::ActiveTexture(GL_TEXTURE2);
+    gl::BindTexture(GL_TEXTURE_2D,
+                    mat && mat->metallicRoughnessMap ? TextureFor(mat->metallicRoughnessMap, true) : white_);
+    gl::ActiveTexture(GL_TEXTURE3);
+    gl::BindTexture(GL_TEXTURE_2D, mat && mat->emissionMap ? TextureFor(mat->emissionMap, true) : white_);
+    gl::ActiveTexture(GL_TEXTURE0);
+    if (mat && mat->doubleSided) gl::Disable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshDraw& d) {
+    const GlMesh* mesh = MeshFor(d.mesh);
+    if (!mesh || d.indexCount == 0 || d.indexStart + d.indexCount > static_cast<uint32_t>(mesh->indexCount)) return;
+    const MeshProgram& p = *program_;
+    SetMaterial(d.material);
+    gl::UniformMatrix4fv(p.model, 1, GL_FALSE, d.world.m);
+    if (program_ == &lit_) {
+        Matrix4x4 nm = d.world.inverse();
+        Matrix4x4 t;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) t.at(r, c) = nm.at(c, r);
+        gl::UniformMatrix4fv(p.normalMat, 1, GL_FALSE, t.m);
+        // the nearest point and spot lights that reach the object, at most eight
+        float pos[32], col[32], dir[32];
+        int n = 0;
+        for (const auto& l : f.lights) {
+            if (l.kind == engine::LightKind::Directional || n == 8) continue;
+            Vector3 nearest = Vector3::Min(Vector3::Max(l.position, d.bounds.min()), d.bounds.max());
+            if (Vector3::Distance(l.position, nearest) >= l.range) continue;
+            Color c = l.color * l.intensity;
+            float cosOuter = std::cos(l.spotAngle * 0.5f * engine::Mathf::Deg2Rad);
+            float cosInner = std::cos(std::min(l.innerSpotAngle, l.spotAngle) * 0.5f * engine::Mathf::Deg2Rad);
+            Vector3 ld = l.direction.normalized();
+            float* P = pos + n * 4;
+            float* C = col + n * 4;
+            float* D = dir + n * 4;
+            P[0] = l.position.x, P[1] = l.position.y, P[2] = l.position.z, P[3] = l.range;
+            C[0] = c.r, C[1] = c.g, C[2] = c.b, C[3] = l.kind == engine::LightKind::Spot ? 1.0f + cosInner : 0.0f;
+            D[0] = ld.x, D[1] = ld.y, D[2] = ld.z, D[3] = cosOuter;
+            ++n;
+        }
+        gl::Uniform1i(p.lightCount, n);
+        if (n) {
+            gl::Uniform4fv(p.lightPos, n, pos);
+            gl::Uniform4fv(p.lightColor, n, col);
+            gl::Uniform4fv(p.lightDir, n, dir);
+        }
+    }
+    const bool skinned = d.bones && d.boneCount > 0;
+    gl::Uniform1i(p.skinned, skinned ? 1 : 0);
+    if (skinned) {
+        // three rows of each bone's matrix; bones past what the shader holds stay in the bind pose
+        const int count = std::min(d.boneCount, kMaxGpuBones);
+        bones_.resize(static_cast<size_t>(count) * 12);
+        for (int j = 0; j < count; ++j)
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) bones_[static_cast<size_t>(j * 12 + r * 4 + c)] = d.bones[j].at(r, c);
+        gl::Uniform4fv(p.bones, count * 3, bones_.data());
+    }
     gl::BindVertexArray(mesh->vao);
-    gl::DrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(d.indexStart) * sizeof(uint32_t)));
+    if (d.material && d.material->doubleSided) gl::Enable(GL_CULL_FACE);
     ++stats_.drawCalls;
     ++stats_.meshes;
 }
 
-void GlRenderer::UseMeshProgram() {
-    gl::UseProgram(meshProgram_);
-    gl::Uniform1i(meshTex_, 0);
-    gl::ActiveTexture(GL_TEXTURE0);
-    Vector3 light = Vector3{-0.3f, -1.0f, 0.45f}.normalized();
-    gl::Uniform3f(meshLight_, light.x, light.y, light.z);
-}
-
 void GlRenderer::DrawMeshes(const engine::FrameDescription& f, const engine::RenderView& view) {
     if (view.opaque.empty()) return;
-    UseMeshProgram();
+    UseMeshProgram(f, view, false);
     gl::DepthMask(GL_TRUE);
-    for (uint32_t i : view.opaque) DrawMesh(f.meshes[i], view.viewProjection);
+    // the engine's triangles are clockwise seen from the front
+    gl::Enable(GL_CULL_FACE);
+    gl::FrontFace(GL_CW);
+    gl::CullFace(GL_BACK);
+    for (uint32_t i : view.opaque) DrawMesh(f, f.meshes[i]);
+    gl::Disable(GL_CULL_FACE);
     gl::BindVertexArray(0);
+}
+
+void GlRenderer::DrawSky(const engine::FrameDescription& f, const engine::RenderView& view) {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_BLEND);
+    gl::UseProgram(skyProgram_);
+    Matrix4x4 inv = view.viewProjection.inverse();
+    gl::UniformMatrix4fv(skyInv_, 1, GL_FALSE, inv.m);
+    gl::Uniform3f(skyCam_, view.position.x, view.position.y, view.position.z);
+    gl::Uniform3f(skyTop_, f.skyTop.r, f.skyTop.g, f.skyTop.b);
+    gl::Uniform3f(skyHorizon_, f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
+    Color g = view.background;
+    gl::Uniform3f(skyGround_, g.r, g.g, g.b);
+    gl::BindVertexArray(skyVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::BindVertexArray(0);
+    ++stats_.drawCalls;
+    gl::DepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawShadowMap(const engine::FrameDescription& f) {
+    shadowDrawn_ = false;
+    if (!hasSun_ || !sun_.shadows || f.shadowQuality == engine::ShadowQuality::Off || f.shadowCasters.empty() ||
+        f.views.empty())
+        return;
+    const int size = f.shadowQuality == engine::ShadowQuality::High ? 2048 : 1024;
+    if (size != shadowSize_) {
+        if (!shadowTex_) gl::GenTextures(1, &shadowTex_);
+        gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                       nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        if (!shadowFbo_) gl::GenFramebuffers(1, &shadowFbo_);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        const unsigned none = GL_NONE;
+        gl::DrawBuffers(1, &none);
+        gl::ReadBuffer(GL_NONE);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+            engine::Debug::LogWarning("The OpenGL driver refused the shadow map; shadows are off.");
+            gl::DeleteFramebuffers(1, &shadowFbo_);
+            gl::DeleteTextures(1, &shadowTex_);
+            shadowFbo_ = shadowTex_ = 0;
+            shadowSize_ = -1;
+            return;
+        }
+        shadowSize_ = size;
+    }
+    if (shadowSize_ <= 0) return;
+
+    // The map covers a sphere around the near part of the first perspective view. A sphere keeps its size as the
+    // camera turns, and its centre is snapped to whole texels of the light's fixed frame, so shadow edges do not
+    // crawl while the camera moves.
+    const engine::RenderView* view = &f.views.front();
+    for (const auto& v : f.views)
+        if (!v.orthographic) {
+            view = &v;
+            break;
+        }
+    const float reach = std::min(view->farPlane, 30.0f);
+    Matrix4x4 inv = view->viewProjection.inverse();
+    Vector3 corners[8];
+    Vector3 centre{};
+    for (int i = 0; i < 4; ++i) {
+        float x = (i & 1) ? 1.0f : -1.0f, y = (i & 2) ? 1.0f : -1.0f;
+        Vector3 a = inv.MultiplyPoint({x, y, -1}), b = inv.MultiplyPoint({x, y, 1});
+        float da = Vector3::Dot(a - view->position, view->forward), db = Vector3::Dot(b - view->position, view->forward);
+        float t = db - da > 1e-4f ? engine::Mathf::Clamp01((reach - da) / (db - da)) : 1.0f;
+        corners[i] = a;
+        corners[i + 4] = a + (b - a) * t;
+    }
+    for (auto& c : corners) centre += c;
+    centre = centre / 8.0f;
+    float radius = 0;
+    for (auto& c : corners) radius = std::max(radius, Vector3::Distance(c, centre));
+    radius = std::ceil(radius * 2.0f) * 0.5f;
+    Vector3 dir = sun_.direction.normalized();
+    Vector3 up = std::abs(dir.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
+    Matrix4x4 lightView = Matrix4x4::TRS({}, engine::Quaternion::LookRotation(dir, up), Vector3::one()).inverse();
+    Vector3 c = lightView.MultiplyPoint3x4(centre);
+    const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
+    float left = std::floor((c.x - radius) / texel) * texel, bottom = std::floor((c.y - radius) / texel) * texel;
+    // casters up to 60 units towards the sun from the covered sphere still throw their shadow into it
+    Matrix4x4 proj = Matrix4x4::Ortho(left, left + 2 * radius, bottom, bottom + 2 * radius, c.z - radius - 60.0f,
+                                      c.z + radius);
+    shadowViewProj_ = proj * lightView;
+    Matrix4x4 bias;
+    bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;
+    bias.at(0, 3) = bias.at(1, 3) = bias.at(2, 3) = 0.5f;
+    shadowMatrix_ = bias * shadowViewProj_;
+
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::Viewport(0, 0, shadowSize_, shadowSize_);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_BLEND);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(1.5f, 3.0f);
+    UseMeshProgram(f, *view, true);
+    // only what lies inside the light's box
+    Matrix4x4 lv = shadowViewProj_;
+    for (uint32_t i : f.shadowCasters) {
+        const auto& d = f.meshes[i];
+        Vector3 lc = lv.MultiplyPoint3x4(d.bounds.center);
+        float ext = d.bounds.extents.magnitude() * std::max(std::abs(lv.at(0, 0)) + std::abs(lv.at(0, 1)) +
+                                                                std::abs(lv.at(0, 2)),
+                                                            std::abs(lv.at(1, 0)) + std::abs(lv.at(1, 1)) +
+                                                                std::abs(lv.at(1, 2)));
+        if (lc.x + ext < -1 || lc.x - ext > 1 || lc.y + ext < -1 || lc.y - ext > 1) continue;
+        DrawMesh(f, d);
+    }
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    gl::BindVertexArray(0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowDrawn_ = true;
 }
 
 void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine::RenderView& view) {
@@ -668,8 +910,8 @@ void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine
             case engine::TransparentItem::Mesh:
                 // a see-through mesh between blended quads: what is queued goes first, then the mesh
                 Flush();
-                UseMeshProgram();
-                DrawMesh(f.meshes[it.index], vp);
+                UseMeshProgram(f, view, false);
+                DrawMesh(f, f.meshes[it.index]);
                 gl::BindVertexArray(0);
                 BeginBatch(vp);
                 break;

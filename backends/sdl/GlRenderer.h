@@ -86,6 +86,7 @@ private:
         unsigned id = 0;
         uint64_t version = 0;
         uint64_t lastUsed = 0;
+        bool mipmapped = false;
     };
     struct CustomMesh {
         std::weak_ptr<const engine::Mesh> source;
@@ -97,8 +98,12 @@ private:
     void DrawView(const engine::FrameDescription& f, const engine::RenderView& view);
     void DrawMeshes(const engine::FrameDescription& f, const engine::RenderView& view);
     void DrawTransparent(const engine::FrameDescription& f, const engine::RenderView& view);
-    void UseMeshProgram();
-    void DrawMesh(const engine::MeshDraw& d, const engine::Matrix4x4& viewProjection);
+    void UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly);
+    void SetMaterial(const engine::Material* material);
+    void DrawMesh(const engine::FrameDescription& f, const engine::MeshDraw& d);
+    void PrepareLights(const engine::FrameDescription& f);
+    void DrawShadowMap(const engine::FrameDescription& f);
+    void DrawSky(const engine::FrameDescription& f, const engine::RenderView& view);
     void DrawUi(const engine::FrameDescription& f);
     void DrawText(const engine::TextRun& text);
     void SetClip(std::optional<engine::Rect> clip);
@@ -109,7 +114,7 @@ private:
     void ScreenQuad(unsigned texture, engine::Rect r, engine::Rect uv, engine::Color c);
     void Flush();
 
-    unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture);
+    unsigned TextureFor(const std::shared_ptr<engine::Texture>& texture, bool mipmapped = false);
     // The GL texture of a sprite and where its rectangle lies in it (an atlas page for small pictures).
     unsigned SpriteTexture(const engine::Sprite& sprite, engine::Rect& uv);
     const GlMesh* MeshFor(const std::shared_ptr<const engine::Mesh>& mesh);
@@ -121,14 +126,37 @@ private:
     bool gles_;
     bool ready_ = false;
     bool reportedGlError_ = false;
-    unsigned spriteProgram_ = 0, meshProgram_ = 0;
+    // The lit mesh program and the shadow pass's depth program share their vertex shader and uniform names.
+    struct MeshProgram {
+        unsigned id = 0;
+        int viewProj = -1, model = -1, normalMat = -1, skinned = -1, bones = -1, baseColor = -1, baseTex = -1,
+            normalTex = -1, mrTex = -1, emissionTex = -1, shadowTex = -1, hasNormalTex = -1, normalScale = -1,
+            metallic = -1, roughness = -1, emission = -1, cutoff = -1, camPos = -1, sunDir = -1, sunColor = -1,
+            skyAmbient = -1, groundAmbient = -1, shadowMat = -1, shadowStrength = -1, pcfRadius = -1,
+            shadowTexel = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1;
+        void Locate();
+    };
+    // Bones the GPU palette holds (the phone's smallest uniform space takes 64).
+    static constexpr int kMaxGpuBones = 64;
+    unsigned spriteProgram_ = 0;
+    MeshProgram lit_, depth_;
+    const MeshProgram* program_ = nullptr;
+    const engine::Material* lastMaterial_ = nullptr;
+    bool materialSet_ = false;
+    std::vector<float> bones_;
+    unsigned skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0;
+    int skyInv_ = -1, skyCam_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    bool shadowDrawn_ = false, hasSun_ = false;
+    engine::LightDraw sun_;
+    engine::Matrix4x4 shadowViewProj_, shadowMatrix_;
+    float maxAnisotropy_ = 0;
     int spriteMatrix_ = -1, spriteTex_ = -1;
-    int meshMvp_ = -1, meshModel_ = -1, meshColor_ = -1, meshTex_ = -1, meshLight_ = -1;
     unsigned batchVao_ = 0, batchVbo_ = 0;
     unsigned white_ = 0, dot_ = 0, disc_ = 0;
     std::vector<Vertex> batch_;
     unsigned batchTexture_ = 0;
-    GlMesh primitives_[5];
     std::unordered_map<const engine::Texture*, GlTexture> textures_;
     TextureAtlas atlas_;
     std::unordered_map<const engine::Mesh*, CustomMesh> customMeshes_;

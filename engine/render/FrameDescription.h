@@ -24,12 +24,14 @@ class GameObject;
 // How much the sun's shadow costs: off, a small map with a light filter, or a large map with a wide one.
 enum class ShadowQuality { Off, Low, High };
 
+// One submesh of a mesh renderer with its material.
 struct MeshDraw {
     std::shared_ptr<const Mesh> mesh;
+    uint32_t indexStart = 0, indexCount = 0;  // the submesh's run of the index list
     const Material* material = nullptr;
     Matrix4x4 world;
     Bounds bounds;                     // world box, for culling and the shadow's reach
-    const Matrix4x4* bones = nullptr;  // skinning palette (bone world * bind pose), or null for a rigid mesh
+    const Matrix4x4* bones = nullptr;  // skinning palette (object space), or null for a rigid mesh
     int boneCount = 0;
     int layer = 0;
     bool castShadows = true;
@@ -67,6 +69,8 @@ struct LightDraw {
     float intensity = 1.0f;
     float range = 10.0f;
     float spotAngle = 30.0f;  // full cone, degrees
+    float innerSpotAngle = 20.0f;
+    float shadowStrength = 1.0f;
     Vector3 position;
     Vector3 direction{0, -1, 0};  // where the light shines (unit length)
     bool shadows = false;
@@ -106,7 +110,9 @@ struct FrameDescription {
     int screenWidth = 0, screenHeight = 0;
     uint64_t frame = 0;
     ShadowQuality shadowQuality = ShadowQuality::High;
-    Color ambientSky{0.55f, 0.6f, 0.7f, 1}, ambientGround{0.25f, 0.22f, 0.2f, 1};
+    // linear light from the sky above and the ground below every surface
+    Color ambientSky{0.3f, 0.33f, 0.38f, 1}, ambientGround{0.14f, 0.12f, 0.1f, 1};
+    // the sky gradient's colours as they show on screen (the view's background colour is below the horizon)
     Color skyTop{0.36f, 0.55f, 0.85f, 1}, skyHorizon{0.78f, 0.85f, 0.92f, 1};
 
     std::vector<RenderView> views;  // in depth order

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/Light.h"
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -49,26 +51,6 @@ Bounds WorldBox(const Bounds& local, const Matrix4x4& m) {
     Bounds b;
     b.center = c;
     b.extents = e;
-    return b;
-}
-
-Bounds LocalBoundsOf(const Mesh& mesh) {
-    switch (mesh.primitive) {
-        case PrimitiveType::Cube:
-        case PrimitiveType::Sphere:
-            return Bounds({}, {1, 1, 1});
-        case PrimitiveType::Plane:
-            return Bounds({}, {10, 0, 10});
-        case PrimitiveType::Quad:
-            return Bounds({}, {1, 1, 0});
-        case PrimitiveType::Capsule:
-            return Bounds({}, {1, 2, 1});
-        case PrimitiveType::Custom:
-            break;
-    }
-    if (mesh.vertices.empty()) return {};
-    Bounds b(mesh.vertices.front(), {});
-    for (auto& v : mesh.vertices) b.Encapsulate(v);
     return b;
 }
 
@@ -128,6 +110,8 @@ RenderWorld::Kind RenderWorld::KindOf(Component& c) {
             it->second = kCanvas;
         else if (dynamic_cast<Camera*>(&c))
             it->second = kCamera;
+        else if (dynamic_cast<Light*>(&c))
+            it->second = kLight;
     }
     return it->second;
 }
@@ -162,6 +146,7 @@ void RenderWorld::Add(Component& c, Kind k) {
         case kMesh: {
             MeshSlot s;
             s.r = static_cast<MeshRenderer*>(&c);
+            s.skinned = dynamic_cast<SkinnedMeshRenderer*>(&c);
             s.id = c.GetInstanceID();
             i = Append(meshes_, s);
             meshesChanged_ = true;
@@ -184,7 +169,7 @@ void RenderWorld::Add(Component& c, Kind k) {
             i = Append(canvases_, static_cast<Canvas*>(&c));
             break;
         case kLight:
-            i = Append(lights_, &c);
+            i = Append(lights_, static_cast<Light*>(&c));
             break;
         case kNone:
             return;
@@ -228,7 +213,7 @@ void RenderWorld::Remove(Component& c) {
             swapOut(canvases_, [](Canvas* c) { return static_cast<const Component*>(c); });
             break;
         case kLight:
-            swapOut(lights_, [](Component* l) { return static_cast<const Component*>(l); });
+            swapOut(lights_, [](Light* l) { return static_cast<const Component*>(l); });
             break;
         case kNone:
             break;
@@ -305,46 +290,91 @@ void RenderWorld::UpdateMeshes() {
     for (auto& s : meshes_) {
         const Transform& t = s.r->transform();
         const Mesh* mesh = s.r->mesh.get();
-        size_t nv = mesh ? mesh->vertices.size() : 0;
-        bool meshChanged = mesh != s.meshSeen || nv != s.vertexCountSeen;
+        uint64_t version = mesh ? mesh->version() : 0;
+        bool meshChanged = mesh != s.meshSeen || version != s.versionSeen;
         if (meshChanged) {
             s.meshSeen = mesh;
-            s.vertexCountSeen = nv;
-            s.local = mesh ? LocalBoundsOf(*mesh) : Bounds{};
+            s.versionSeen = version;
+            s.local = mesh ? mesh->bounds : Bounds{};
+            s.usedBones.clear();
+            if (mesh && s.skinned) {
+                std::vector<bool> used;
+                for (const auto& w : mesh->boneWeights)
+                    for (int k = 0; k < 4; ++k)
+                        if (w.weight[k] != 0) {
+                            if (w.boneIndex[k] >= used.size()) used.resize(w.boneIndex[k] + 1u, false);
+                            used[w.boneIndex[k]] = true;
+                        }
+                for (size_t j = 0; j < used.size(); ++j)
+                    if (used[j]) s.usedBones.push_back(static_cast<uint16_t>(j));
+            }
+        }
+        if (s.skinned && mesh && mesh->skinned()) {
+            // bones move without the renderer's own transform moving: the palette is made every frame
+            s.skinned->ComputeBonePalette(s.palette);
+            s.matrix = t.worldMatrix();
+            s.stamp = t.changeStamp();
+            bool any = false;
+            for (uint16_t j : s.usedBones) {
+                if (j >= s.palette.size()) continue;
+                Bounds b = WorldBox(s.local, s.matrix * s.palette[j]);
+                if (!any)
+                    s.world = b;
+                else
+                    s.world.Encapsulate(b);
+                any = true;
+            }
+            if (!any) s.world = WorldBox(s.local, s.matrix);
+            continue;
         }
         if (!meshChanged && t.changeStamp() == s.stamp) continue;
         s.stamp = t.changeStamp();
         s.matrix = t.worldMatrix();
         s.world = WorldBox(s.local, s.matrix);
     }
-    frame_.meshes.resize(meshes_.size());
+    frame_.meshes.clear();
     frame_.shadowCasters.clear();
     bool regroup = meshesChanged_;
+    size_t d0 = 0;
     for (size_t i = 0; i < meshes_.size(); ++i) {
         const auto& s = meshes_[i];
-        auto& d = frame_.meshes[i];
-        const Material* mat = s.r->material().get();
-        if (mat != d.material) regroup = true;
-        d.mesh = s.r->mesh;
-        d.material = mat;
-        d.world = s.matrix;
-        d.bounds = s.world;
-        d.bones = nullptr;
-        d.boneCount = 0;
-        d.layer = s.r->gameObject().layer;
-        d.transparent = Blended(mat);
-        d.castShadows = !d.transparent;
-        if (d.mesh && d.castShadows) frame_.shadowCasters.push_back(static_cast<uint32_t>(i));
+        const Mesh* mesh = s.r->mesh.get();
+        if (!mesh || mesh->vertices.empty()) continue;
+        const bool skin = s.skinned && mesh->skinned() && !s.palette.empty();
+        for (int k = 0; k < mesh->subMeshCount(); ++k) {
+            MeshDraw d;
+            SubMesh sm = mesh->subMesh(k);
+            d.mesh = s.r->mesh;
+            d.indexStart = sm.indexStart;
+            d.indexCount = sm.indexCount;
+            d.material = s.r->MaterialFor(k).get();
+            d.world = s.matrix;
+            d.bounds = s.world;
+            d.bones = skin ? s.palette.data() : nullptr;
+            d.boneCount = skin ? static_cast<int>(s.palette.size()) : 0;
+            d.layer = s.r->gameObject().layer;
+            d.transparent = Blended(d.material);
+            d.castShadows = s.r->castShadows && !d.transparent;
+            d.receiveShadows = s.r->receiveShadows;
+            if (d0 < meshKeys_.size() ? meshKeys_[d0] != d.material : true) regroup = true;
+            if (d.castShadows) frame_.shadowCasters.push_back(static_cast<uint32_t>(frame_.meshes.size()));
+            meshIds_.resize(frame_.meshes.size() + 1);
+            meshIds_[frame_.meshes.size()] = s.id;
+            frame_.meshes.push_back(std::move(d));
+            ++d0;
+        }
     }
-    if (regroup) {
-        meshOrder_.resize(meshes_.size());
+    if (regroup || meshOrder_.size() != frame_.meshes.size()) {
+        meshKeys_.resize(frame_.meshes.size());
+        for (size_t i = 0; i < frame_.meshes.size(); ++i) meshKeys_[i] = frame_.meshes[i].material;
+        meshOrder_.resize(frame_.meshes.size());
         for (uint32_t i = 0; i < meshOrder_.size(); ++i) meshOrder_[i] = i;
         // one material after another, so a backend binds each material once and can batch what shares it
         std::sort(meshOrder_.begin(), meshOrder_.end(), [&](uint32_t a, uint32_t b) {
             const auto &ma = frame_.meshes[a], &mb = frame_.meshes[b];
             if (ma.material != mb.material) return std::less<const void*>()(ma.material, mb.material);
             if (ma.mesh != mb.mesh) return std::less<const void*>()(ma.mesh.get(), mb.mesh.get());
-            return meshes_[a].id < meshes_[b].id;
+            return meshIds_[a] < meshIds_[b];
         });
     }
     meshesChanged_ = false;
@@ -451,7 +481,7 @@ void RenderWorld::BuildView(CameraSlot& slot, RenderView& v) {
         it.kind = TransparentItem::Mesh;
         it.index = i;
         it.depth = depthOf(d.bounds.center);
-        others.push_back({it, meshes_[i].id});
+        others.push_back({it, meshIds_[i]});
     }
     std::sort(others.begin(), others.end(),
               [](const auto& a, const auto& b) { return Before(a.first, a.second, b.first, b.second); });
@@ -530,6 +560,28 @@ const FrameDescription& RenderWorld::Build() {
         for (const auto& q : p->particles()) frame_.particles.push_back({q.position, q.color, 0.16f});
 
     frame_.lights.clear();
+    for (auto* l : lights_) {
+        LightDraw d;
+        d.kind = static_cast<LightKind>(l->lightType);
+        d.color = l->color;
+        d.intensity = l->intensity;
+        d.range = l->range;
+        d.spotAngle = l->spotAngle;
+        d.innerSpotAngle = l->innerSpotAngle;
+        d.shadows = l->castsShadows;
+        d.shadowStrength = l->shadowStrength;
+        d.position = l->position();
+        d.direction = l->direction();
+        d.layer = l->gameObject().layer;
+        frame_.lights.push_back(d);
+    }
+    // the sun first: the first directional light that casts shadows, else the first directional one
+    auto sun = std::find_if(frame_.lights.begin(), frame_.lights.end(),
+                            [](const LightDraw& d) { return d.kind == LightKind::Directional && d.shadows; });
+    if (sun == frame_.lights.end())
+        sun = std::find_if(frame_.lights.begin(), frame_.lights.end(),
+                           [](const LightDraw& d) { return d.kind == LightKind::Directional; });
+    if (sun != frame_.lights.end()) std::rotate(frame_.lights.begin(), sun, sun + 1);
 
     // views in depth order
     std::vector<CameraSlot*> order;

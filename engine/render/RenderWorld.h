@@ -15,6 +15,9 @@ class LineRenderer;
 class MeshRenderer;
 class ParticleSystem;
 class SpriteRenderer;
+class SkinnedMeshRenderer;
+class Light;
+class Material;
 class Transform;
 struct TypeInfo;
 
@@ -63,12 +66,15 @@ private:
     };
     struct MeshSlot {
         MeshRenderer* r = nullptr;
+        SkinnedMeshRenderer* skinned = nullptr;
         uint64_t stamp = ~uint64_t{0};
         const void* meshSeen = nullptr;
-        size_t vertexCountSeen = 0;
+        uint64_t versionSeen = 0;
         Bounds local, world;
         Matrix4x4 matrix;
         int64_t id = 0;
+        std::vector<Matrix4x4> palette;
+        std::vector<uint16_t> usedBones;  // bones that carry weight, for the posed box
     };
     struct CameraSlot {
         Camera* cam = nullptr;
@@ -96,8 +102,10 @@ private:
     std::vector<LineRenderer*> lines_;
     std::vector<ParticleSystem*> particles_;
     std::vector<Canvas*> canvases_;
-    std::vector<Component*> lights_;
-    std::vector<uint32_t> meshOrder_;  // mesh slots grouped by material
+    std::vector<Light*> lights_;
+    std::vector<uint32_t> meshOrder_;        // the frame's mesh draws grouped by material
+    std::vector<const Material*> meshKeys_;  // the materials that order was made for
+    std::vector<int64_t> meshIds_;           // creation ids of the frame's mesh draws
     bool spritesChanged_ = true, meshesChanged_ = true;
     bool scanned_ = false;
     size_t resorted_ = 0;

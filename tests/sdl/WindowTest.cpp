@@ -348,7 +348,8 @@ TEST_F(WindowTest, AChangedTextureIsUploadedAgainAndMeshesAreLit) {
     }
     auto shot = Shot();
     EXPECT_TRUE(Near(At(*shot, ScreenOf({-2, 0, 0})), {255, 255, 255, 255}));
-    // the cube shows faces of different brightness, all of its orange hue
+    // the cube shows faces of different brightness, all of its orange hue (a surface's white highlight adds a
+    // little blue where the light glances off it)
     std::set<int> shades;
     Vector2 c = ScreenOf({2, 0, 0});
     for (int dy = -40; dy <= 40; dy += 8)
@@ -356,7 +357,7 @@ TEST_F(WindowTest, AChangedTextureIsUploadedAgainAndMeshesAreLit) {
             Color32 p = At(*shot, {c.x + dx, c.y + dy});
             if (p.r > 0) {
                 EXPECT_GE(p.r, p.g);
-                EXPECT_LE(p.b, 2);
+                EXPECT_LE(p.b, p.r / 8);
                 shades.insert(p.r / 16);
             }
         }

@@ -1,0 +1,297 @@
+// What the window shows of the 3D render path and of every scene of the game: pixels at the points where the
+// cameras project known objects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "XvfbDisplay.h"
+#include "backends/sdl/WindowFrontEnd.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Light.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/io/app/AppServices.h"
+#include "engine/render/RenderWorld.h"
+#include "packages/ads/AdService.h"
+#ifdef DV_HAVE_SCENES
+#include <stdlib.h>
+
+#include "engine/graphics/SpriteRenderer.h"
+#include "engine/io/app/AppData.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/story/GameManager.h"
+#include "scenes/Scenes.h"
+#endif
+
+namespace {
+
+using engine::Color;
+using engine::Color32;
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+float Brightness(Color32 c) {
+    return (c.r + c.g + c.b) / 3.0f;
+}
+
+class RenderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
+        packages::ads::AdService::ResetForTests();
+        engine::AppServices::ResetForTests();
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 3, false});
+        front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
+        backends::sdl::Options o;
+        o.window.width = 640;
+        o.window.height = 360;
+        o.window.vsync = false;
+        o.audio = false;
+        o.loadFirstScene = false;
+        std::string error;
+        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
+    }
+    void TearDown() override {
+        front_.reset();
+        engine_.reset();
+        packages::ads::AdService::ResetForTests();
+        engine::AppServices::ResetForTests();
+    }
+    engine::Engine& e() { return *engine_; }
+    std::shared_ptr<engine::Texture> Shot() {
+        front_->Frame(1.0f / 60.0f);
+        return front_->Screenshot();
+    }
+    static Color32 At(const engine::Texture& t, Vector3 screen) {
+        return t.GetPixel32(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    }
+    engine::MeshRenderer* Solid(const std::string& name, engine::PrimitiveType type, Vector3 pos, Color c) {
+        engine::Engine::BuildScope scope(e());
+        auto* mr = e().CreateObject(name)->AddComponent<engine::MeshRenderer>();
+        mr->mesh = engine::MeshRenderer::Primitive(type);
+        mr->SetMaterial(engine::Material::Create(name, c));
+        mr->transform().SetPosition(pos);
+        return mr;
+    }
+
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
+};
+
+TEST_F(RenderWindowTest, ABoxOnAPlaneThrowsTheSunsShadowAtEveryShadowQuality) {
+    engine::Camera* cam;
+    {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Camera");  // untagged: it draws all the same
+        cam = go->AddComponent<engine::Camera>();
+        cam->clearFlags = engine::CameraClearFlags::Skybox;
+        go->transform().SetPosition({4, 4, 0.5f});
+        go->transform().LookAt({0, 0, 0.5f});
+        auto* sun = e().CreateObject("Sun")->AddComponent<engine::Light>();
+        sun->castsShadows = true;
+        // shining down and towards +z at 60 degrees: the box's shadow reaches z = 1.08 behind it
+        sun->transform().SetEulerAngles({60, 0, 0});
+    }
+    Solid("floor", engine::PrimitiveType::Plane, {0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
+    Solid("box", engine::PrimitiveType::Cube, {0, 0.5f, 0}, {0.9f, 0.3f, 0.2f, 1});
+    const Vector3 shaded{0, 0, 0.8f}, lit{1.5f, 0, 0.8f};
+    auto& world = engine::RenderWorld::Get(e());
+    for (auto q : {engine::ShadowQuality::Low, engine::ShadowQuality::High}) {
+        world.shadowQuality = q;
+        auto shot = Shot();
+        ASSERT_TRUE(shot);
+        Color32 s = At(*shot, cam->WorldToScreenPoint(shaded)), l = At(*shot, cam->WorldToScreenPoint(lit));
+        EXPECT_LT(Brightness(s), Brightness(l) * 0.7f) << "quality " << static_cast<int>(q);
+        // the box's own colour where it stands, and the sky above the horizon
+        Color32 box = At(*shot, cam->WorldToScreenPoint({0.5f, 0.6f, 0}));
+        EXPECT_GT(box.r, box.g + 40);
+    }
+    world.shadowQuality = engine::ShadowQuality::Off;
+    auto shot = Shot();
+    Color32 s = At(*shot, cam->WorldToScreenPoint(shaded)), l = At(*shot, cam->WorldToScreenPoint(lit));
+    EXPECT_NEAR(Brightness(s), Brightness(l), 6.0f) << "no shadow when shadows are off";
+}
+
+TEST_F(RenderWindowTest, PointAndSpotLightsLightWhatTheyReachOnly) {
+    engine::Camera* cam;
+    {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Camera");
+        cam = go->AddComponent<engine::Camera>();
+        cam->backgroundColor = Color::black();
+        go->transform().SetPosition({0, 10, 0});
+        go->transform().LookAt({0, 0, 0}, {0, 0, 1});
+        // a dim sun, so that the lamps' pools show
+        auto* sun = e().CreateObject("Sun")->AddComponent<engine::Light>();
+        sun->intensity = 0.05f;
+        sun->transform().SetEulerAngles({90, 0, 0});
+        auto* lamp = e().CreateObject("Lamp")->AddComponent<engine::Light>();
+        lamp->lightType = engine::LightType::Point;
+        lamp->color = {1, 0.2f, 0.2f, 1};
+        lamp->intensity = 3;
+        lamp->range = 3;
+        lamp->transform().SetPosition({-2.5f, 1, 0});
+        auto* spot = e().CreateObject("Spot")->AddComponent<engine::Light>();
+        spot->lightType = engine::LightType::Spot;
+        spot->color = {0.2f, 0.2f, 1, 1};
+        spot->intensity = 3;
+        spot->range = 6;
+        spot->spotAngle = 40;
+        spot->transform().SetPosition({2.5f, 3, 0});
+        spot->transform().SetEulerAngles({90, 0, 0});
+    }
+    Solid("floor", engine::PrimitiveType::Plane, {0, 0, 0}, Color::white());
+    auto shot = Shot();
+    ASSERT_TRUE(shot);
+    Color32 red = At(*shot, cam->WorldToScreenPoint({-2.5f, 0, 0}));
+    Color32 blue = At(*shot, cam->WorldToScreenPoint({2.5f, 0, 0}));
+    Color32 dark = At(*shot, cam->WorldToScreenPoint({0, 0, 3.5f}));  // out of both lights' reach
+    Color32 outsideCone = At(*shot, cam->WorldToScreenPoint({2.5f, 0, 2.5f}));
+    EXPECT_GT(red.r, red.b + 40);
+    EXPECT_GT(blue.b, blue.r + 40);
+    // beyond their reach the floor has the sky's and the ground's light only, no lamp's colour
+    EXPECT_LT(std::abs(dark.r - dark.b), 16);
+    EXPECT_LT(Brightness(dark), Brightness(red) - 15);
+    EXPECT_LT(outsideCone.b, blue.b - 40);
+}
+
+#ifdef DV_HAVE_SCENES
+// Every scene of the game in the window: the frame is not one colour, and an object the scene is known to hold is
+// drawn where its camera (or its canvas) puts it.
+class SceneWindowTest : public RenderWindowTest {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dv-scene-window-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder";
+        dir_ = pattern;
+        engine::AppData::SetOverride(dir_);
+        RenderWindowTest::SetUp();
+        if (IsSkipped()) return;
+        scenes::RegisterAll(*engine_);
+    }
+    void TearDown() override {
+        RenderWindowTest::TearDown();
+        game::GameManager::next = false;
+        game::GameManagerPuzzle::nextPuzzleNew = false;
+        engine::AppData::ClearOverride();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::shared_ptr<engine::Texture> Open(const std::string& scene, int frames = 60) {
+        EXPECT_TRUE(e().LoadSceneNow(scene));
+        for (int i = 0; i < frames && e().activeScene().name == scene; ++i) front_->Frame(1.0f / 60.0f);
+        auto shot = front_->Screenshot();
+        EXPECT_TRUE(shot);
+        return shot;
+    }
+    static size_t Colours(const engine::Texture& t) {
+        std::set<uint32_t> seen;
+        for (auto c : t.data()) seen.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        return seen.size();
+    }
+    static bool Near(Color32 a, Color c, int tolerance = 12) {
+        Color32 b = Color32::From(c);
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
+    // A plain image of the scene shows its own colour just inside its lower right corner.
+    void ExpectImageShows(const engine::Texture& shot, const std::string& path) {
+        GameObject* go = GameObject::Find(path);
+        ASSERT_TRUE(go) << path;
+        auto* img = go->GetComponent<engine::Image>();
+        ASSERT_TRUE(img) << path;
+        engine::Rect r = img->screenRect();
+        Vector3 p{r.xMax() - 6, r.y + 6, 0};
+        EXPECT_TRUE(Near(At(shot, p), img->color)) << path << " at " << p.x << ", " << p.y;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(SceneWindowTest, TheFlowScenesShowTheirBackgroundsAndButtons) {
+    struct Case {
+        const char* scene;
+        const char* image;  // a plain image the scene is known to show
+    };
+    for (const Case& c : {Case{"Start", "Canvas/Background"}, Case{"SplashScreen", "Canvas/Background"},
+                          Case{"Loading", "Canvas/Background"}}) {
+        SCOPED_TRACE(c.scene);
+        auto shot = Open(c.scene, 20);
+        ASSERT_TRUE(shot);
+        EXPECT_GE(Colours(*shot), 2u);
+        ExpectImageShows(*shot, c.image);
+    }
+}
+
+TEST_F(SceneWindowTest, TheMainMenuIsDrawnWithItsButtons) {
+    auto shot = Open("MainMenu");
+    ASSERT_TRUE(shot);
+    EXPECT_GT(Colours(*shot), 3u);
+    int shown = 0, checked = 0;
+    for (auto* img : e().FindObjectsOfType<engine::Image>()) {
+        if (img->sprite || img->color.a < 1 || !img->GetComponent<engine::Button>()) continue;
+        engine::Rect r = img->screenRect();
+        if (r.width < 20 || r.height < 20) continue;
+        ++checked;
+        shown += Near(At(*shot, {r.x + 4, r.y + 4, 0}), img->color);
+    }
+    ASSERT_GT(checked, 3);
+    EXPECT_GE(shown, checked * 3 / 4);
+}
+
+TEST_F(SceneWindowTest, TheStoryDrawsThePlayerWhereItsTaggedCameraSeesIt) {
+    ASSERT_TRUE(Open("MainScene", 120));
+    // the house and the player alone, without the interface over them
+    for (auto* c : e().FindObjectsOfType<engine::Canvas>()) c->gameObject().SetActive(false);
+    auto shot = Shot();
+    ASSERT_TRUE(shot);
+    EXPECT_GT(Colours(*shot), 50u);
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_TRUE(cam) << "the story camera is tagged as the main camera";
+    GameObject* player = GameObject::FindWithTag("Player");
+    ASSERT_TRUE(player);
+    // the player's body against the floor and the sky beside it on the same row
+    Vector3 body = cam->WorldToScreenPoint(player->transform().position() + Vector3{0, 1.0f, 0});
+    ASSERT_GT(body.z, 0);
+    Color32 atPlayer = At(*shot, body);
+    Color32 beside = At(*shot, {body.x + 140, body.y, 0});
+    EXPECT_GT(std::abs(Brightness(atPlayer) - Brightness(beside)), 25.0f);
+    Color32 bg = Color32::From(cam->backgroundColor);
+    EXPECT_FALSE(atPlayer.r == bg.r && atPlayer.g == bg.g && atPlayer.b == bg.b);
+}
+
+TEST_F(SceneWindowTest, TheJigsawPuzzleDrawsItsPiecesWhereTheCameraPutsThem) {
+    auto shot = Open("JigsawPuzzle", 120);
+    ASSERT_TRUE(shot);
+    EXPECT_GT(Colours(*shot), 50u);
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_TRUE(cam);
+    int checked = 0, shown = 0;
+    for (auto* sr : e().FindObjectsOfType<engine::SpriteRenderer>()) {
+        if (!sr->sprite || !sr->sprite->texture || sr->color.a < 1 ||
+            sr->gameObject().name.find("Shadow") != std::string::npos)
+            continue;
+        const auto& sp = *sr->sprite;
+        // the middle texel of the piece's picture, where its camera projects the piece's middle
+        Vector3 mid = sr->transform().TransformPoint(
+            {(sp.localMin().x + sp.localMax().x) * 0.5f, (sp.localMin().y + sp.localMax().y) * 0.5f, 0});
+        Vector3 px = cam->WorldToScreenPoint(mid);
+        if (px.x < 0 || px.y < 0 || px.x >= shot->width() || px.y >= shot->height()) continue;
+        Color32 texel =
+            sp.texture->GetPixel32(static_cast<int>(sp.rect.center().x), static_cast<int>(sp.rect.center().y));
+        if (texel.a < 250) continue;
+        ++checked;
+        Color32 got = At(*shot, px);
+        shown += std::abs(got.r - texel.r) < 40 && std::abs(got.g - texel.g) < 40 && std::abs(got.b - texel.b) < 40;
+        if (checked == 30) break;
+    }
+    ASSERT_GT(checked, 3);
+    EXPECT_GE(shown, checked * 2 / 3);
+}
+#endif
+
+}  // namespace
