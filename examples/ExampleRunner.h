@@ -12,6 +12,9 @@
 #include "engine/scene/Engine.h"
 
 #if defined(DV_HAVE_WINDOW)
+#include <fstream>
+#include <vector>
+
 #include "backends/sdl/WindowFrontEnd.h"
 #endif
 
@@ -64,8 +67,12 @@ inline int Run(int argc, char** argv, const char* title, std::function<void()> b
                 if (each) each(t);
             }
             if (!screenshot.empty()) {
-                std::string e = window.SaveScreenshot(screenshot);
-                if (!e.empty()) std::fprintf(stderr, "%s\n", e.c_str());
+                std::vector<uint8_t> png;
+                std::string e = window.ScreenshotPng(png);
+                std::ofstream out(screenshot, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+                if (!e.empty() || !out)
+                    std::fprintf(stderr, "%s: cannot save %s %s\n", title, screenshot.c_str(), e.c_str());
             }
             return 0;
         }
