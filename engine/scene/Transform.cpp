@@ -95,8 +95,10 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
     if (parent_) {
+        // A child is listed once; looking from the end makes taking the last children off a long list cheap.
         auto& sib = parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        auto it = std::find(sib.rbegin(), sib.rend(), this);
+        if (it != sib.rend()) sib.erase(std::next(it).base());
     }
     parent_ = p;
     if (p) p->children_.push_back(this);

@@ -9,6 +9,7 @@
 #include "engine/io/app/AppServices.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Reflection.h"
+#include "game/puzzle/engine/PieceGrid.h"
 
 namespace game {
 
@@ -523,17 +524,37 @@ void PuzzleController::TryToClampAllGroups() {
     overlappedPieces.clear();
     const Transform* me = &root();
     const int count = static_cast<int>(pieces.size());
+    const int listed = static_cast<int>(movedPieces.size());
     // Boxes and parents are cached by id: only a merge moves pieces or changes parents, and every piece a merge
-    // touches ends up in A's group, so after a merge only the members of A's group are read again.
+    // touches ends up in A's group, so after a merge only the members of A's group are read again. The boxes sit
+    // in a grid of cells about one piece wide, so each piece is tested against its neighbours on the table only.
     std::vector<Bounds> box(pieces.size());
     std::vector<const Transform*> parentOf(pieces.size(), nullptr);
-    auto refresh = [&](int id) {
+    auto read = [&](int id) {
         Transform* t = pieces[id]->transform.get();
         parentOf[id] = t ? t->parent() : nullptr;
         box[id] = pieces[id]->bounds();
     };
+    std::vector<float> sides;
+    sides.reserve(movedPieces.size());
     for (int id : movedPieces)
-        if (id >= 0 && id < count) refresh(id);
+        if (id >= 0 && id < count) {
+            read(id);
+            sides.push_back(std::max(box[id].extents.x, box[id].extents.y) * 2.0f);
+        }
+    PieceGrid grid(PieceGrid::CellSizeFor(std::move(sides)), count);
+    for (int id : movedPieces)
+        if (id >= 0 && id < count && parentOf[id]) grid.Place(id, box[id]);
+    // An id may be listed more than once; the pieces it overlaps are taken once per listing, in list order, so
+    // each id keeps the chain of its places in the list.
+    std::vector<int> firstAt(pieces.size(), -1), nextAt(movedPieces.size(), -1);
+    for (int j = listed - 1; j >= 0; --j) {
+        int id = movedPieces[j];
+        if (id < 0 || id >= count) continue;
+        nextAt[j] = firstAt[id];
+        firstAt[id] = j;
+    }
+    std::vector<int> near, places;
     for (size_t i = 0; i < movedPieces.size(); ++i) {
         int a = movedPieces[i];
         if (a < 0 || a >= count) continue;
@@ -543,11 +564,17 @@ void PuzzleController::TryToClampAllGroups() {
         currentObjectTransform = ta;
         const Transform* aParent = parentOf[a];
         const Bounds boxA = box[a];
-        for (int b : movedPieces) {
-            if (b == a || b < 0 || b >= count || !parentOf[b]) continue;
+        near.clear();
+        places.clear();
+        grid.Near(boxA, near);
+        for (int b : near) {
+            if (b == a || !parentOf[b]) continue;
             if (!(aParent == me || aParent != parentOf[b])) continue;
-            if (boxA.Intersects(box[b])) overlappedPieces.push_back(pieces[b]);
+            if (!boxA.Intersects(box[b])) continue;
+            for (int j = firstAt[b]; j >= 0; j = nextAt[j]) places.push_back(j);
         }
+        std::sort(places.begin(), places.end());
+        for (int j : places) overlappedPieces.push_back(pieces[movedPieces[j]]);
         bool merged = false;
         for (auto& other : overlappedPieces) {
             // Two loose single pieces that are no neighbours in the picture cannot merge: skip the call (asked at
@@ -560,6 +587,10 @@ void PuzzleController::TryToClampAllGroups() {
         }
         overlappedPieces.clear();
         if (merged) {
+            auto refresh = [&](int id) {
+                read(id);
+                if (grid.Holds(id)) grid.Place(id, box[id]);
+            };
             Transform* parent = ta->parent();
             auto* g = parent ? parent->gameObject().GetComponent<PuzzlePieceGroup>() : nullptr;
             if (g) {

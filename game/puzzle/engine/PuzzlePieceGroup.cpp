@@ -164,9 +164,13 @@ void PuzzlePieceGroup::RecalculateCenterAndTransformGroup() {
         if (!t) continue;
         sum += p->bounds().center;
         ++count;
-        t->SetParent(nullptr, true);
     }
     if (count == 0) return;
+    // Members are detached last first: they are the last children of their group objects, in joining order, so
+    // each leaves from the end of its list and the whole re-centring stays linear in the group's size. Detaching
+    // keeps a member's world placement and moves no other member, so this order gives the same placements.
+    for (auto it = puzzlePieces.rbegin(); it != puzzlePieces.rend(); ++it)
+        if (Transform* t = (*it)->transform.get()) t->SetParent(nullptr, true);
     me.SetPosition(sum / static_cast<float>(count));
     for (auto& p : puzzlePieces) {
         Transform* t = p->transform.get();
