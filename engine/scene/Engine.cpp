@@ -60,6 +60,8 @@ std::vector<GameObject*> Engine::rootObjects() const {
 void Engine::ComponentAttached(Component* c) {
     c->tickIndex_ = ticking_.size();
     ticking_.push_back(c);
+    c->serial_ = nextSerial_++;
+    IndexByType(c);
     if (dynamic_cast<Transform*>(c)) {
         c->awoken_ = true;
         c->enabledState_ = true;
@@ -84,6 +86,7 @@ void Engine::WakeComponent(Component* c) {
 
 void Engine::EnableComponent(Component* c) {
     c->enabledState_ = true;
+    JoinTicks(c);
     for (auto& s : subsystems_) s->OnComponentEnabled(*c);
     c->OnEnable();
 }
@@ -91,6 +94,7 @@ void Engine::EnableComponent(Component* c) {
 void Engine::DisableComponent(Component* c) {
     if (!c->enabledState_) return;
     c->enabledState_ = false;
+    LeaveTicks(c);
     for (auto& s : subsystems_) s->OnComponentDisabling(*c);
     c->OnDisable();
 }
@@ -173,6 +177,8 @@ void Engine::DestroyComponentNow(Component* c) {
     StopAllSequences(c);
     CancelAllInvokes(c);
     if (c->awoken_) c->OnDestroy();
+    LeaveTicks(c);
+    UnindexByType(c);
     c->Kill();
     if (c->tickIndex_ < ticking_.size() && ticking_[c->tickIndex_] == c) ticking_[c->tickIndex_] = nullptr;
     tickingDirty_ = true;
@@ -211,6 +217,8 @@ void Engine::DestroyNow(GameObject* go) {
     for (auto* g : tree) {
         for (auto& c : g->components_) {
             if (c->tickIndex_ < ticking_.size() && ticking_[c->tickIndex_] == c.get()) ticking_[c->tickIndex_] = nullptr;
+            LeaveTicks(c.get());
+            UnindexByType(c.get());
             c->Kill();
         }
         g->Kill();
@@ -376,6 +384,48 @@ void Engine::DoSceneLoad(std::string name) {
 // ---------------------------------------------------------------------------------------------------------------
 // The frame
 
+void Engine::JoinTicks(Component* c) {
+    const uint32_t roles = c->type().tickRoles;
+    if (!roles) return;  // takes part in no pass (its Start would be empty and nothing waits for it)
+    if (!c->started_) startList_.Add(c);
+    if (roles & kTickFixedUpdate) fixedUpdateList_.Add(c);
+    if (roles & kTickUpdate) updateList_.Add(c);
+    if (roles & kTickLateUpdate) lateUpdateList_.Add(c);
+}
+
+void Engine::LeaveTicks(Component* c) {
+    for (TickList* list : {&startList_, &fixedUpdateList_, &updateList_, &lateUpdateList_}) list->Remove(c);
+}
+
+void Engine::IndexByType(Component* c) {
+    auto& list = byType_[std::type_index(typeid(*c))];
+    c->typeSlot_ = static_cast<int32_t>(list.size());
+    list.push_back(c);
+}
+
+void Engine::UnindexByType(Component* c) {
+    if (c->typeSlot_ < 0) return;
+    auto it = byType_.find(std::type_index(typeid(*c)));
+    if (it == byType_.end()) return;
+    auto& list = it->second;
+    const auto slot = static_cast<size_t>(c->typeSlot_);
+    if (slot < list.size() && list[slot] == c) {
+        list[slot] = list.back();
+        list[slot]->typeSlot_ = static_cast<int32_t>(slot);
+        list.pop_back();
+    }
+    c->typeSlot_ = -1;
+}
+
+template <typename F>
+void Engine::Pass(TickList& list, F&& f) {
+    // components added during the pass wait for the next frame
+    list.ForEach(nextSerial_, [&f](Component* c) {
+        if (c->destroyRequested_ || !c->enabledState_ || !c->enabled_) return;
+        f(c);
+    });
+}
+
 template <typename F>
 void Engine::ForEachTicking(F&& f) {
     // components added during the pass wait for the next frame
@@ -396,25 +446,26 @@ void Engine::Frame(float dt) {
 
     while (TakeFixedStep()) {
         SetInFixedStep(true);
-        ForEachTicking([](Component* c) {
+        Pass(fixedUpdateList_, [](Component* c) {
             if (c->started_) c->FixedUpdate();
         });
         SetInFixedStep(false);
         for (auto& s : subsystems_) s->OnFixedStep(fixedDeltaTime());
     }
 
-    ForEachTicking([](Component* c) {
+    Pass(startList_, [this](Component* c) {
         if (!c->started_) {
             c->started_ = true;
+            startList_.Remove(c);
             c->Start();
         }
     });
-    ForEachTicking([](Component* c) {
+    Pass(updateList_, [](Component* c) {
         if (c->started_) c->Update();
     });
     ResumeSequences();
     RunInvokes();
-    ForEachTicking([](Component* c) {
+    Pass(lateUpdateList_, [](Component* c) {
         if (c->started_) c->LateUpdate();
     });
     for (auto& s : subsystems_) s->OnAnimate(deltaTime());

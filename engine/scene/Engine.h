@@ -1,9 +1,12 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/prefs/PrefsStore.h"
@@ -11,6 +14,7 @@
 #include "engine/scene/FrameClock.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/scene/TickList.h"
 
 namespace engine {
 
@@ -117,11 +121,24 @@ private:
     void DoSceneLoad(std::string name);
     template <typename F>
     void ForEachTicking(F&& f);
+    // One pass of the frame over a tick list: the members created before the pass began that are still enabled
+    // when their turn comes.
+    template <typename F>
+    void Pass(TickList& list, F&& f);
+    void JoinTicks(Component* c);
+    void LeaveTicks(Component* c);
+    void IndexByType(Component* c);
+    void UnindexByType(Component* c);
 
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<GameObject*> objects_;   // creation order
     std::vector<Component*> ticking_;    // creation order; null where removed
     bool tickingDirty_ = false;
+    uint64_t nextSerial_ = 1;  // creation numbers of components
+    // Enabled components by the moment of the frame they take part in; Start holds those still to start.
+    TickList startList_{0}, fixedUpdateList_{1}, updateList_{2}, lateUpdateList_{3};
+    // Live components by their exact type, so that a search by type reads only the types that match.
+    std::unordered_map<std::type_index, std::vector<Component*>> byType_;
     // Refs, not pointers: destroying a parent frees the children that may also wait in the queue.
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
@@ -137,14 +154,29 @@ private:
 
 template <typename T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
-    std::vector<T*> out;
-    for (auto* go : objects_) {
-        if (go->destroyRequested_) continue;
-        if (!includeInactive && !go->activeInHierarchy()) continue;
-        for (auto& c : go->components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                if (!c->destroyRequested_) out.push_back(t);
+    // Every component of one exact type is a T or none is, so one look per type decides its whole list. The
+    // order is that of a walk over the objects in creation order, each object's components in their order.
+    struct Hit {
+        size_t object;
+        uint64_t serial;
+        T* component;
+    };
+    std::vector<Hit> hits;
+    for (const auto& [type, list] : byType_) {
+        if (list.empty() || !dynamic_cast<T*>(list.front())) continue;
+        for (Component* c : list) {
+            const GameObject* go = c->gameObject_;
+            if (go->destroyRequested_ || c->destroyRequested_) continue;
+            if (!includeInactive && !go->activeInHierarchy()) continue;
+            hits.push_back({go->index_, c->serial_, dynamic_cast<T*>(c)});
+        }
     }
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        return a.object != b.object ? a.object < b.object : a.serial < b.serial;
+    });
+    std::vector<T*> out;
+    out.reserve(hits.size());
+    for (const Hit& h : hits) out.push_back(h.component);
     return out;
 }
 

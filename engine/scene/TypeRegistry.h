@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,8 +43,17 @@ struct MethodInfo {
     std::function<Json(Component&, const Json& args)> invoke;
 };
 
+// The moments of the frame a component type takes part in (those it overrides), so that the frame calls only them.
+enum TickRole : uint32_t {
+    kTickStart = 1u << 0,
+    kTickFixedUpdate = 1u << 1,
+    kTickUpdate = 1u << 2,
+    kTickLateUpdate = 1u << 3,
+};
+
 struct TypeInfo {
     std::string name;
+    uint32_t tickRoles = 0;  // TickRole bits
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     const FieldInfo* Field(const std::string& n) const;
@@ -57,6 +67,17 @@ public:
     static void Add(const TypeInfo* info);
     static std::vector<std::string> Names();
 };
+
+namespace detail {
+// A moment is taken part in when the type (or a base between it and Component) declares its own override: then
+// the member's class is no longer Component.
+template <typename Start, typename Fixed, typename Update, typename Late>
+constexpr uint32_t TickRolesOf() {
+    using None = void (Component::*)();
+    return (std::is_same_v<Start, None> ? 0u : kTickStart) | (std::is_same_v<Fixed, None> ? 0u : kTickFixedUpdate) |
+           (std::is_same_v<Update, None> ? 0u : kTickUpdate) | (std::is_same_v<Late, None> ? 0u : kTickLateUpdate);
+}
+}  // namespace detail
 
 // Handed to T::Reflect to list the fields and operations under the game's names. This header only names the JSON
 // type, so that a component's header stays light; the source file that defines a Reflect includes
@@ -96,6 +117,7 @@ const TypeInfo& TypeOf() {
         t->name = T::kTypeName;
         Reflector<T> r(*t);
         if constexpr (requires { T::Reflect(r); }) T::Reflect(r);
+        if constexpr (requires { T::DvTickRoles(); }) t->tickRoles = T::DvTickRoles();
         TypeRegistry::Add(t);
         return t;
     }();
@@ -108,6 +130,10 @@ const TypeInfo& TypeOf() {
 #define DV_COMPONENT(T)                                                                  \
 public:                                                                                  \
     static constexpr const char* kTypeName = #T;                                         \
+    static uint32_t DvTickRoles() {                                                      \
+        return ::engine::detail::TickRolesOf<decltype(&T::Start), decltype(&T::FixedUpdate), \
+                                             decltype(&T::Update), decltype(&T::LateUpdate)>(); \
+    }                                                                                    \
     const ::engine::TypeInfo& type() const override { return ::engine::TypeOf<T>(); }    \
     std::unique_ptr<::engine::Component> CloneComponent() const override {               \
         if constexpr (std::is_copy_constructible_v<T>) return std::make_unique<T>(*this); \

@@ -175,7 +175,9 @@ TEST_F(Regrouping, SameGroupsAndPlacementsAsThePairByPairWalk) {
         grid->TryToClampAllGroups();
         RegroupPairByPair(*plain);
         engine.Frame(kFrame);
-        if (table.kind == Table::Clusters) EXPECT_GE(GroupCount(*grid), 5) << "seed " << table.seed;
+        if (table.kind == Table::Clusters) {
+            EXPECT_GE(GroupCount(*grid), 5) << "seed " << table.seed;
+        }
         EXPECT_EQ(Describe(*grid), Describe(*plain)) << "seed " << table.seed;
     }
 }
