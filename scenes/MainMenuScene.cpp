@@ -6,11 +6,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Material.h"
-#include "engine/animation/Animator.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -214,7 +214,7 @@ std::shared_ptr<engine::Texture> ClothTexture(const std::string& name, Color c) 
 
 }  // namespace
 
-// The player character: a body skinned to the rig (shirt, trousers and skin), the hair and the two hats (hidden)
+// The player character: one body skinned to the rig (shirt, trousers and skin), the hair and the two hats (hidden)
 // as meshes bound to the same bones.
 CharacterModel BuildCharacterModel(GameObject& root, const ShopData& shop, engine::Transform* rig) {
     using packages::character::HumanoidBody;
@@ -235,14 +235,10 @@ CharacterModel BuildCharacterModel(GameObject& root, const ShopData& shop, engin
         go->SetActive(active);
         return go;
     };
-    // The body's three parts on one skeleton, one renderer each while the render layer draws a mesh with one
-    // material; the shirt's part comes first, as the shop's checks look for it.
-    const std::pair<const char*, std::shared_ptr<engine::Material>> parts[] = {
-        {"Body", m.clothes}, {"Legs", trousers}, {"Skin", skin}};
-    for (int i = 0; i < HumanoidBody::PartCount; ++i) {
-        GameObject* go = part(parts[i].first, true);
-        HumanoidBody::Attach(*go, *rig, HumanoidBody::BodyMesh(*rig, go->transform(), i), {parts[i].second});
-    }
+    // one body, its submeshes in HumanoidBody's part order: shirt, trousers, skin (the shirt first, as the
+    // shop's checks look at a renderer's first material)
+    GameObject* body = part("Body", true);
+    HumanoidBody::Attach(*body, *rig, HumanoidBody::BodyMesh(*rig, body->transform()), {m.clothes, trousers, skin});
     GameObject* hair = part("Hair", true);
     HumanoidBody::Attach(*hair, *rig, HumanoidBody::HairMesh(*rig, hair->transform()), {m.hair});
     const HumanoidBody::Hat shapes[] = {HumanoidBody::Hat::Cap, HumanoidBody::Hat::SunHat};

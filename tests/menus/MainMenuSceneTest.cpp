@@ -1,7 +1,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/animation/Animator.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/menus/ClothsAssign.h"
@@ -86,6 +88,31 @@ TEST_F(MainMenuSceneTest, EveryFieldIsSetAndTheShopComesFromItsDataFile) {
     Click("Canvas/MainMenu/PlayButton");
     EXPECT_EQ(shop->playerMat->mainTexture, shop->playerClothesTexture[0]);
     EXPECT_EQ(shop->playerMat->GetTexture("_DetailAlbedoMap"), shop->playerClothesTexture[0]);
+}
+
+// The preview character is one body skinned to the rig its animator poses, and the hats ride on the same bones.
+TEST_F(MainMenuSceneTest, ThePreviewCharacterIsSkinnedToItsRig) {
+    Load();
+    GameObject* character = engine::GameObject::Find("Character");
+    if (!character)
+        for (auto* a : engine.FindObjectsOfType<engine::Animator>(true))
+            if (a->gameObject().name == "Character") character = &a->gameObject();
+    ASSERT_NE(character, nullptr);
+    auto* animator = character->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_TRUE(animator->isHuman());
+    engine::Transform* head = animator->GetBoneTransform(engine::HumanBodyBones::Head);
+    for (const char* part : {"Body", "Hair", "Hat0", "Hat1"}) {
+        SCOPED_TRACE(part);
+        engine::Transform* t = character->transform().Find(part);
+        ASSERT_NE(t, nullptr);
+        auto* skin = t->gameObject().GetComponent<engine::SkinnedMeshRenderer>();
+        ASSERT_NE(skin, nullptr);
+        EXPECT_EQ(skin->Validate(), "");
+        ASSERT_EQ(skin->bones.size(), static_cast<size_t>(engine::kHumanBoneCount));
+        EXPECT_EQ(skin->bones[static_cast<int>(engine::HumanBodyBones::Head)].get(), head);
+    }
+    EXPECT_EQ(character->transform().Find("Body")->gameObject().GetComponent<engine::MeshRenderer>()->materials.size(), 3u);
 }
 
 TEST_F(MainMenuSceneTest, FromPlayThroughTheShopAndTheModeChoiceToALevel) {
