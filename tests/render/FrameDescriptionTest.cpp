@@ -7,6 +7,7 @@
 #include "backends/null/NullRenderer.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/ui/Button.h"
@@ -338,6 +339,83 @@ TEST_F(UiCommandTest, AScrollViewClipsItsContentAndTheClipEndsWithIt) {
     using T = engine::UiCommand;
     EXPECT_EQ(types, (std::vector<T::Type>{T::Clip, T::Quad, T::NoClip, T::Quad}));
     EXPECT_EQ(f.ui.commands[0].rect, (Rect{540, 310, 200, 100}));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the frame's palette puts a bind-pose vertex in the world, as the GPU skins it: the weighted palette
+// entries, then the object's world matrix.
+Vector3 SkinnedWorld(const engine::MeshDraw& d, const engine::Mesh& mesh, size_t vertex) {
+    const auto& w = mesh.boneWeights[vertex];
+    Vector3 p{};
+    for (int k = 0; k < 4; ++k)
+        if (w.weight[k] > 0) p += d.bones[w.boneIndex[k]].MultiplyPoint3x4(mesh.vertices[vertex]) * w.weight[k];
+    return d.world.MultiplyPoint3x4(p);
+}
+
+TEST_F(FrameDescriptionTest, TheBonePaletteMovesVerticesWhereTheirBonesTookThem) {
+    MakeCamera("cam", {0, 1, -5});
+    engine::SkinnedMeshRenderer* smr;
+    engine::Transform *upper, *lower;
+    {
+        engine::Engine::BuildScope scope(e_);
+        GameObject* root = e_.CreateObject("arm");
+        root->transform().SetPosition({1, 0, 0});
+        root->transform().SetEulerAngles({0, 90, 0});  // the object turned: the palette is in its own space
+        upper = &e_.CreateObject("upper", &root->transform())->transform();
+        lower = &e_.CreateObject("lower", upper)->transform();
+        lower->SetLocalPosition({0, 1, 0});
+        smr = root->AddComponent<engine::SkinnedMeshRenderer>();
+        auto mesh = std::make_shared<engine::Mesh>();
+        mesh->primitive = engine::PrimitiveType::Custom;
+        // a vertex on each bone's tip and one shared half and half
+        mesh->vertices = {{0, 0.5f, 0}, {0, 2, 0}, {0, 1, 0}};
+        mesh->triangles = {0, 1, 2};
+        engine::BoneWeight a, b, ab;
+        a.boneIndex = {0, 0, 0, 0};
+        a.weight = {1, 0, 0, 0};
+        b.boneIndex = {1, 0, 0, 0};
+        b.weight = {1, 0, 0, 0};
+        ab.boneIndex = {0, 1, 0, 0};
+        ab.weight = {0.5f, 0.5f, 0, 0};
+        mesh->boneWeights = {a, b, ab};
+        mesh->RecalculateBounds();
+        smr->mesh = mesh;
+        smr->SetMaterial(engine::Material::Create("arm"));
+        smr->bones = {upper, lower};
+        smr->BindToCurrentPose();
+    }
+    const auto& mesh = *smr->mesh;
+    auto draw = [&]() -> const engine::MeshDraw& {
+        const auto& f = Frame();
+        EXPECT_EQ(f.meshes.size(), 1u);
+        return f.meshes.front();
+    };
+    {
+        // in the bind pose every vertex stays where the mesh put it
+        const auto& d = draw();
+        ASSERT_EQ(d.boneCount, 2);
+        for (size_t v = 0; v < 3; ++v) {
+            Vector3 expect = smr->transform().TransformPoint(mesh.vertices[v]);
+            Vector3 got = SkinnedWorld(d, mesh, v);
+            EXPECT_NEAR((got - expect).magnitude(), 0, 1e-4f) << v;
+        }
+    }
+    // the elbow bends 90 degrees about the object's z: the forearm's tip swings from straight up to the side
+    lower->SetLocalEulerAngles({0, 0, 90});
+    const auto& d = draw();
+    Vector3 elbow = lower->position();
+    Vector3 tip = SkinnedWorld(d, mesh, 1);
+    Vector3 expectedTip = elbow + lower->rotation() * Vector3{0, 1, 0};
+    EXPECT_NEAR((tip - expectedTip).magnitude(), 0, 1e-4f);
+    EXPECT_NEAR((SkinnedWorld(d, mesh, 0) - smr->transform().TransformPoint({0, 0.5f, 0})).magnitude(), 0, 1e-4f);
+    // the vertex shared half and half sits at the elbow, which neither bone moves
+    Vector3 half = SkinnedWorld(d, mesh, 2);
+    EXPECT_NEAR((half - elbow).magnitude(), 0, 1e-4f);
+    // and the culling box went with the forearm
+    EXPECT_TRUE(d.bounds.Contains(tip));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #ifdef DV_HAVE_SCENES
 #include <stdlib.h>
 
+#include "engine/animation/Animator.h"
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/io/app/AppData.h"
 #include "engine/ui/Canvas.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/story/GameManager.h"
+#include "packages/character/HumanoidBody.h"
 #include "scenes/Scenes.h"
 #endif
 
@@ -162,6 +164,57 @@ TEST_F(RenderWindowTest, PointAndSpotLightsLightWhatTheyReachOnly) {
 }
 
 #ifdef DV_HAVE_SCENES
+// Raises the right hand to a point above the head in the IK pass, while enabled.
+class ReachUp : public engine::Component {
+    DV_COMPONENT(ReachUp)
+public:
+    Vector3 goal;
+    void OnAnimatorIK(int) override {
+        if (!enabled()) return;
+        auto* a = GetComponent<engine::Animator>();
+        a->SetIKPosition(engine::AvatarIKGoal::RightHand, goal);
+        a->SetIKPositionWeight(engine::AvatarIKGoal::RightHand, 1);
+    }
+};
+
+TEST_F(RenderWindowTest, AnArmRaisedByTheIkPassShowsWhereItWasRaised) {
+    using packages::character::HumanoidBody;
+    engine::Camera* cam;
+    ReachUp* reach;
+    const Color skin{0.96f, 0.8f, 0.66f, 1};
+    {
+        engine::Engine::BuildScope scope(e());
+        GameObject* camGo = e().CreateObject("Camera");
+        cam = camGo->AddComponent<engine::Camera>();
+        cam->backgroundColor = Color::black();
+        camGo->transform().SetPosition({0, 1.3f, -4});
+        GameObject* character = e().CreateObject("Character");
+        character->transform().SetEulerAngles({0, 180, 0});  // facing the camera
+        character->AddComponent<engine::Animator>();
+        engine::HumanoidRig::Build(*character);
+        GameObject* holder = GameObject::Create("Body", &character->transform());
+        auto body = HumanoidBody::BodyMesh(character->transform(), holder->transform());
+        HumanoidBody::Attach(
+            *holder, character->transform(), body,
+            {engine::Material::Create("shirt", {0.2f, 0.6f, 0.2f, 1}),
+             engine::Material::Create("trousers", {0.2f, 0.25f, 0.4f, 1}), engine::Material::Create("skin", skin)});
+        reach = character->AddComponent<ReachUp>();
+        // above the right shoulder, higher than the head
+        reach->goal = {-0.3f, 2.05f, 0};
+        auto* sun = e().CreateObject("Sun")->AddComponent<engine::Light>();
+        sun->transform().SetEulerAngles({30, 20, 0});
+    }
+    const Vector3 at = cam->WorldToScreenPoint(reach->goal);
+    auto raised = Shot();
+    ASSERT_TRUE(raised);
+    Color32 hand = At(*raised, at);
+    EXPECT_GT(Brightness(hand), 60.0f) << "the raised hand is drawn at its goal";
+    reach->SetEnabled(false);
+    for (int i = 0; i < 3; ++i) front_->Frame(1.0f / 60.0f);
+    auto lowered = Shot();
+    EXPECT_LT(Brightness(At(*lowered, at)), 10.0f) << "with the arm down, only the background is there";
+}
+
 // Every scene of the game in the window: the frame is not one colour, and an object the scene is known to hold is
 // drawn where its camera (or its canvas) puts it.
 class SceneWindowTest : public RenderWindowTest {

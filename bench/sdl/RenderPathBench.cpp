@@ -1,0 +1,153 @@
+// The render path in the window at 1280 x 720 under the virtual display's software GL: the house-sized scene at
+// each shadow quality, and the game's "JigsawPuzzle" scene (all its levels) with a generated 35 x 35 puzzle while a
+// piece is dragged. "cpuMs" is the main thread's processor time a frame (engine, game, frame description and GL
+// submission; the driver's own rendering threads are not counted), "buildMs" the frame description alone.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include "FrameStats.h"
+#include "XvfbDisplay.h"
+#include "backends/sdl/GlFunctions.h"
+#include "backends/sdl/WindowFrontEnd.h"
+#include "bench/render/SyntheticHouse.h"
+#include "engine/core/Debug.h"
+#include "engine/render/RenderWorld.h"
+#ifdef DV_HAVE_SCENES
+#include "engine/io/app/AppData.h"
+#include "game/puzzle/engine/PuzzleController.h"
+#include "game/puzzle/game/GameController.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
+#include "scenes/Scenes.h"
+#include "tests/support/TempFolder.h"
+#endif
+
+namespace {
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double WallNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+bool OpenWindow(benchmark::State& state, backends::sdl::WindowFrontEnd& front) {
+    std::string why;
+    if (!dvtest::EnsureDisplay(why)) {
+        state.SkipWithError(("no X display: " + why).c_str());
+        return false;
+    }
+    backends::sdl::Options o;
+    o.window.width = 1280;
+    o.window.height = 720;
+    o.window.vsync = false;
+    o.audio = false;
+    o.loadFirstScene = false;
+    std::string error;
+    if (!front.Open(o, error)) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return false;
+    }
+    return true;
+}
+
+// Times one frame: the main thread's processor time of it, and the frame description's build inside it.
+struct Timing {
+    double cpu = 0, build = 0;
+    int64_t frames = 0;
+    void Frame(backends::sdl::WindowFrontEnd& front, engine::Engine& e) {
+        double c0 = ThreadCpuSeconds();
+        front.Frame(1.0f / 60.0f);
+        cpu += ThreadCpuSeconds() - c0;
+        // the same description again, to time its build alone (nothing changed in between, as in a still frame)
+        double b0 = WallNow();
+        engine::RenderWorld::Get(e).Build();
+        build += WallNow() - b0;
+        ++frames;
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["cpuMs"] = frames ? cpu / static_cast<double>(frames) * 1000.0 : 0.0;
+        state.counters["buildMs"] = frames ? build / static_cast<double>(frames) * 1000.0 : 0.0;
+    }
+};
+
+// state.range(0): the shadow quality (0 off, 1 low, 2 high)
+void BM_HouseSizedSceneInTheWindow(benchmark::State& state) {
+    engine::Debug::SetStderrEnabled(false);
+    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
+    backends::sdl::WindowFrontEnd front(e);
+    if (!OpenWindow(state, front)) return;
+    benchrender::SyntheticHouse house(e);
+    engine::RenderWorld::Get(e).shadowQuality = static_cast<engine::ShadowQuality>(state.range(0));
+    front.Frame(1.0f / 60.0f);
+    benchsdl::FrameStats stats;
+    float t = 0;
+    for (auto _ : state) {
+        t += 1.0f / 60.0f;
+        house.Move(t);
+        stats.Frame(front);
+    }
+    stats.Report(state, front);
+    state.SetLabel(reinterpret_cast<const char*>(backends::sdl::gl::GetString(GL_RENDERER)));
+}
+BENCHMARK(BM_HouseSizedSceneInTheWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+#ifdef DV_HAVE_SCENES
+void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
+    engine::Debug::SetStderrEnabled(false);
+    dvtest::TempFolder data;
+    engine::AppData::SetOverride(data.path());
+    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
+    scenes::RegisterAll(e);
+    backends::sdl::WindowFrontEnd front(e);
+    if (!OpenWindow(state, front)) return;
+    e.LoadSceneNow("JigsawPuzzle");
+    front.Frame(1.0f / 60.0f);
+    auto* manager = game::GameManagerPuzzle::Instance();
+    game::GameController* gc = manager->gameControllerScripts[0].get();
+    // the level's puzzle swapped for a 35 x 35 cut of a large picture, as "create your own" makes
+    auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
+    gen->cols = gen->rows = 35;
+    auto picture = engine::Texture::Create(2048, 2048, {120, 160, 200, 255});
+    picture->name = "bench";
+    game::PuzzleController* big = gen->CreatePuzzleFromImage(picture);
+    gc->SwitchPuzzle(big, nullptr);
+    for (int i = 0; i < 180; ++i) front.Frame(1.0f / 60.0f);  // scattered and settled
+    auto* cam = engine::Camera::main();
+    const int id = big->movedPieces.back();
+    engine::Vector3 s = cam->WorldToScreenPoint(big->pieces[static_cast<size_t>(id)]->bounds().center);
+    e.input().SetPointer({s.x, s.y});
+    e.input().SetMouseButton(0, true);
+    front.Frame(1.0f / 60.0f);
+    Timing timing;
+    float dx = 1;
+    double wall0 = WallNow();
+    for (auto _ : state) {
+        s.x += dx;
+        if (s.x > e.screenWidth - 20 || s.x < 20) dx = -dx;
+        e.input().SetPointer({s.x, s.y});
+        timing.Frame(front, e);
+        backends::sdl::gl::Finish();
+    }
+    timing.Report(state);
+    state.counters["fps"] = static_cast<double>(timing.frames) / (WallNow() - wall0);
+    state.counters["drawCalls"] = front.renderer().lastFrame().drawCalls;
+    state.counters["sprites"] = front.renderer().lastFrame().sprites;
+    state.counters["held"] = big->currentPiece >= 0 ? 1 : 0;
+    engine::AppData::ClearOverride();
+}
+BENCHMARK(BM_JigsawPuzzleScene35x35DraggingInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+#endif
+
+}  // namespace
