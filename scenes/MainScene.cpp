@@ -1,6 +1,6 @@
 // "MainScene": the story levels. Every level lives in the scene at once as a hidden root; the level manager shows
 // the one being played. Objective texts, time limits and the chains of cutscene steps come from
-// scenes/data/story_levels.json; the house itself is a plain floor for now.
+// scenes/data/story_levels.json; the family home and what stands in it from scenes/data/house.json.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,6 +31,7 @@
 #include "packages/minimap/Minimap.h"
 #include "packages/vehicle/Vehicle.h"
 #include "scenes/FlowScenes.h"
+#include "scenes/House.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/SceneData.h"
 
@@ -205,18 +206,16 @@ void BuildMainScene() {
         engine::Debug::LogError("The story levels cannot be built: " + error);
         return;
     }
+    auto layout = HouseLayout::Read(error);
+    std::optional<BuiltHouse> house;
+    if (layout) house = BuildHouse(*layout, error);
+    if (!house) {
+        engine::Debug::LogError("The family home cannot be built: " + error);
+        return;
+    }
     EnsureSaveNotice();
 
-    const int groundLayer = engine::LayerMask::NameToLayer("Ground");
     const int playerLayer = engine::LayerMask::NameToLayer("Player");
-
-    // --- the house: a floor for now ---
-    auto* floor = GameObject::Create("Floor");
-    floor->layer = groundLayer;
-    floor->transform().SetPosition({0, -0.1f, 0});
-    floor->AddComponent<engine::MeshRenderer>()->mesh = engine::MeshRenderer::Primitive(engine::PrimitiveType::Cube);
-    floor->transform().SetLocalScale({24, 0.2f, 24});
-    floor->AddComponent<engine::BoxCollider>();
 
     // --- the player ---
     auto* player = GameObject::Create("Player");
@@ -408,7 +407,13 @@ void BuildMainScene() {
 
     // --- the family car: the key lets the player in ---
     auto* car = GameObject::Create("FamilyCar");
-    car->transform().SetPosition({8, 0.6f, -8});
+    car->transform().SetPosition(layout->car.position + Vector3{0, 0.6f, 0});
+    car->transform().SetRotation(engine::Quaternion::Euler(0, layout->car.yaw, 0));
+    if (auto* model = house->carModel) {
+        model->transform().SetParent(&car->transform(), false);
+        model->transform().SetLocalPosition({0, -0.6f, 0});
+        model->transform().SetLocalRotation(engine::Quaternion::identity());
+    }
     car->AddComponent<engine::BoxCollider>()->size = {1.8f, 1.2f, 4.2f};
     car->AddComponent<engine::Rigidbody>()->mass = 1200;
     car->AddComponent<packages::vehicle::CarDriver>();

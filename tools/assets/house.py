@@ -213,17 +213,17 @@ garage.finish()
 
 # --- garden: lawn, the driveway to the garage, the path to the front door, the fence and its gate --------
 # the lawn stops short of the house's floors: faces in one plane would flicker
-for lo, hi in (((-8, -10), (22, 0)), ((-8, 12), (22, 20)), ((-8, 0), (0, 12)), ((14, 0), (22, 12))):
+for lo, hi in (((-8, -16), (22, 0)), ((-8, 12), (22, 20)), ((-8, 0), (0, 12)), ((14, 0), (22, 12))):
     builder("grass").box((lo[0], lo[1], -0.1), (hi[0], hi[1], -0.005), M["grass"])
-builder("paving").box((10.2, -10, 0.0), (13.8, 0, 0.02), M["paving"])
-builder("paving").box((7.0, -10, 0.0), (8.2, 0, 0.02), M["paving"])
-for x0, y0, x1, y1 in ((-8, 20, 22, 20), (-8, -10, -8, 20), (22, -10, 22, 20), (-8, -10, 6.8, -10),
-                       (8.4, -10, 10.0, -10), (14.0, -10, 22, -10)):
+builder("paving").box((10.2, -16, 0.0), (13.8, 0, 0.02), M["paving"])
+builder("paving").box((7.0, -16, 0.0), (8.2, 0, 0.02), M["paving"])
+for x0, y0, x1, y1 in ((-8, 20, 22, 20), (-8, -16, -8, 20), (22, -16, 22, 20), (-8, -16, 6.8, -16),
+                       (8.4, -16, 10.0, -16), (14.0, -16, 22, -16)):
     lo = (min(x0, x1) - 0.04, min(y0, y1) - 0.04, 0)
     hi = (max(x0, x1) + 0.04, max(y0, y1) + 0.04, 1.1)
     builder("fence").box(lo, hi, M["fence"])
-gate = dm.MeshBuilder("Gate", origin=(10.0, -10, 0))
-gate.box((10.0, -10.04, 0.05), (14.0, -9.96, 1.05), M["fence"])
+gate = dm.MeshBuilder("Gate", origin=(10.0, -16, 0))
+gate.box((10.0, -16.04, 0.05), (14.0, -15.96, 1.05), M["fence"])
 gate.finish()
 
 for b in static.values():

@@ -1,0 +1,137 @@
+// The family home as "MainScene" builds it: every room reaches every other on the navigation mesh, across both
+// floors and never through a wall, and a player on the stick walks from the garden up the stairs to the baby's room.
+#include <set>
+
+#include "StoryFixture.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "packages/character/ThirdPersonController.h"
+#include "scenes/House.h"
+
+namespace scenes {
+void RegisterMainScene(engine::Engine& engine);
+}
+
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+
+struct FamilyHomeTest : story_test::StoryTest {
+    scenes::HouseLayout layout;
+
+    void SetUp() override {
+        std::string error;
+        auto read = scenes::HouseLayout::Read(error);
+        ASSERT_TRUE(read) << error;
+        layout = *read;
+        scenes::RegisterMainScene(engine);
+        ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+        engine.Frame(1.0f / 60);
+    }
+    // Doors are shut at the start; these checks are about the walls, so every door stands aside.
+    void OpenAllDoors() {
+        for (auto* door : GameObject::FindGameObjectsWithTag("Door"))
+            if (auto* c = door->GetComponent<engine::BoxCollider>()) c->SetEnabled(false);
+        engine.Frame(1.0f / 60);
+    }
+    static Vector3 Floor(const scenes::HouseLayout::Room& r) { return r.standingPoint() + Vector3{0, 0.1f, 0}; }
+};
+
+TEST_F(FamilyHomeTest, EveryRoomReachesEveryOtherAcrossBothFloorsAndNoPathGoesThroughAWall) {
+    OpenAllDoors();
+    auto& physics = engine::Physics::world();
+    const int walls = engine::LayerMask::GetMask("Default");
+    std::set<int> storeys;
+    for (const auto& from : layout.rooms) {
+        for (const auto& to : layout.rooms) {
+            if (&from == &to) continue;
+            storeys.insert(to.storey);
+            engine::NavMeshPath path;
+            ASSERT_TRUE(engine::NavMesh::CalculatePath(Floor(from), Floor(to), path)) << from.name << " -> " << to.name;
+            ASSERT_FALSE(path.corners.empty()) << from.name << " -> " << to.name;
+            EXPECT_LT((path.corners.back() - Floor(to)).magnitude(), 0.6f) << from.name << " -> " << to.name;
+            for (size_t i = 1; i < path.corners.size(); ++i) {
+                const Vector3 a = path.corners[i - 1] + Vector3{0, 0.6f, 0};
+                const Vector3 b = path.corners[i] + Vector3{0, 0.6f, 0};
+                engine::RaycastHit hit;
+                EXPECT_FALSE(physics.Raycast(a, (b - a).normalized(), (b - a).magnitude(), walls, false, hit))
+                    << from.name << " -> " << to.name << ": segment " << i << " meets "
+                    << hit.collider->gameObject().name;
+            }
+        }
+    }
+    EXPECT_EQ(storeys.size(), 2u);
+    // The rays see walls: the straight line from the living room to the kitchen meets one.
+    engine::RaycastHit hit;
+    const Vector3 a = Floor(*layout.FindRoom("LivingRoom")) + Vector3{0, 0.6f, 0};
+    const Vector3 b = Floor(*layout.FindRoom("Kitchen")) + Vector3{0, 0.6f, 0};
+    EXPECT_TRUE(physics.Raycast(a, (b - a).normalized(), (b - a).magnitude(), walls, false, hit));
+}
+
+TEST_F(FamilyHomeTest, RunningAtTheWallsOfEveryRoomWithTheDoorsShutLeavesThePlayerInside) {
+    auto* player = GameObject::FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    auto* controller = player->GetComponent<packages::character::ThirdPersonController>();
+    controller->useKeyboard = false;
+    controller->cameraTransform = nullptr;
+    // Ways out that have no door to shut.
+    const std::set<std::pair<std::string, std::pair<float, float>>> open = {
+        {"Garage", {0, -1}},    // the garage stands open to the driveway
+        {"Corridor", {0, -1}},  // the corridor opens onto the landing
+    };
+    for (const auto& room : layout.rooms) {
+        if (room.name == "Garden") continue;
+        for (engine::Vector2 stick : {engine::Vector2{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, -0.7f}}) {
+            if (open.count({room.name, {stick.x, stick.y}})) continue;
+            player->transform().SetPosition(Floor(room));
+            engine::Physics::world().SyncTransforms();
+            controller->SetStick(stick);
+            engine.RunFor(3.0f, 1.0f / 60);
+            const Vector3 at = player->transform().position();
+            EXPECT_TRUE(at.x > room.min.x - 0.2f && at.x < room.max.x + 0.2f && at.z > room.min.y - 0.2f &&
+                        at.z < room.max.y + 0.2f && std::abs(at.y - room.floorHeight()) < 0.5f)
+                << room.name << " towards " << stick.x << ", " << stick.y << ": at " << at.x << ", " << at.y << ", "
+                << at.z;
+        }
+    }
+    controller->SetStick({0, 0});
+}
+
+TEST_F(FamilyHomeTest, AWalkOnTheStickFromTheGardenClimbsTheStairsToTheBabysRoom) {
+    OpenAllDoors();
+    auto* player = GameObject::FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    auto* controller = player->GetComponent<packages::character::ThirdPersonController>();
+    ASSERT_NE(controller, nullptr);
+    controller->useKeyboard = false;
+    controller->cameraTransform = nullptr;  // the stick in world axes: x east, y north
+    const auto* baby = layout.FindRoom("BabyRoom");
+    ASSERT_NE(baby, nullptr);
+
+    engine::NavMeshPath path;
+    ASSERT_TRUE(engine::NavMesh::CalculatePath(player->transform().position(), Floor(*baby), path));
+    ASSERT_GE(path.corners.size(), 2u);
+    // Steer along the corners the way a player follows the drawn path: the stick points at the next corner.
+    size_t next = 1;
+    for (int frame = 0; frame < 60 * 90 && next < path.corners.size(); ++frame) {
+        Vector3 d = path.corners[next] - player->transform().position();
+        d.y = 0;
+        if (d.magnitude() < 0.35f) {
+            ++next;
+            continue;
+        }
+        d = d.normalized();
+        controller->SetStick({d.x, d.z});
+        engine.Frame(1.0f / 60);
+    }
+    controller->SetStick({0, 0});
+    const Vector3 at = player->transform().position();
+    EXPECT_EQ(next, path.corners.size()) << "stuck at " << at.x << ", " << at.y << ", " << at.z;
+    EXPECT_GT(at.y, 2.8f) << "upstairs";
+    EXPECT_TRUE(at.x > baby->min.x && at.x < baby->max.x && at.z > baby->min.y && at.z < baby->max.y);
+}
+
+}  // namespace
