@@ -1,6 +1,9 @@
-// Our image operations against their nearest OpenCV counterparts on one 2048 x 2048 RGBA picture, single-threaded,
-// in the same process. Each pair is "<Operation>/Ours" and "<Operation>/OpenCV"; the table at the end gives the
-// ratio of their medians (ours / OpenCV). Operations without a counterpart report milliseconds per megapixel.
+// Our image operations against OpenCV doing the same work on one 2048 x 2048 RGBA picture, single-threaded, in the
+// same process: the same channels out (four, alpha kept where ours keeps it), by the fastest OpenCV route to that
+// result, every result's memory from the same allocator as ours (so both sides get the same kind of pages). Each pair
+// is "<Operation>/Ours" and "<Operation>/OpenCV"; the table at the end gives the ratio of their medians
+// (ours / OpenCV). Operations without a counterpart report milliseconds per megapixel. The cut runs on the game's
+// own pictures, tab image and base size.
 //
 //   dv_imaging_bench [--benchmark_repetitions=N] [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -16,6 +19,8 @@
 
 #include "bench/imaging/HeapMeter.h"
 #include "engine/graphics/PixelBuffer.h"
+#include "engine/io/app/Assets.h"
+#include "engine/io/image/ImageCodec.h"
 #include "engine/scene/Engine.h"
 #include "game/puzzle/generation/PieceCutter.h"
 #include "game/puzzle/imaging/TextureUtility.h"
@@ -25,6 +30,37 @@ using game::TextureUtility;
 namespace {
 
 constexpr int kSide = 2048;
+
+// Every OpenCV matrix takes its pixels where our textures take theirs (engine::PixelArena, as PixelBuffer does): the
+// same alignment, and large pages for the same sizes. OpenCV's own allocator would put its results on small pages
+// where ours are on large ones, or the other way round, and the pair would compare page faults rather than work.
+class ArenaMatAllocator : public cv::MatAllocator {
+public:
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data0, size_t* step, cv::AccessFlag,
+                           cv::UMatUsageFlags) const override {
+        size_t total = CV_ELEM_SIZE(type);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step) {
+                if (data0 && step[i] != cv::Mat::AUTO_STEP)
+                    total = step[i];
+                else
+                    step[i] = total;
+            }
+            total *= static_cast<size_t>(sizes[i]);
+        }
+        auto* u = new cv::UMatData(this);
+        u->data = u->origdata = static_cast<uchar*>(data0 ? data0 : engine::PixelArena::Allocate(total));
+        u->size = total;
+        if (data0) u->flags |= cv::UMatData::USER_ALLOCATED;
+        return u;
+    }
+    bool allocate(cv::UMatData* u, cv::AccessFlag, cv::UMatUsageFlags) const override { return u != nullptr; }
+    void deallocate(cv::UMatData* u) const override {
+        if (!u) return;
+        if (!(u->flags & cv::UMatData::USER_ALLOCATED)) engine::PixelArena::Free(u->origdata);
+        delete u;
+    }
+};
 
 // A photo-like picture: smooth gradients with some noise, and a transparent frame so that strokes have edges.
 const engine::Texture& Picture() {
@@ -100,13 +136,24 @@ cv::Mat Affine37() {
     return cv::getRotationMatrix2D(cv::Point2f(kSide / 2, kSide / 2), 37, 1.0);
 }
 
-void ContrastCv(cv::Mat& out, float k) {
-    cv::Scalar m = cv::mean(PictureMat());
-    cv::Mat f;
-    PictureMat().convertTo(f, CV_32FC4);
-    f = (f - m) * k + m;
-    f.convertTo(out, CV_8UC4);
+// Our Contrast and Negative: the mean colour, then one table per channel (alpha kept) from it. The same in OpenCV:
+// cv::mean, a four-channel table and cv::LUT.
+void ChannelMapCv(cv::Mat& out, float k) {
+    const cv::Scalar m = cv::mean(PictureMat());
+    cv::Mat table(1, 256, CV_8UC4);
+    for (int v = 0; v < 256; ++v) {
+        cv::Vec4b& t = table.at<cv::Vec4b>(v);
+        for (int c = 0; c < 3; ++c) t[c] = cv::saturate_cast<uchar>(m[c] + k * (v - m[c]));
+        t[3] = static_cast<uchar>(v);
+    }
+    cv::LUT(PictureMat(), table, out);
 }
+
+// Our Grayscale writes four channels, grey in the three colours and alpha kept: one pass of cv::transform with a
+// 4 x 4 matrix does that (the quickest of the OpenCV routes to the same result; cvtColor to one channel and back
+// takes two passes and loses alpha).
+const cv::Matx44f kGreyMatrix(1 / 3.f, 1 / 3.f, 1 / 3.f, 0, 1 / 3.f, 1 / 3.f, 1 / 3.f, 0, 1 / 3.f, 1 / 3.f, 1 / 3.f, 0,
+                              0, 0, 0, 1);
 
 PAIR(Scale_1024, TextureUtility::Scale(Picture(), 1024, 1024),
      cv::resize(PictureMat(), out, cv::Size(1024, 1024), 0, 0, cv::INTER_LINEAR))
@@ -120,17 +167,16 @@ PAIR(FlipHorizontally, TextureUtility::FlipHorizontally(Picture()), cv::flip(Pic
 PAIR(FlipVertically, TextureUtility::FlipVertically(Picture()), cv::flip(PictureMat(), out, 0))
 PAIR(Crop, TextureUtility::Crop(Picture(), engine::Rect(512, 512, 1024, 1024)),
      PictureMat()(cv::Rect(512, 512, 1024, 1024)).copyTo(out))
-PAIR(Grayscale, TextureUtility::Grayscale(Picture()), cv::cvtColor(PictureMat(), out, cv::COLOR_RGBA2GRAY))
+PAIR(Grayscale, TextureUtility::Grayscale(Picture()), cv::transform(PictureMat(), out, kGreyMatrix))
+// Four channels in (cvtColor reads RGBA straight to HSV) and four out (dcn 4): the round trip without extra passes.
 PAIR(ChangeHSB, TextureUtility::ChangeHSB(Picture(), 0.1f, 0.1f, 0.1f), {
-    cv::Mat rgb, hsv;
-    cv::cvtColor(PictureMat(), rgb, cv::COLOR_RGBA2RGB);
-    cv::cvtColor(rgb, hsv, cv::COLOR_RGB2HSV_FULL);
+    cv::Mat hsv;
+    cv::cvtColor(PictureMat(), hsv, cv::COLOR_RGB2HSV_FULL);
     hsv += cv::Scalar(25, 25, 25);
-    cv::cvtColor(hsv, rgb, cv::COLOR_HSV2RGB_FULL);
-    cv::cvtColor(rgb, out, cv::COLOR_RGB2RGBA);
+    cv::cvtColor(hsv, out, cv::COLOR_HSV2RGB_FULL, 4);
 })
-PAIR(Contrast, TextureUtility::Contrast(Picture(), 1.5f), ContrastCv(out, 1.5f))
-PAIR(Negative, TextureUtility::Negative(Picture()), ContrastCv(out, -2.0f))
+PAIR(Contrast, TextureUtility::Contrast(Picture(), 1.5f), ChannelMapCv(out, 1.5f))
+PAIR(Negative, TextureUtility::Negative(Picture()), ChannelMapCv(out, -2.0f))
 PAIR(Colorize, TextureUtility::Colorize(Picture(), engine::Color(1, 0.5f, 0.25f, 1), 1.0f),
      cv::multiply(PictureMat(), cv::Scalar(1, 0.5, 0.25, 1), out))
 PAIR(ApplyMask, TextureUtility::ApplyMask(Picture(), MaskTexture()), {
@@ -161,100 +207,138 @@ void BooleanIntersection(benchmark::State& s) {
 }
 BENCHMARK(BooleanIntersection)->Name("BooleanIntersection/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// --- the cut: a 4096 x 4096 picture into 35 x 35 pieces, against one memcpy of every byte the pieces hold ---
+// --- the cut: the game's pictures into 35 x 35 pieces with the game's tab and base size, against one memcpy of every
+// byte the pieces hold ---
+
+constexpr int kGameBaseSize = 200;  // PuzzleGenerator_Runtime's elementBaseSize, which the scenes keep
+
+std::shared_ptr<engine::Texture> Asset(const std::string& relative) {
+    std::string error;
+    auto bytes = engine::Assets::Read(relative, error);
+    if (!bytes) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
+    auto decoded = engine::ImageCodec::DecodeAny(*bytes);
+    if (!decoded) {
+        std::fprintf(stderr, "assets/%s: %s\n", relative.c_str(), decoded.error.c_str());
+        std::exit(1);
+    }
+    return decoded.texture;
+}
 
 struct CutSetup {
-    std::shared_ptr<engine::Texture> picture, tab;
-    int base = 0;
-    size_t pieceBytes = 0, maskBytes = 0;
+    std::vector<std::shared_ptr<engine::Texture>> pictures;
+    std::shared_ptr<engine::Texture> tab;
+    int cols = 35, rows = 35;
+    size_t pieceBytes = 0;
 };
-const CutSetup& Cut() {
-    static const CutSetup c = [] {
-        CutSetup s;
-        s.picture = engine::Texture::Create(4096, 4096, {90, 120, 150, 255});
-        s.tab = engine::Texture::Create(40, 20, {255, 255, 255, 255});  // a 40-wide tab: base clamps to 80..160
-        s.base = 117;  // 4096 / 35 is 117.03 picture pixels a cell: about one picture pixel per mask pixel
+
+void CutAll(const CutSetup& c) {
+    for (const auto& picture : c.pictures) {
         engine::RandomGenerator random(7);
         std::vector<game::PuzzleElement> grid;
-        game::PieceCutter::GeneratePuzzlePieces(35, 35, *s.tab, s.base, *s.picture, random, grid);
-        for (auto& e : grid) {
-            s.pieceBytes += e.texture->data().size() * sizeof(engine::Color32);
-            s.maskBytes += e.mask.size() * sizeof(float);
+        game::PieceCutter::GeneratePuzzlePieces(c.cols, c.rows, *c.tab, kGameBaseSize, *picture, random, grid);
+        benchmark::DoNotOptimize(grid.data());
+    }
+}
+
+// The level pictures (every file under assets/pictures the levels use) or one large photo-like picture, as a player's
+// own picture from "create your own" may be.
+const CutSetup& Cut(bool large) {
+    static const auto make = [](bool big) {
+        CutSetup s;
+        s.tab = Asset("puzzle/tab.png");
+        if (big) {
+            s.pictures.push_back(engine::Texture::Create(4096, 4096, {90, 120, 150, 255}));
+        } else {
+            for (const char* name : {"astronaut", "balloons", "brick", "camera", "chelsea", "city", "coffee", "coins",
+                                     "flowers", "grass", "gravel", "ihc", "mandala", "moon", "quilt", "sea", "sunset"})
+                s.pictures.push_back(Asset(std::string("pictures/") + name + ".png"));
+        }
+        for (const auto& picture : s.pictures) {
+            engine::RandomGenerator random(7);
+            std::vector<game::PuzzleElement> grid;
+            game::PieceCutter::GeneratePuzzlePieces(s.cols, s.rows, *s.tab, kGameBaseSize, *picture, random, grid);
+            for (auto& e : grid) s.pieceBytes += e.texture->data().size() * sizeof(engine::Color32);
         }
         return s;
-    }();
-    return c;
+    };
+    static const CutSetup level = make(false), photo = make(true);
+    return large ? photo : level;
 }
 
 // Hands the heap's free memory back to the system, so that what is allocated next is new from it. The benchmark
 // keeps the heap untrimmed otherwise, and a large block may then be served from memory an earlier benchmark freed.
 void FreshHeap() {
+    engine::PixelArena::ReleaseKept();
     malloc_trim(0);
 }
 
-void CutOnce(const CutSetup& c) {
-    engine::RandomGenerator random(7);
-    std::vector<game::PuzzleElement> grid;
-    game::PieceCutter::GeneratePuzzlePieces(35, 35, *c.tab, c.base, *c.picture, random, grid);
-    benchmark::DoNotOptimize(grid.data());
-}
-
 // Cut after cut, as level follows level: the memory of the last puzzle's pieces is taken again.
-void Cut_35x35(benchmark::State& s) {
-    const CutSetup& c = Cut();
-    for (auto _ : s) CutOnce(c);
+void CutWarm(benchmark::State& s, bool large) {
+    const CutSetup& c = Cut(large);
+    for (auto _ : s) CutAll(c);
+    s.counters["piece_MiB"] = double(c.pieceBytes) / (1 << 20);
 }
-BENCHMARK(Cut_35x35)->Name("Cut_35x35/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every cut into memory new from the system, with its page faults, as the first cut after a start; the peak memory
-// is measured here.
-void Cut_35x35_Fresh(benchmark::State& s) {
-    const CutSetup& c = Cut();
+// Every cut into memory new from the system, with its page faults, as the first cut after a start. The memory the
+// cut holds beyond the pieces it makes (the outline being drawn, the grid's bookkeeping) is measured at its peak.
+void CutFresh(benchmark::State& s, bool large) {
+    const CutSetup& c = Cut(large);
     size_t peak = 0;
     for (auto _ : s) {
         s.PauseTiming();
-        engine::PixelArena::ReleaseKept();
         FreshHeap();
         heapmeter::ResetPeak();
         const size_t before = heapmeter::current();
         s.ResumeTiming();
-        CutOnce(c);
+        CutAll(c);
         peak = std::max(peak, heapmeter::peak() - before);
     }
-    const double held = double(c.picture->data().size() * 4 + c.pieceBytes + c.maskBytes);
-    // the picture is already held before the cut; count it in the peak as the bound does
-    s.counters["peak_over_held"] = (double(peak) + double(c.picture->data().size() * 4)) / held;
+    // the pieces of one picture are held at once; the largest picture's bound the peak
+    s.counters["beyond_pieces_KiB"] = std::max(0.0, double(peak) - double(c.pieceBytes) / c.pictures.size()) / 1024;
     s.counters["piece_MiB"] = double(c.pieceBytes) / (1 << 20);
 }
-BENCHMARK(Cut_35x35_Fresh)->Name("Cut_35x35Fresh/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void Cut_35x35_Memcpy(benchmark::State& s) {
-    const CutSetup& c = Cut();
-    std::vector<uint8_t> from(c.pieceBytes, 1), to(c.pieceBytes);
-    for (auto _ : s) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
+// One copy of every piece byte, its destination taken as the cut takes its pieces' memory: one block for the batch
+// from the same arena, so with the same kind of pages.
+void CopyPieces(const CutSetup& c, const std::vector<uint8_t>& from) {
+    const engine::PixelArena::Scope batch(engine::PixelArena::RoundedSize(c.pieceBytes));
+    engine::PixelBuffer to(c.pieceBytes / sizeof(engine::Color32));
+    std::memcpy(to.data(), from.data(), to.size() * sizeof(engine::Color32));
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
 }
-BENCHMARK(Cut_35x35_Memcpy)->Name("Cut_35x35/Memcpy")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same copy into memory new from the system each time, as the first cut's is: the page faults of new memory are
-// part of what writing the pieces costs then.
-void Cut_35x35_MemcpyFresh(benchmark::State& s) {
-    const CutSetup& c = Cut();
+void MemcpyWarm(benchmark::State& s, bool large) {
+    const CutSetup& c = Cut(large);
+    std::vector<uint8_t> from(c.pieceBytes, 1);
+    for (auto _ : s) CopyPieces(c, from);
+}
+
+void MemcpyFresh(benchmark::State& s, bool large) {
+    const CutSetup& c = Cut(large);
     std::vector<uint8_t> from(c.pieceBytes, 1);
     for (auto _ : s) {
         s.PauseTiming();
         FreshHeap();
         s.ResumeTiming();
-        std::unique_ptr<uint8_t[]> to(new uint8_t[c.pieceBytes]);
-        std::memcpy(to.get(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.get());
-        benchmark::ClobberMemory();
+        CopyPieces(c, from);
     }
 }
-BENCHMARK(Cut_35x35_MemcpyFresh)->Name("Cut_35x35Fresh/Memcpy")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#define CUT_PAIR(NAME, LARGE)                                                                                         \
+    BENCHMARK_CAPTURE(CutWarm, NAME, LARGE)->Name(#NAME "/Ours")->Unit(benchmark::kMillisecond)->UseRealTime();       \
+    BENCHMARK_CAPTURE(MemcpyWarm, NAME, LARGE)->Name(#NAME "/Memcpy")->Unit(benchmark::kMillisecond)->UseRealTime();  \
+    BENCHMARK_CAPTURE(CutFresh, NAME, LARGE)->Name(#NAME "Fresh/Ours")->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK_CAPTURE(MemcpyFresh, NAME, LARGE)                                                                       \
+        ->Name(#NAME "Fresh/Memcpy")                                                                                  \
+        ->Unit(benchmark::kMillisecond)                                                                               \
+        ->UseRealTime();
+
+CUT_PAIR(Cut_Levels35x35, false)
+CUT_PAIR(Cut_4096_35x35, true)
 
 // Collects the medians and prints ours / theirs for every pair at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -266,7 +350,7 @@ public:
             if (!median && !(r.run_type == Run::RT_Iteration && r.repetitions <= 1)) continue;
             std::string name = r.run_name.function_name;
             medians_[name] = r.GetAdjustedRealTime();
-            if (r.counters.count("peak_over_held")) peakRatio_ = r.counters.at("peak_over_held").value;
+            if (r.counters.count("beyond_pieces_KiB")) beyond_[name] = r.counters.at("beyond_pieces_KiB").value;
         }
     }
     void Finalize() override {
@@ -284,12 +368,13 @@ public:
                 std::printf("%-22s %12.3f %12s %8s   (%.3f ms per megapixel)\n", op.c_str(), ours, "-", "-",
                             ours / (double(kSide) * kSide / 1e6));
         }
-        if (peakRatio_ > 0) std::printf("cut peak memory / (picture + pieces + masks): %.2f\n", peakRatio_);
+        for (auto& [name, kib] : beyond_)
+            std::printf("%s: memory held beyond the pieces during the cut, at its peak: %.1f KiB\n", name.c_str(), kib);
     }
 
 private:
     std::map<std::string, double> medians_;
-    double peakRatio_ = 0;
+    std::map<std::string, double> beyond_;
 };
 
 }  // namespace
@@ -301,6 +386,8 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     cv::setNumThreads(1);
+    static ArenaMatAllocator arena;
+    cv::Mat::setDefaultAllocator(&arena);
     engine::Engine engine{engine::EngineOptions{nullptr, 1, true}};
     std::vector<char*> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=5";

@@ -1,6 +1,19 @@
-// The puzzle scene's load with all twenty levels cut from their pictures, and one headless frame of a large
-// generated puzzle while a piece is dragged (engine and game; the draw list is measured with the window backend).
+// The puzzle scene's load (warm, one load after another in one process, and fresh, the first load of a new game
+// process), and one headless frame of a large generated puzzle while a piece is dragged (engine and game; the draw
+// list is measured with the window backend).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
@@ -24,6 +37,91 @@ void BM_JigsawPuzzleSceneLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_JigsawPuzzleSceneLoad)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+extern "C" char** environ;
+
+// The game's own executable, started headless with the automation driver on pipes and a data folder of its own.
+class GameProcess {
+public:
+    explicit GameProcess(const std::string& dataDir) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string exe = DV_GAME_EXECUTABLE, a1 = "--headless", a2 = "--automation", a3 = "--data-dir";
+        std::string dir = dataDir;
+        char* argv[] = {exe.data(), a1.data(), a2.data(), a3.data(), dir.data(), nullptr};
+        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+    }
+    ~GameProcess() {
+        if (to_) {
+            Ask(R"({"cmd": "quit"})");
+            std::fclose(to_);
+        }
+        if (from_) std::fclose(from_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    bool ok() const { return pid_ > 0 && to_ && from_; }
+    // One command, one answer line.
+    std::string Ask(const std::string& command) {
+        std::fprintf(to_, "%s\n", command.c_str());
+        std::fflush(to_);
+        char line[65536];
+        return std::fgets(line, sizeof line, from_) ? std::string(line) : std::string();
+    }
+    double ResidentMiB() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string l;
+        while (std::getline(status, l))
+            if (l.rfind("VmRSS:", 0) == 0) return std::stod(l.substr(6)) / 1024.0;
+        return 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+// The first load of the scene in a new game process, as a player meets it: the process is answered once before the
+// clock starts (its own start is not counted), then timed from the load command to the answer of the frame after it,
+// in which the level manager shows (and so cuts) the chosen level. The resident memory after it is reported too.
+void BM_JigsawPuzzleSceneLoadFresh(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / ("dv_scene_load_" + std::to_string(getpid()));
+    double resident = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        GameProcess game(dir.string());
+        if (!game.ok() || game.Ask(R"({"cmd": "time"})").empty()) {
+            state.SkipWithError("the game's executable did not start");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const std::string loaded = game.Ask(R"({"cmd": "load", "scene": "JigsawPuzzle"})");
+        const std::string stepped = game.Ask(R"({"cmd": "step", "frames": 1})");
+        const auto end = std::chrono::steady_clock::now();
+        if (loaded.find("\"ok\":true") == std::string::npos || stepped.find("\"ok\":true") == std::string::npos) {
+            state.SkipWithError(("the load was refused: " + loaded).c_str());
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        resident = game.ResidentMiB();
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["resident_MiB"] = resident;
+}
+BENCHMARK(BM_JigsawPuzzleSceneLoadFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_DragFrameOf35x35GeneratedPuzzle(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
