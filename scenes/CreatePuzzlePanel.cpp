@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -35,6 +36,7 @@ void CreatePuzzlePanel::Reflect(engine::Reflector<CreatePuzzlePanel>& r) {
         .method("ChoosePicture", &CreatePuzzlePanel::ChoosePicture)
         .method("SetAddress", &CreatePuzzlePanel::SetAddress)
         .method("Generate", &CreatePuzzlePanel::Generate)
+        .method("GenerateHuge", &CreatePuzzlePanel::GenerateHuge)
         .method("LoadSaved", &CreatePuzzlePanel::LoadSaved);
 }
 
@@ -141,12 +143,13 @@ bool CreatePuzzlePanel::Bind() {
         g->rememberGridSize = true;
         g->seedFromName = true;
     }
+    if (auto* bar = progressBar.get()) bar->generator = rg->puzzleGenerator;
     if (auto* s = rowsSlider.get()) rg->SetRows(s->value());
     if (auto* s = colsSlider.get()) rg->SetCols(s->value());
     return true;
 }
 
-void CreatePuzzlePanel::StartGeneration(TexturePtr picture, bool keepProgress) {
+void CreatePuzzlePanel::StartGeneration(TexturePtr picture, bool keepProgress, int hugeSide) {
     if (!Bind() || !picture) return;
     auto* rg = generation.get();
     // The puzzle being left keeps its progress: it is saved before the front end tears it down.
@@ -155,18 +158,30 @@ void CreatePuzzlePanel::StartGeneration(TexturePtr picture, bool keepProgress) {
     rg->pathToImage.clear();
     const bool clear = rg->clearOldSaves;
     rg->clearOldSaves = !keepProgress;
-    rg->GeneratePuzzle();
+    if (hugeSide > 0)
+        rg->GenerateHugePuzzle(hugeSide, hugeSide);
+    else
+        rg->GeneratePuzzle();
     rg->clearOldSaves = clear;
 }
 
 void CreatePuzzlePanel::Generate() {
+    GenerateFrom(0);
+}
+
+void CreatePuzzlePanel::GenerateHuge() {
+    const int side = hugeSlider ? static_cast<int>(hugeSlider->value()) : game::PuzzleGenerator_Runtime::kHugeGrid;
+    GenerateFrom(std::clamp(side, 2, game::PuzzleGenerator_Runtime::kHugeGrid));
+}
+
+void CreatePuzzlePanel::GenerateFrom(int hugeSide) {
     if (address.empty()) {
         if (chosenPicture < 0 || chosenPicture >= static_cast<int>(pictures.size()) ||
             !pictures[static_cast<size_t>(chosenPicture)]) {
             engine::Debug::LogWarning("Choose a picture or give a location before generating a puzzle.");
             return;
         }
-        StartGeneration(pictures[static_cast<size_t>(chosenPicture)], false);
+        StartGeneration(pictures[static_cast<size_t>(chosenPicture)], false, hugeSide);
         Close();
         return;
     }
@@ -174,10 +189,10 @@ void CreatePuzzlePanel::Generate() {
     // the puzzle on the table away.
     const std::string location = address;
     engine::Ref<CreatePuzzlePanel> self(this);
-    pending_ = game::TextureUtility::LoadTexture(location, [self, location](TexturePtr picture) {
+    pending_ = game::TextureUtility::LoadTexture(location, [self, location, hugeSide](TexturePtr picture) {
         if (!self || !picture) return;
         picture->name = PictureNameOf(location);
-        self->StartGeneration(std::move(picture), false);
+        self->StartGeneration(std::move(picture), false, hugeSide);
         self->Close();
     });
 }
@@ -202,6 +217,22 @@ void CreatePuzzlePanel::LoadSaved(const std::string& entryName) {
     if (auto* gc = rg->gameController.get(); gc && gc->puzzle) gc->Save();
     rg->image = picture;
     rg->pathToImage.clear();
+    // A huge puzzle comes back through the huge path: the list's own would cut it at the generator's 35 x 35.
+    int index = -1;
+    std::from_chars(entryName.data(), entryName.data() + entryName.size(), index);
+    if (index >= 0 && index < static_cast<int>(lg->loadDatas.size())) {
+        const engine::Vector2 size = lg->loadDatas[static_cast<size_t>(index)];
+        const int cols = static_cast<int>(size.x), rows = static_cast<int>(size.y);
+        if (cols > 35 || rows > 35) {
+            const bool clear = rg->clearOldSaves;
+            rg->clearOldSaves = false;
+            rg->GenerateHugePuzzle(cols, rows);
+            rg->clearOldSaves = clear;
+            if (auto* ui = lg->generationUI.get()) ui->SetActive(false);
+            if (auto* sc = lg->scroll.get()) sc->gameObject().SetActive(false);
+            return;
+        }
+    }
     const bool clear = rg->clearOldSaves;
     rg->clearOldSaves = false;
     lg->LoadGenerated(entryName);

@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/puzzle/generation/LoadGeneratedPuzzles.h"
 #include "game/puzzle/generation/RuntimeGeneration.h"
+#include "scenes/GenerationProgressBar.h"
 
 namespace scenes {
 
@@ -32,6 +33,10 @@ public:
     engine::Ref<game::RuntimeGeneration> generation;
     engine::Ref<game::LoadGeneratedPuzzles> savedPuzzles;
     engine::Ref<engine::Slider> rowsSlider, colsSlider;
+    // The side of a "huge puzzle" (that many columns and rows, up to 100 x 100).
+    engine::Ref<engine::Slider> hugeSlider;
+    // On screen while a huge puzzle is cut; pointed at the generator of the level it is cut into.
+    engine::Ref<GenerationProgressBar> progressBar;
     // Shows what Generate will cut: the chosen picture's name or the location.
     engine::Ref<engine::Text> sourceLabel;
     // The bundled pictures offered by the picture buttons, each named after its file.
@@ -47,6 +52,9 @@ public:
     // Cuts the chosen picture (or the one at `address`) with the sliders' rows and columns. A location that cannot
     // be loaded is logged and leaves the puzzle on the table as it was.
     void Generate();
+    // The "huge puzzle" path: the same picture cut into hugeSlider x hugeSlider pieces (36 .. 100 a side) over
+    // several frames, with the progress bar on screen; played, saved and restored as any other.
+    void GenerateHuge();
     // The saved entry with this index (its button's name) comes back with its progress.
     void LoadSaved(const std::string& entryName);
 
@@ -61,7 +69,9 @@ public:
 private:
     // Points the front end at the level being played and applies the sliders.
     bool Bind();
-    void StartGeneration(TexturePtr picture, bool keepProgress);
+    // `hugeSide` 0 cuts with the sliders' rows and columns; more cuts a huge puzzle of that side.
+    void StartGeneration(TexturePtr picture, bool keepProgress, int hugeSide = 0);
+    void GenerateFrom(int hugeSide);
     void TakeOverSavedEntries();
     void ShowSource();
     std::shared_ptr<engine::WebRequest> pending_;

@@ -37,6 +37,7 @@
 #include "game/services/OnEnableScript.h"
 #include "scenes/CreatePuzzlePanel.h"
 #include "scenes/FlowScenes.h"
+#include "scenes/GenerationProgressBar.h"
 #include "scenes/JigsawPuzzleScene.h"
 #include "scenes/LevelPuzzle.h"
 #include "scenes/SceneData.h"
@@ -232,6 +233,7 @@ struct PuzzleHud {
     engine::Text* cashText = nullptr;
     engine::Transform* canvas = nullptr;
     engine::Button* create = nullptr;
+    GenerationProgressBar* progressBar = nullptr;
 };
 
 PuzzleHud BuildHud() {
@@ -344,6 +346,21 @@ PuzzleHud BuildHud() {
     UiText("Label", hand->transform(), "Drag a piece", 26, {0.5f, 0}, {0.5f, 0}, {0, -30}, {260, 40});
     hud.handPointer = &hand->gameObject();
     hud.handPointer->SetActive(false);
+    // The bar of a puzzle cut over several frames: its holder stays active so that its component can show the panel.
+    GameObject* progressHolder = UiElement("GenerationProgress", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* progressBar = progressHolder->AddComponent<GenerationProgressBar>();
+    GameObject* progress = UiPanel("ProgressPanel", progressHolder->transform(), shade);
+    auto* track = UiImage("Track", progress->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 44});
+    track->color = {0.35f, 0.37f, 0.45f, 1};
+    auto* fill = UiImage("Fill", progress->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 44});
+    fill->color = green;
+    fill->imageType = engine::ImageType::Filled;
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    fill->SetFillAmount(0);
+    progressBar->panel = progress;
+    progressBar->fill = fill;
+    progressBar->label = UiText("Label", progress->transform(), "", 36, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {640, 60});
+    hud.progressBar = progressBar;
     hud.canvas = &root;
     return hud;
 }
@@ -388,8 +405,20 @@ void BuildCreatePanel(const PuzzleHud& hud, const std::vector<std::shared_ptr<en
         label = UiText(name + "Value", panel, "4", 32, {0.5f, 0.5f}, {0.5f, 0.5f}, {260, y}, {80, 50});
         return s;
     };
-    auto* rows = slider("Rows", "Rows", 210, generation->rows);
-    auto* cols = slider("Columns", "Columns", 120, generation->cols);
+    auto* rows = slider("Rows", "Rows", 230, generation->rows);
+    auto* cols = slider("Columns", "Columns", 150, generation->cols);
+    // The huge puzzle's side: past the sliders' 35, up to 100 x 100 pieces.
+    engine::Ref<engine::Text> hugeLabel;
+    auto* huge = slider("Huge", "Huge", 70, hugeLabel);
+    huge->minValue = 36;
+    huge->maxValue = static_cast<float>(game::PuzzleGenerator_Runtime::kHugeGrid);
+    huge->SetValueWithoutNotify(huge->maxValue);
+    hugeLabel->text = std::to_string(game::PuzzleGenerator_Runtime::kHugeGrid);
+    huge->onValueChanged.AddListener([hugeLabel](float v) {
+        if (auto* t = hugeLabel.get()) t->text = std::to_string(static_cast<int>(v));
+    });
+    create->hugeSlider = huge;
+    create->progressBar = hud.progressBar;
     create->rowsSlider = rows;
     create->colsSlider = cols;
     rows->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation)](float v) {
@@ -398,11 +427,15 @@ void BuildCreatePanel(const PuzzleHud& hud, const std::vector<std::shared_ptr<en
     cols->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation)](float v) {
         if (g) g->SetCols(v);
     });
-    OnClick(UiButton("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-140, 0}, {240, 100}, green),
+    OnClick(UiButton("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-220, -30}, {200, 80}, green),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Generate();
             });
-    OnClick(UiButton("CloseButton", panel, "Close", {0.5f, 0.5f}, {140, 0}, {240, 100}, blue),
+    OnClick(UiButton("HugeButton", panel, "Huge puzzle", {0.5f, 0.5f}, {0, -30}, {200, 80}, green),
+            [c = engine::Ref<CreatePuzzlePanel>(create)] {
+                if (c) c->GenerateHuge();
+            });
+    OnClick(UiButton("CloseButton", panel, "Close", {0.5f, 0.5f}, {220, -30}, {200, 80}, blue),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Close();
             });
@@ -418,6 +451,8 @@ void BuildCreatePanel(const PuzzleHud& hud, const std::vector<std::shared_ptr<en
     auto* entry = UiButton("SavedEntry", holder->transform(), "", {0.5f, 1}, {0, 0}, {580, 70}, blue);
 
     auto* saved = frontGo->AddComponent<game::LoadGeneratedPuzzles>();
+    // Huge puzzles are listed as well (the limits are exclusive).
+    saved->maxPuzzleSize = {game::PuzzleGenerator_Runtime::kHugeGrid + 1, game::PuzzleGenerator_Runtime::kHugeGrid + 1};
     saved->generationUI = panelGo;
     saved->generationProcessor = generation;
     saved->buttonTemplate = &entry->gameObject();

@@ -149,11 +149,18 @@ void ChannelMapCv(cv::Mat& out, float k) {
     cv::LUT(PictureMat(), table, out);
 }
 
-// Our Grayscale writes four channels, grey in the three colours and alpha kept: one pass of cv::transform with a
-// 4 x 4 matrix does that (the quickest of the OpenCV routes to the same result; cvtColor to one channel and back
-// takes two passes and loses alpha).
-const cv::Matx44f kGreyMatrix(1 / 3.f, 1 / 3.f, 1 / 3.f, 0, 1 / 3.f, 1 / 3.f, 1 / 3.f, 0, 1 / 3.f, 1 / 3.f, 1 / 3.f, 0,
-                              0, 0, 0, 1);
+// Our Grayscale writes four channels, grey in the three colours and alpha kept. OpenCV's quickest way to that result:
+// the grey in one channel (cvtColor), then one pass that writes it three times beside the picture's alpha
+// (mixChannels). A single cv::transform with a 4 x 4 matrix does it in one pass too, but in floats, several times
+// slower.
+void GreyCv(cv::Mat& out) {
+    cv::Mat grey;
+    cv::cvtColor(PictureMat(), grey, cv::COLOR_RGBA2GRAY);
+    out.create(PictureMat().size(), CV_8UC4);
+    const cv::Mat in[] = {grey, PictureMat()};
+    const int fromTo[] = {0, 0, 0, 1, 0, 2, 4, 3};
+    cv::mixChannels(in, 2, &out, 1, fromTo, 4);
+}
 
 PAIR(Scale_1024, TextureUtility::Scale(Picture(), 1024, 1024),
      cv::resize(PictureMat(), out, cv::Size(1024, 1024), 0, 0, cv::INTER_LINEAR))
@@ -167,7 +174,7 @@ PAIR(FlipHorizontally, TextureUtility::FlipHorizontally(Picture()), cv::flip(Pic
 PAIR(FlipVertically, TextureUtility::FlipVertically(Picture()), cv::flip(PictureMat(), out, 0))
 PAIR(Crop, TextureUtility::Crop(Picture(), engine::Rect(512, 512, 1024, 1024)),
      PictureMat()(cv::Rect(512, 512, 1024, 1024)).copyTo(out))
-PAIR(Grayscale, TextureUtility::Grayscale(Picture()), cv::transform(PictureMat(), out, kGreyMatrix))
+PAIR(Grayscale, TextureUtility::Grayscale(Picture()), GreyCv(out))
 // Four channels in (cvtColor reads RGBA straight to HSV) and four out (dcn 4): the round trip without extra passes.
 PAIR(ChangeHSB, TextureUtility::ChangeHSB(Picture(), 0.1f, 0.1f, 0.1f), {
     cv::Mat hsv;

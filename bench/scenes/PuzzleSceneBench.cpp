@@ -159,3 +159,34 @@ void BM_DragFrameOf35x35GeneratedPuzzle(benchmark::State& state) {
 BENCHMARK(BM_DragFrameOf35x35GeneratedPuzzle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The frame in which "create your own" cuts a 35 x 35 puzzle: the whole of CreatePuzzleFromImage (pieces, scene
+// objects with shadows, the controller's Prepare) for the largest bundled picture and for a 2048 x 2048 one. Each
+// iteration is the time that one frame stalls.
+void BM_Create35x35InOneFrame(benchmark::State& state) {
+    engine::Debug::SetStderrEnabled(false);
+    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine.screenWidth = 720;
+    engine.screenHeight = 1280;
+    scenes::RegisterAll(engine);
+    engine.LoadSceneNow("JigsawPuzzle");
+    engine.Frame(1.0f / 60.0f);
+    auto* gc = game::GameManagerPuzzle::Instance()->gameControllerScripts[0].get();
+    auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
+    auto picture = state.range(0) == 0 ? gen->image : engine::Texture::Create(2048, 2048, {120, 160, 200, 255});
+    picture->name = "bench";
+    for (auto _ : state) {
+        gen->cols = gen->rows = 35;
+        game::PuzzleController* p = gen->CreatePuzzleFromImage(picture);
+        benchmark::DoNotOptimize(p);
+        state.PauseTiming();
+        if (p) engine.Destroy(&p->gameObject());
+        engine.Frame(1.0f / 60.0f);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Create35x35InOneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

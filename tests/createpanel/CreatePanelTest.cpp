@@ -11,10 +11,12 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "scenes/CreatePuzzlePanel.h"
 #include "scenes/SceneData.h"
 #include "tests/support/PuzzleScreenFixture.h"
@@ -143,6 +145,83 @@ TEST_F(CreatePanel, ASavedGeneratedPuzzleIsListedAfterAReloadAndComesBackWithIts
     EXPECT_EQ(back.puzzle->pieces.size(), 12u);
     EXPECT_EQ(back.puzzle->remainingPieces(), 10) << "the two placed pieces stay placed";
     EXPECT_FALSE(panel().gameObject().activeSelf());
+}
+
+// The huge path: past the sliders' 35, cut over many frames with the bar on screen, then played, saved and brought
+// back with its progress from the saved list, all at the full 100 x 100.
+TEST_F(CreatePanel, AHugePuzzleIsCutOverFramesWithTheBarShownAndComesBackWithItsProgress) {
+    OpenPanel();
+    PanelButton("Picture_sunset").Click();
+    auto* huge = PanelPart("HugeSlider");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->GetComponent<engine::Slider>()->value(), 100.0f) << "the huge side starts at its largest";
+    PanelButton("HugeButton").Click();
+    EXPECT_FALSE(panel().gameObject().activeSelf());
+
+    auto* bar = engine::GameObject::Find("Canvas/GenerationProgress");
+    ASSERT_NE(bar, nullptr);
+    auto barPart = [&](const std::string& name) -> engine::GameObject* {
+        for (auto* t : bar->GetComponentsInChildren<engine::Transform>(true))
+            if (t->gameObject().name == name) return &t->gameObject();
+        return nullptr;
+    };
+    auto* progressPanel = barPart("ProgressPanel");
+    auto* fill = barPart("Fill")->GetComponent<engine::Image>();
+    auto* label = barPart("Label")->GetComponent<engine::Text>();
+    auto& gc = controller();
+    int frames = 0, shown = 0;
+    float lastFill = 0;
+    bool risingFill = true;
+    while (!(gc.puzzle && gc.enabled()) && frames < 5000) {
+        engine.Frame(kFrame);
+        ++frames;
+        if (progressPanel->activeSelf()) {
+            ++shown;
+            risingFill = risingFill && fill->fillAmount() >= lastFill;
+            lastFill = fill->fillAmount();
+            EXPECT_EQ(label->text.rfind("Cutting 10000 pieces: ", 0), 0u) << label->text;
+        }
+    }
+    ASSERT_TRUE(gc.puzzle);
+    EXPECT_GT(shown, 2) << "the cut takes several frames, the bar on screen in each";
+    EXPECT_TRUE(risingFill);
+    engine.Frame(kFrame);
+    EXPECT_FALSE(progressPanel->activeSelf()) << "the bar goes once the puzzle is ready";
+    EXPECT_EQ(gc.puzzle->gameObject().name, "Puzzle_sunset_100x100");
+    ASSERT_EQ(gc.puzzle->pieces.size(), 10000u);
+    EXPECT_EQ(PlayerPrefs::GetInt("Puzzle_sunset_100x100_X"), 100);
+    EXPECT_EQ(PlayerPrefs::GetInt("Puzzle_sunset_100x100_Y"), 100);
+    // The generator's own grid keeps no masks.
+    auto* gen = gc.gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
+    for (const auto& e : gen->puzzleGrid) ASSERT_TRUE(e.mask.empty());
+    EXPECT_EQ(gen->cols, 100) << "the huge path is not held to the generator's 35";
+
+    engine.RunFor(2.5f, kFrame);
+    gc.ShowHint();
+    gc.ShowHint();
+    gc.ShowHint();
+    engine.Frames(3, kFrame);
+    ASSERT_EQ(gc.puzzle->remainingPieces(), 9997);
+    gc.Save();
+
+    LoadScene();
+    OpenPanel();
+    auto* content = PanelPart("Content");
+    ASSERT_NE(content, nullptr);
+    engine::GameObject* entry = nullptr;
+    for (int i = 0; i < content->transform().childCount(); ++i) {
+        auto& child = content->transform().GetChild(i)->gameObject();
+        if (child.GetComponentInChildren<engine::Text>(true)->text == "sunset 100x100") entry = &child;
+    }
+    ASSERT_NE(entry, nullptr) << "the huge puzzle is listed";
+    entry->GetComponent<engine::Button>()->Click();
+    auto& back = controller();
+    for (int f = 0; f < 5000 && !(back.puzzle && back.enabled()); ++f) engine.Frame(kFrame);
+    engine.Frames(3, kFrame);
+    ASSERT_TRUE(back.puzzle);
+    EXPECT_EQ(back.puzzle->gameObject().name, "Puzzle_sunset_100x100");
+    EXPECT_EQ(back.puzzle->pieces.size(), 10000u);
+    EXPECT_EQ(back.puzzle->remainingPieces(), 9997) << "the three placed pieces stay placed";
 }
 
 TEST_F(CreatePanel, APictureFromALocalPathIsNamedAfterItsFile) {

@@ -56,11 +56,7 @@ std::shared_ptr<engine::Texture> NoiseTab(int w, int h, uint32_t seed) {
     return t;
 }
 
-uint64_t CutHash(int cols, int rows, const engine::Texture& tab, int base, const engine::Texture& picture,
-                 uint32_t seed) {
-    engine::RandomGenerator random(seed);
-    std::vector<game::PuzzleElement> grid;
-    const engine::Vector2 ratio = game::PieceCutter::GeneratePuzzlePieces(cols, rows, tab, base, picture, random, grid);
+uint64_t GridHash(engine::Vector2 ratio, const std::vector<game::PuzzleElement>& grid) {
     Hash hash;
     hash.Add(ratio);
     for (const game::PuzzleElement& e : grid) {
@@ -77,6 +73,14 @@ uint64_t CutHash(int cols, int rows, const engine::Texture& tab, int base, const
         hash.Add(e.texture->data().data(), e.texture->data().size() * sizeof(engine::Color32));
     }
     return hash.h;
+}
+
+uint64_t CutHash(int cols, int rows, const engine::Texture& tab, int base, const engine::Texture& picture,
+                 uint32_t seed) {
+    engine::RandomGenerator random(seed);
+    std::vector<game::PuzzleElement> grid;
+    const engine::Vector2 ratio = game::PieceCutter::GeneratePuzzlePieces(cols, rows, tab, base, picture, random, grid);
+    return GridHash(ratio, grid);
 }
 
 }  // namespace
@@ -121,4 +125,24 @@ TEST(PieceBytes, EveryPieceIsByteForByteWhatTheFirstCutterMade) {
         const uint64_t got = CutHash(c.cols, c.rows, *c.tab, c.base, *c.picture, c.seed);
         EXPECT_EQ(got, c.want) << std::hex << "0x" << got;
     }
+}
+
+// The cut spread over many calls (one piece each, as the slices of a frame would take them) makes the same pieces.
+TEST(PieceBytes, ACutSpreadOverCallsMakesTheSameBytesAsOneCut) {
+    const auto tab = tabgen::MakeTab();
+    const auto picture = NoisePicture(4 * 160, 3 * 160, 1);
+    engine::RandomGenerator random(18);
+    std::vector<game::PuzzleElement> grid;
+    game::PieceCutter cutter(4, 3, *tab, 160, *picture, random, grid);
+    int calls = 0;
+    float progress = cutter.progress();
+    EXPECT_EQ(progress, 0.0f);
+    while (!cutter.CutFor(0)) {
+        ++calls;
+        EXPECT_GT(cutter.progress(), progress);
+        progress = cutter.progress();
+    }
+    EXPECT_EQ(calls, 11) << "one piece a call";
+    EXPECT_EQ(cutter.progress(), 1.0f);
+    EXPECT_EQ(GridHash(cutter.ratio(), grid), 0xf41efae9ee4e89ceull) << "the noise 1:1 case of the table above";
 }

@@ -209,6 +209,19 @@ TEST_F(TextureUtilityTest, FlipsMirrorEveryPixel) {
     }
 }
 
+// A picture past the size whose rows are written around the cache, with an odd width, so that rows start off the
+// 64-byte boundaries that those stores need.
+TEST_F(TextureUtilityTest, ALargeVerticalFlipMirrorsEveryRow) {
+    const int w = 1451, hgt = 1450;
+    ASSERT_GE(size_t(w) * hgt * 4, size_t(8) << 20);
+    auto src = dvtest::Pattern(w, hgt);
+    auto v = TextureUtility::FlipVertically(*src);
+    for (int y = 0; y < hgt; ++y)
+        ASSERT_TRUE(std::equal(src->data().begin() + size_t(y) * w, src->data().begin() + size_t(y + 1) * w,
+                               v->data().begin() + size_t(hgt - 1 - y) * w))
+            << "row " << y;
+}
+
 TEST_F(TextureUtilityTest, BooleanOperationsOnAWiderCanvas) {
     auto base = Texture::Create(4, 4, {10, 10, 10, 255});
     auto add = Texture::Create(4, 4, {200, 0, 0, 255});
@@ -441,7 +454,9 @@ TEST_F(TextureUtilityTest, ByteShortcutsMatchTheFloatAlgorithm) {
                               {wide.get(), 45, 20},
                               {wide.get(), 37, 19},
                               {wide.get(), 61, 13},
-                              {wide.get(), 90, 7}}) {
+                              {wide.get(), 90, 7},
+                              // large enough to be written around the cache, rows off the 64-byte boundaries
+                              {wide.get(), 1501, 1400}}) {
         auto out = TextureUtility::Scale(*from, w, h);
         for (int i = 0; i < h; ++i)
             for (int j = 0; j < w; ++j)

@@ -1,64 +1,67 @@
 #include "game/puzzle/generation/PieceCutter.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/io/image/ImageCodec.h"
-#include "game/puzzle/generation/PieceMask.h"
 
 namespace game {
 
 engine::Vector2 PieceCutter::GeneratePuzzlePieces(int _cols, int _rows, const engine::Texture& _subElement,
                                                   int _elementBaseSize, const engine::Texture& _image,
                                                   engine::RandomGenerator& _random, std::vector<PuzzleElement>& _grid) {
+    PieceCutter cutter(_cols, _rows, _subElement, _elementBaseSize, _image, _random, _grid);
+    // All at once: the pieces' pixels share one block of memory (they live on together with the puzzle).
+    const engine::PixelArena::Scope pieces(cutter.pieceBytes());
+    while (!cutter.done()) cutter.CutNext();
+    return cutter.ratio();
+}
+
+PieceCutter::PieceCutter(int _cols, int _rows, const engine::Texture& _subElement, int _elementBaseSize,
+                         const engine::Texture& _image, engine::RandomGenerator& _random,
+                         std::vector<PuzzleElement>& _grid)
+    : cols_(_cols), rows_(_rows), base_(_elementBaseSize), image_(_image), grid_(_grid), tab_(_subElement) {
     const int h = _subElement.height();
-
-    engine::Vector2 ratio;
-    ratio.x = (static_cast<float>(_image.width()) / static_cast<float>(_cols)) / static_cast<float>(_elementBaseSize);
-    ratio.y = (static_cast<float>(_image.height()) / static_cast<float>(_rows)) / static_cast<float>(_elementBaseSize);
-
-    // The sides first: with them every piece size is known, so that all piece pixels can share one block of memory
-    // (they live on with the pieces).
-    struct Sides {
-        int top, left, bottom, right;
-    };
-    std::vector<Sides> sides(static_cast<size_t>(_cols) * _rows);
-    size_t pieceBytes = 0;
+    ratio_.x = (static_cast<float>(_image.width()) / static_cast<float>(_cols)) / static_cast<float>(_elementBaseSize);
+    ratio_.y = (static_cast<float>(_image.height()) / static_cast<float>(_rows)) / static_cast<float>(_elementBaseSize);
+    // The sides first: with them every piece size is known before any pixel is cut.
+    _grid.assign(static_cast<size_t>(std::max(_cols, 0)) * std::max(_rows, 0), PuzzleElement{});
     for (int r = 0; r < _rows; ++r)
         for (int c = 0; c < _cols; ++c) {
             const size_t index = static_cast<size_t>(r) * _cols + c;
-            Sides& s = sides[index];
-            s.top = r == 0 ? 0 : -sides[index - _cols].bottom;
-            s.left = c == 0 ? 0 : -sides[index - 1].right;
-            s.bottom = r == _rows - 1 ? 0 : _random.Range(-1, 1) * 2 + 1;
-            s.right = c == _cols - 1 ? 0 : _random.Range(-1, 1) * 2 + 1;
-            int mw = 0, mh = 0;
-            PuzzleElement::MaskSize(s.top, s.left, s.bottom, s.right, _elementBaseSize, h, mw, mh);
-            const Size piece = PieceSize(mw, mh, ratio);
-            pieceBytes +=
+            const int top = r == 0 ? 0 : -_grid[index - _cols].bottom;
+            const int left = c == 0 ? 0 : -_grid[index - 1].right;
+            const int bottom = r == _rows - 1 ? 0 : _random.Range(-1, 1) * 2 + 1;
+            const int right = c == _cols - 1 ? 0 : _random.Range(-1, 1) * 2 + 1;
+            PuzzleElement& e = _grid[index];
+            e = PuzzleElement::WithoutMask(top, left, bottom, right, _elementBaseSize, h);
+            const Size piece = PieceSize(e.maskWidth, e.maskHeight, ratio_);
+            pieceBytes_ +=
                 engine::PixelArena::RoundedSize(static_cast<size_t>(piece.w) * piece.h * sizeof(engine::Color32));
         }
-    _grid.assign(sides.size(), PuzzleElement{});
-    // One outline at a time, drawn at the size its piece reads it and drawn over by the next: no mask outlives the
-    // cut of its piece, and the grid keeps none.
-    const PieceMask::Tab tab(_subElement);
-    PieceMask outline;
-    const engine::PixelArena::Scope pieces(pieceBytes);
-    for (int r = 0; r < _rows; ++r)
-        for (int c = 0; c < _cols; ++c) {
-            const size_t i = static_cast<size_t>(r) * _cols + c;
-            PuzzleElement& e = _grid[i];
-            e = PuzzleElement::WithoutMask(sides[i].top, sides[i].left, sides[i].bottom, sides[i].right,
-                                           _elementBaseSize, h);
-            e.texture = CutBlock(_image, e, c, r, _elementBaseSize, ratio, [&](const engine::Color32* from,
-                                                                                size_t stride, engine::Color32* to,
-                                                                                int tw, int th) {
-                outline.Draw(e, _elementBaseSize, tab, tw, th);
-                outline.CopyMasked(from, stride, to);
-            });
-            const float tw = static_cast<float>(e.texture->width()), th = static_cast<float>(e.texture->height());
-            e.pivot = engine::Vector2(ratio.x * (e.pixelOffset.x / tw), 1.0f - ratio.y * (e.pixelOffset.y / th));
-        }
-    return ratio;
+}
+
+bool PieceCutter::CutFor(double _seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(_seconds);
+    do {
+        if (done()) break;
+        CutNext();
+    } while (std::chrono::steady_clock::now() < end);
+    return done();
+}
+
+void PieceCutter::CutNext() {
+    const size_t i = next_++;
+    const int r = static_cast<int>(i / static_cast<size_t>(cols_)),
+              c = static_cast<int>(i % static_cast<size_t>(cols_));
+    PuzzleElement& e = grid_[i];
+    e.texture = CutBlock(image_, e, c, r, base_, ratio_,
+                         [&](const engine::Color32* from, size_t stride, engine::Color32* to, int tw, int th) {
+                             outline_.Draw(e, base_, tab_, tw, th);
+                             outline_.CopyMasked(from, stride, to);
+                         });
+    const float tw = static_cast<float>(e.texture->width()), th = static_cast<float>(e.texture->height());
+    e.pivot = engine::Vector2(ratio_.x * (e.pixelOffset.x / tw), 1.0f - ratio_.y * (e.pixelOffset.y / th));
 }
 
 std::string PieceCutter::SizeRefusal(int _cols, int _rows, const engine::Texture& _subElement, int _elementBaseSize,

@@ -1,6 +1,7 @@
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -44,39 +45,50 @@ std::string PuzzleGenerator_Runtime::PuzzleName(const std::string& _pictureName,
     return "Puzzle_" + _pictureName + "_" + std::to_string(_cols) + "x" + std::to_string(_rows);
 }
 
-void PuzzleGenerator_Runtime::ClampSettings() {
+void PuzzleGenerator_Runtime::ClampSettings(int _maxGrid) {
     const int w = subElement ? subElement->width() : 0;
     if (elementBaseSize < 2 * w)
         elementBaseSize = 2 * w;
     else if (elementBaseSize > 4 * w)
         elementBaseSize = 4 * w;
     pixelsPerUnit = std::clamp(pixelsPerUnit, 10, 1024);
-    cols = std::clamp(cols, 2, 35);
-    rows = std::clamp(rows, 2, 35);
+    cols = std::clamp(cols, 2, _maxGrid);
+    rows = std::clamp(rows, 2, _maxGrid);
+}
+
+std::string PuzzleGenerator_Runtime::CannotCut(const std::string& _scaleRefusal) const {
+    if (!image || image->width() <= 0 || image->height() <= 0) return "there is no picture to cut";
+    if (!subElement || subElement->width() <= 0 || subElement->height() <= 0)
+        return "there is no tab image (subElement)";
+    if (subElement->height() > elementBaseSize) return "the tab image is taller than a piece";
+    if (!_scaleRefusal.empty()) return _scaleRefusal;
+    return PieceCutter::SizeRefusal(cols, rows, *subElement, elementBaseSize, *image);
+}
+
+TexturePtr PuzzleGenerator_Runtime::Scaled(TexturePtr _image, std::string& _refusal) const {
+    if (!_image || imageScale == 1.0f) return _image;
+    // Checked in doubles before anything is made: a factor of 1000 (or not a number) must not be allocated.
+    const double tw = std::round(static_cast<double>(_image->width()) * imageScale);
+    const double th = std::round(static_cast<double>(_image->height()) * imageScale);
+    // A size below one pixel is left to Scale, which says so in its own words.
+    const bool fits = tw <= engine::ImageLimits::kMaxSide && th <= engine::ImageLimits::kMaxSide &&
+                      tw * th * 4 <= static_cast<double>(engine::ImageLimits::kMaxDecodedBytes);
+    if (!fits) {
+        const auto size = [](double v) { return v >= 0 && v < 1e12 ? std::to_string(std::llround(v)) : "?"; };
+        _refusal = "imageScale " + std::to_string(imageScale) + " makes the picture " + size(tw) + " x " + size(th) +
+                   " pixels; a picture is cut at most " + std::to_string(engine::ImageLimits::kMaxSide) +
+                   " pixels on a side and " + std::to_string(engine::ImageLimits::kMaxDecodedBytes >> 20) +
+                   " MiB in all";
+        return _image;
+    }
+    return TextureUtility::Scale(*_image,
+                                 engine::Mathf::RoundToInt(static_cast<float>(_image->width()) * imageScale),
+                                 engine::Mathf::RoundToInt(static_cast<float>(_image->height()) * imageScale));
 }
 
 PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _image) {
     std::string refusal;
-    if (_image && imageScale != 1.0f) {
-        // Checked in doubles before anything is made: a factor of 1000 (or not a number) must not be allocated.
-        const double tw = std::round(static_cast<double>(_image->width()) * imageScale);
-        const double th = std::round(static_cast<double>(_image->height()) * imageScale);
-        // A size below one pixel is left to Scale, which says so in its own words.
-        const bool fits = tw <= engine::ImageLimits::kMaxSide &&
-                          th <= engine::ImageLimits::kMaxSide &&
-                          tw * th * 4 <= static_cast<double>(engine::ImageLimits::kMaxDecodedBytes);
-        if (!fits) {
-            const auto size = [](double v) { return v >= 0 && v < 1e12 ? std::to_string(std::llround(v)) : "?"; };
-            refusal = "imageScale " + std::to_string(imageScale) + " makes the picture " + size(tw) + " x " +
-                      size(th) + " pixels; a picture is cut at most " + std::to_string(engine::ImageLimits::kMaxSide) +
-                      " pixels on a side and " + std::to_string(engine::ImageLimits::kMaxDecodedBytes >> 20) +
-                      " MiB in all";
-        }
-        if (refusal.empty())
-            _image = TextureUtility::Scale(
-                *_image, engine::Mathf::RoundToInt(static_cast<float>(_image->width()) * imageScale),
-                engine::Mathf::RoundToInt(static_cast<float>(_image->height()) * imageScale));
-    }
+    _image = Scaled(std::move(_image), refusal);
     image = _image;
     puzzle = nullptr;
     ClampSettings();
@@ -85,19 +97,21 @@ PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _ima
                               : static_cast<uint32_t>(PuzzleClock::WallClockMilliseconds()));
     puzzleGrid.assign(static_cast<size_t>(cols) * rows, PuzzleElement{});
 
+    engine::GameObject* root = nullptr;
+    try {
+        if (const std::string why = CannotCut(refusal); !why.empty()) throw GenerationFailure(why);
+        GeneratePuzzlePieces(cols, rows, subElement, elementBaseSize, image);
+        root = CreateSceneObjects();
+    } catch (const std::exception& e) {
+        Debug::LogWarning(std::string("<color=red>SOMETHING WENT WRONG!</color> \n") + e.what(), &gameObject());
+    }
+    return root ? FinishPuzzle(*root) : nullptr;
+}
+
+PuzzleController* PuzzleGenerator_Runtime::FinishPuzzle(engine::GameObject& _root) {
     PuzzleController* controller = nullptr;
     try {
-        if (!image || image->width() <= 0 || image->height() <= 0)
-            throw GenerationFailure("there is no picture to cut");
-        if (!subElement || subElement->width() <= 0 || subElement->height() <= 0)
-            throw GenerationFailure("there is no tab image (subElement)");
-        if (subElement->height() > elementBaseSize) throw GenerationFailure("the tab image is taller than a piece");
-        if (!refusal.empty()) throw GenerationFailure(refusal);
-        if (std::string r = PieceCutter::SizeRefusal(cols, rows, *subElement, elementBaseSize, *image); !r.empty())
-            throw GenerationFailure(r);
-        GeneratePuzzlePieces(cols, rows, subElement, elementBaseSize, image);
-        engine::GameObject* root = CreateSceneObjects();
-        controller = root->AddComponent<PuzzleController>();
+        controller = _root.AddComponent<PuzzleController>();
         puzzle = controller;
         controller->pieceMaterial_assembled = assembledMaterial;
         controller->anchoring = anchoring;
@@ -127,6 +141,67 @@ PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _ima
         engine::PlayerPrefs::SetInt(controller->puzzleName() + "_Y", rows);
     }
     return controller;
+}
+
+void PuzzleGenerator_Runtime::CreatePuzzleOverFrames(TexturePtr _image, int _cols, int _rows) {
+    puzzle = nullptr;
+    generating_ = true;
+    generationProgress = 0;
+    StartSequence(GenerateOverFrames(std::move(_image), _cols, _rows));
+}
+
+engine::Sequence PuzzleGenerator_Runtime::GenerateOverFrames(TexturePtr _image, int _cols, int _rows) {
+    generating_ = true;
+    generationProgress = 0;
+    puzzle = nullptr;
+    // Whatever ends this sequence early (a failure, the generator's object going away) leaves it idle.
+    struct Idle {
+        PuzzleGenerator_Runtime* g;
+        ~Idle() {
+            g->generating_ = false;
+            g->generationProgress = 1;
+        }
+    } idle{this};
+    std::string refusal;
+    image = Scaled(std::move(_image), refusal);
+    cols = _cols;
+    rows = _rows;
+    ClampSettings(kHugeGrid);
+    engine::Engine::current().random().InitState(
+        seedFromName && image ? NameSeed(PuzzleName(image->name, cols, rows))
+                              : static_cast<uint32_t>(PuzzleClock::WallClockMilliseconds()));
+    if (const std::string why = CannotCut(refusal); !why.empty()) {
+        puzzleGrid.clear();
+        Debug::LogWarning("<color=red>SOMETHING WENT WRONG!</color> \n" + why, &gameObject());
+        co_return;
+    }
+    // The picture and tab are held here, whatever happens to the fields meanwhile: the cutter reads them.
+    const TexturePtr picture = image, tab = subElement;
+    const int columns = cols, gridRows = rows;
+    {
+        PieceCutter cutter(columns, gridRows, *tab, elementBaseSize, *picture, engine::Engine::current().random(),
+                           puzzleGrid);
+        // Cutting is most of the work; making the objects the rest.
+        while (!cutter.CutFor(kFrameSlice)) {
+            generationProgress = 0.8f * cutter.progress();
+            co_await engine::nextFrame();
+        }
+    }
+    generationProgress = 0.8f;
+    co_await engine::nextFrame();
+    engine::Ref<engine::GameObject> root = CreateRoot();
+    auto sliceEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(kFrameSlice);
+    for (int r = 0; r < gridRows; ++r) {
+        if (!root) co_return;  // destroyed meanwhile: nothing to finish
+        CreateRowObjects(*root, r);
+        if (std::chrono::steady_clock::now() >= sliceEnd && r + 1 < gridRows) {
+            generationProgress = 0.8f + 0.2f * static_cast<float>(r + 1) / static_cast<float>(gridRows);
+            co_await engine::nextFrame();
+            sliceEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(kFrameSlice);
+        }
+    }
+    if (!root) co_return;
+    FinishPuzzle(*root);
 }
 
 void PuzzleGenerator_Runtime::CreateFromExternalImage(const std::string& imagePath) {
@@ -165,40 +240,49 @@ TexturePtr PuzzleGenerator_Runtime::ExtractFromImage(const TexturePtr& _image, c
 }
 
 engine::GameObject* PuzzleGenerator_Runtime::CreateSceneObjects() {
+    engine::GameObject* root = CreateRoot();
+    for (int r = 0; r < rows; ++r) CreateRowObjects(*root, r);
+    return root;
+}
+
+engine::GameObject* PuzzleGenerator_Runtime::CreateRoot() {
     const float ppu = static_cast<float>(pixelsPerUnit);
     cellW_ = (static_cast<float>(image->width()) / static_cast<float>(cols)) / ppu;
     cellH_ = (static_cast<float>(image->height()) / static_cast<float>(rows)) / ppu;
+    engine::GameObject* root = engine::GameObject::Create(PuzzleName(image->name, cols, rows));
+    root->transform().SetPosition(Vector3(0, 0, 0));
+    return root;
+}
+
+void PuzzleGenerator_Runtime::CreateRowObjects(engine::GameObject& _root, int _row) {
+    const float ppu = static_cast<float>(pixelsPerUnit);
     const Vector2 offset = anchoring == PuzzleAnchor::Center ? Vector2(cellW_ * static_cast<float>(cols) * 0.5f,
                                                                        cellH_ * static_cast<float>(rows) * 0.5f)
                                                              : Vector2(0, 0);
-
-    engine::GameObject* root = engine::GameObject::Create(PuzzleName(image->name, cols, rows));
-    root->transform().SetPosition(Vector3(0, 0, 0));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const PuzzleElement& e = puzzleGrid[static_cast<size_t>(r) * cols + c];
-            engine::GameObject* piece =
-                engine::GameObject::Create("piece_" + std::to_string(c) + "x" + std::to_string(r), &root->transform());
-            piece->transform().SetPosition(
-                Vector3(cellW_ * static_cast<float>(c) - offset.x, offset.y - cellH_ * static_cast<float>(r), 0));
-            auto* display = piece->AddComponent<engine::SpriteRenderer>();
-            display->sprite = engine::Sprite::Create(
-                e.texture,
-                engine::Rect(0, 0, static_cast<float>(e.texture->width()), static_cast<float>(e.texture->height())),
-                e.pivot, ppu);
-            if (useShadows) {
-                engine::GameObject* shadow = engine::Engine::current().Instantiate(*piece, &piece->transform());
-                shadow->transform().SetLocalPosition(shadowOffset);
-                shadow->name = piece->name + "_Shadow";
-                if (auto* sr = shadow->GetComponent<engine::SpriteRenderer>()) {
-                    sr->color = shadowColor;
-                    sr->sortingOrder = -1;
-                }
+    const int r = _row;
+    for (int c = 0; c < cols; ++c) {
+        const PuzzleElement& e = puzzleGrid[static_cast<size_t>(r) * cols + c];
+        engine::GameObject* piece =
+            engine::GameObject::Create("piece_" + std::to_string(c) + "x" + std::to_string(r), &_root.transform());
+        piece->transform().SetPosition(
+            Vector3(cellW_ * static_cast<float>(c) - offset.x, offset.y - cellH_ * static_cast<float>(r), 0));
+        auto* display = piece->AddComponent<engine::SpriteRenderer>();
+        display->sprite = engine::Sprite::Create(
+            e.texture,
+            engine::Rect(0, 0, static_cast<float>(e.texture->width()), static_cast<float>(e.texture->height())),
+            e.pivot, ppu);
+        if (useShadows) {
+            engine::GameObject* shadow = engine::Engine::current().Instantiate(*piece, &piece->transform());
+            shadow->transform().SetLocalPosition(shadowOffset);
+            shadow->name = piece->name + "_Shadow";
+            if (auto* sr = shadow->GetComponent<engine::SpriteRenderer>()) {
+                sr->color = shadowColor;
+                sr->sortingOrder = -1;
             }
-            // After the shadow copy, so shadows keep the default material.
-            if (material) display->material = material;
         }
-    return root;
+        // After the shadow copy, so shadows keep the default material.
+        if (material) display->material = material;
+    }
 }
 
 void PuzzleGenerator_Runtime::Reflect(engine::Reflector<PuzzleGenerator_Runtime>& r) {

@@ -62,10 +62,25 @@ public:
 
     // The whole generation from a picture in memory, within this frame. None when it failed (logged).
     PuzzleController* CreatePuzzleFromImage(TexturePtr _image);
+    // The same generation spread over frames, a slice of work each, for puzzles too large to make within one:
+    // `_cols` x `_rows` pieces of 2 .. kHugeGrid each (written to `cols` and `rows`), the same cutter, objects,
+    // controller, settings and saved keys. `puzzle` stays none until the puzzle is complete (or for good when the
+    // generation fails, logged as CreatePuzzleFromImage logs it); `generationProgress` tells how far it is.
+    void CreatePuzzleOverFrames(TexturePtr _image, int _cols, int _rows);
+    engine::Sequence GenerateOverFrames(TexturePtr _image, int _cols, int _rows);
+    // 0..1 while a generation spread over frames runs; 1 otherwise.
+    float generationProgress = 1;
+    bool IsGenerating() const { return generating_; }
+    static constexpr int kHugeGrid = 100;
+    // Work done in one frame by a generation spread over frames, in seconds.
+    static constexpr double kFrameSlice = 0.012;
     // Loads the picture from "http(s)://..." or "file://..." and then generates; `puzzle` stays none until then.
     void CreateFromExternalImage(const std::string& imagePath);
     engine::Sequence LoadTextureFromWeb();
     engine::GameObject* CreateSceneObjects();
+    // CreateSceneObjects in two steps: the root, then the pieces of grid row `_row`.
+    engine::GameObject* CreateRoot();
+    void CreateRowObjects(engine::GameObject& _root, int _row);
     engine::Vector2 GeneratePuzzlePieces(int _cols, int _rows, const TexturePtr& _subElement, int _elementBaseSize,
                                          const TexturePtr& _image);
     TexturePtr ExtractFromImage(const TexturePtr& _image, const PuzzleElement& _puzzlElement, int _x, int _y,
@@ -85,7 +100,14 @@ public:
     static void Reflect(engine::Reflector<PuzzleGenerator_Runtime>& r);
 
 private:
-    void ClampSettings();
+    void ClampSettings(int _maxGrid = 35);
+    // Why the settings cannot be cut, or empty; `_scaleRefusal` is why the picture could not be scaled.
+    std::string CannotCut(const std::string& _scaleRefusal = {}) const;
+    // The picture times imageScale, or the picture as it is with `_refusal` set when the result may not be made.
+    TexturePtr Scaled(TexturePtr _image, std::string& _refusal) const;
+    // Attaches the controller to a root whose pieces are made, prepares it, copies the settings, writes the keys.
+    PuzzleController* FinishPuzzle(engine::GameObject& _root);
+    bool generating_ = false;
     // Cell sizes in world units of the last cut.
     float cellW_ = 0, cellH_ = 0;
 };

@@ -8,20 +8,19 @@
 
 namespace game {
 
+namespace {
+bool Assigned(RuntimeGeneration& rg) {
+    if (rg.puzzleGenerator && rg.gameController) return true;
+    engine::Debug::LogWarning("Please assign <i>puzzleGenerator</i> and <i>gameController</i> to " +
+                                  rg.gameObject().name + " <b>RuntimeGenerator</b>",
+                              &rg.gameObject());
+    return false;
+}
+}  // namespace
+
 void RuntimeGeneration::GeneratePuzzle() {
-    if (!puzzleGenerator || !gameController) {
-        engine::Debug::LogWarning("Please assign <i>puzzleGenerator</i> and <i>gameController</i> to " +
-                                      gameObject().name + " <b>RuntimeGenerator</b>",
-                                  &gameObject());
-        return;
-    }
-    gameController->SetEnabled(false);
-    engine::Engine& e = engine::Engine::current();
-    PuzzleController* old = gameController->puzzle.get();
-    if (old) e.Destroy(&old->gameObject());
-    // A background built for the puzzle hangs under it and goes with it; asking twice would free it twice.
-    if (auto* bg = gameController->background.get())
-        if (!old || !bg->transform().IsChildOf(&old->transform())) e.Destroy(&bg->gameObject());
+    if (!Assigned(*this)) return;
+    TearDown();
     if (image)
         gameController->puzzle = puzzleGenerator->CreatePuzzleFromImage(image);
     else
@@ -29,7 +28,34 @@ void RuntimeGeneration::GeneratePuzzle() {
     StartSequence(StartPuzzleWhenReady());
 }
 
+void RuntimeGeneration::GenerateHugePuzzle(int _cols, int _rows) {
+    if (!Assigned(*this)) return;
+    if (!image) {
+        engine::Debug::LogWarning("A huge puzzle is cut from a picture in memory: set <i>image</i> of " +
+                                      gameObject().name + " first",
+                                  &gameObject());
+        return;
+    }
+    TearDown();
+    puzzleGenerator->CreatePuzzleOverFrames(image, _cols, _rows);
+    StartSequence(StartPuzzleWhenReady());
+}
+
+void RuntimeGeneration::TearDown() {
+    gameController->SetEnabled(false);
+    engine::Engine& e = engine::Engine::current();
+    PuzzleController* old = gameController->puzzle.get();
+    if (old) e.Destroy(&old->gameObject());
+    // A background built for the puzzle hangs under it and goes with it; asking twice would free it twice.
+    if (auto* bg = gameController->background.get())
+        if (!old || !bg->transform().IsChildOf(&old->transform())) e.Destroy(&bg->gameObject());
+    gameController->puzzle = nullptr;
+    gameController->background = nullptr;
+}
+
 engine::Sequence RuntimeGeneration::StartPuzzleWhenReady() {
+    // The choice made when this generation was asked for, even if the flag changes while the puzzle is being cut.
+    const bool clear = clearOldSaves;
     // A failed load never sets the puzzle: then this keeps waiting and the game controller stays off.
     while (!puzzleGenerator || !puzzleGenerator->puzzle) {
         if (!puzzleGenerator) co_return;
@@ -38,7 +64,7 @@ engine::Sequence RuntimeGeneration::StartPuzzleWhenReady() {
     if (!gameController) co_return;
     PuzzleController* fresh = puzzleGenerator->puzzle.get();
     const std::string name = fresh->puzzleName();
-    if (clearOldSaves) {
+    if (clear) {
         engine::PlayerPrefs::DeleteKey(name);
         engine::PlayerPrefs::DeleteKey(name + "_Positions");
     }
@@ -78,6 +104,7 @@ void RuntimeGeneration::Reflect(engine::Reflector<RuntimeGeneration>& r) {
         .field("cols", &RuntimeGeneration::cols)
         .field("shuffleButton", &RuntimeGeneration::shuffleButton)
         .method("GeneratePuzzle", &RuntimeGeneration::GeneratePuzzle)
+        .method("GenerateHugePuzzle", &RuntimeGeneration::GenerateHugePuzzle)
         .method("SetRows", &RuntimeGeneration::SetRows)
         .method("SetCols", &RuntimeGeneration::SetCols);
 }

@@ -27,6 +27,9 @@ public:
     engine::Ref<engine::Button> shuffleButton;
 
     void GeneratePuzzle();
+    // The "huge puzzle" path: as GeneratePuzzle, from `image`, with up to 100 x 100 pieces (not the 2..35 of the
+    // generator's own clamp), cut over several frames by the generator; the controller and saved progress as ever.
+    void GenerateHugePuzzle(int _cols, int _rows);
     // Waits (without a time limit) for the generator's puzzle, then hands it to the game controller.
     engine::Sequence StartPuzzleWhenReady();
     // The value of a slider, cut toward zero; the generator clamps it when it cuts.
@@ -34,6 +37,10 @@ public:
     void SetCols(float _amount);
 
     static void Reflect(engine::Reflector<RuntimeGeneration>& r);
+
+private:
+    // Steps 2 and 3 of a generation: the game controller off, its puzzle and background destroyed.
+    void TearDown();
 };
 
 }  // namespace game

@@ -72,6 +72,46 @@ inline void CopyRow(const Color32* s, Color32* d, size_t n) {
     std::copy(s + done, s + n, d + done);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// As CopyBlocks512, with stores that go to memory around the cache: d must be 64-byte aligned.
+__attribute__((target("avx512f"))) inline size_t StreamBlocks512(const Color32* s, Color32* d, size_t n) {
+    size_t k = 0;
+    for (; k + 64 <= n; k += 64) {
+        const __m512i a = _mm512_loadu_si512(s + k), b = _mm512_loadu_si512(s + k + 16),
+                      c = _mm512_loadu_si512(s + k + 32), e = _mm512_loadu_si512(s + k + 48);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d + k), a);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d + k + 16), b);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d + k + 32), c);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d + k + 48), e);
+    }
+    return k;
+}
+#endif
+
+// Results too large for the cache: their rows are written around it. A plain store first reads the line it
+// writes into, so a copy through the cache moves three bytes for every two; these move two. The caller ends the
+// result with StreamFence before anyone reads it.
+constexpr size_t kStreamBytes = size_t(8) << 20;
+inline void StreamRow(const Color32* s, Color32* d, size_t n) {
+    size_t done = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (Cpu().avx512) {
+        // up to the first 64-byte boundary with plain stores
+        const size_t head = std::min(n, ((64 - reinterpret_cast<uintptr_t>(d) % 64) % 64) / sizeof(Color32));
+        if (reinterpret_cast<uintptr_t>(d) % sizeof(Color32) == 0) {
+            std::copy(s, s + head, d);
+            done = head + StreamBlocks512(s + head, d + head, n - head);
+        }
+    }
+#endif
+    std::copy(s + done, s + n, d + done);
+}
+inline void StreamFence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 // Byte to float exactly as Color32::ToColor, without the division per channel.
 struct ByteToFloat {
     float v[256];

@@ -181,6 +181,86 @@ __attribute__((target("avx2"))) int FusedRowAvx2(const FusedRow& f, int j0, int 
 
 }  // namespace
 
+#if defined(DV_SCALE_AVX2)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The vertical pass and the store of n channels (a multiple of 64 is done here; returns how many): sixteen lanes a
+// register, the lerp unfused and the conversion exactly as StoreBytes does it (clamp, times 255, rounded half to even
+// by the 1.5 * 2^23 addition, then cut). Large results are written around the cache (`stream`), 64 bytes at a time
+// where the destination is aligned.
+__attribute__((target("avx512f,avx512bw"))) int LerpStore512(const float* la, const float* ha, float wy, uint8_t* d,
+                                                             int n, bool stream) {
+    const __m512 w = _mm512_set1_ps(wy), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f),
+                 scale = _mm512_set1_ps(255.0f), magic = _mm512_set1_ps(12582912.0f);
+    int k = 0;
+    for (; k + 64 <= n; k += 64) {
+        __m128i bytes[4];
+        for (int u = 0; u < 4; ++u) {
+            const __m512 a = _mm512_loadu_ps(la + k + 16 * u), b = _mm512_loadu_ps(ha + k + 16 * u);
+            __m512 v = _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(b, a), w));
+            v = _mm512_min_ps(_mm512_max_ps(v, zero), one);
+            v = _mm512_sub_ps(_mm512_add_ps(_mm512_mul_ps(v, scale), magic), magic);
+            bytes[u] = _mm512_cvtusepi32_epi8(_mm512_cvttps_epi32(v));
+        }
+        __m512i all = _mm512_castsi128_si512(bytes[0]);
+        all = _mm512_inserti32x4(all, bytes[1], 1);
+        all = _mm512_inserti32x4(all, bytes[2], 2);
+        all = _mm512_inserti32x4(all, bytes[3], 3);
+        if (stream && reinterpret_cast<uintptr_t>(d + k) % 64 == 0)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(d + k), all);
+        else
+            _mm512_storeu_si512(d + k, all);
+    }
+    return k;
+}
+
+// A source row's bytes as floats, sixteen channels at a time, each exactly as pixelmath::UnitOf gives it (two
+// products and their sum, unfused). Returns how many channels that covered.
+__attribute__((target("avx512f,avx512bw"))) int UnitsOf512(const uint8_t* r, float* to, int n) {
+    const __m512 head = _mm512_set1_ps(pixelmath::kInv255Head), tail = _mm512_set1_ps(pixelmath::kInv255Tail);
+    int k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m512 b = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + k))));
+        _mm512_storeu_ps(to + k, _mm512_add_ps(_mm512_mul_ps(b, head), _mm512_mul_ps(b, tail)));
+    }
+    return k;
+}
+
+// The horizontal pass of four target pixels a register from a row already in floats: each pixel's two taps, lerped
+// unfused with its weight (four times over in `weight`). Returns how many target pixels that covered.
+__attribute__((target("avx512f,avx512bw"))) int Horizontal512(const float* converted, const Tap* tx,
+                                                              const float* weight, float* to, int n) {
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        __m512 c0 = _mm512_castps128_ps512(_mm_loadu_ps(converted + static_cast<size_t>(tx[j].a) * 4));
+        __m512 c1 = _mm512_castps128_ps512(_mm_loadu_ps(converted + static_cast<size_t>(tx[j].b) * 4));
+        for (int u = 1; u < 4; ++u) {
+            const __m128 a = _mm_loadu_ps(converted + static_cast<size_t>(tx[j + u].a) * 4);
+            const __m128 b = _mm_loadu_ps(converted + static_cast<size_t>(tx[j + u].b) * 4);
+            switch (u) {
+                case 1:
+                    c0 = _mm512_insertf32x4(c0, a, 1), c1 = _mm512_insertf32x4(c1, b, 1);
+                    break;
+                case 2:
+                    c0 = _mm512_insertf32x4(c0, a, 2), c1 = _mm512_insertf32x4(c1, b, 2);
+                    break;
+                default:
+                    c0 = _mm512_insertf32x4(c0, a, 3), c1 = _mm512_insertf32x4(c1, b, 3);
+            }
+        }
+        const __m512 w = _mm512_loadu_ps(weight + static_cast<size_t>(j) * 4);
+        _mm512_storeu_ps(to + static_cast<size_t>(j) * 4, _mm512_add_ps(c0, _mm512_mul_ps(_mm512_sub_ps(c1, c0), w)));
+    }
+    return j;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _targetHeight) {
     if (_targetWidth <= 0 || _targetHeight <= 0) {
         Debug::LogWarning("Scale is impossible! Target size should be at least 1x1");
@@ -261,6 +341,9 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         std::vector<float> px;
     };
     Pass passes[2];
+    // Each target column's weight four times over, for the wide horizontal pass.
+    std::vector<float> weight4(wholeRows ? static_cast<size_t>(_targetWidth) * 4 : 0);
+    for (size_t j = 0; j < weight4.size(); ++j) weight4[j] = tx[j / 4].t;
     auto horizontal = [&](int y) -> const std::vector<float>& {
         for (Pass& p : passes)
             if (p.row == y) return p.px;
@@ -281,7 +364,14 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
             return pixelmath::UnitOf(_mm_cvtepi32_ps(b));
         };
         if (wholeRows) {
-            for (int x = 0; x < W; ++x) _mm_storeu_ps(&converted[static_cast<size_t>(x) * 4], convert(x));
+            int x = 0;
+#if defined(DV_SCALE_AVX2)
+            if (Cpu().avx512) x = UnitsOf512(reinterpret_cast<const uint8_t*>(r), converted.data(), W * 4) / 4;
+#endif
+            for (; x < W; ++x) _mm_storeu_ps(&converted[static_cast<size_t>(x) * 4], convert(x));
+#if defined(DV_SCALE_AVX2)
+            if (Cpu().avx512) j = Horizontal512(converted.data(), tx.data(), weight4.data(), p.px.data(), _targetWidth);
+#endif
             for (; j < _targetWidth; ++j) {
                 const Tap& t = tx[j];
                 const __m128 c0 = _mm_loadu_ps(&converted[static_cast<size_t>(t.a) * 4]),
@@ -307,7 +397,8 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         return p.px;
     };
     const float *l = nullptr, *h = nullptr;
-    return BuildRows(_targetWidth, _targetHeight, _source.name, [&](int i, int x, int count, Color32* d) {
+    const bool stream = static_cast<size_t>(_targetWidth) * _targetHeight * sizeof(Color32) >= kStreamBytes;
+    auto out = BuildRows(_targetWidth, _targetHeight, _source.name, [&](int i, int x, int count, Color32* d) {
         if (x == 0) {
             // Both passes stay kept while this target row is written.
             l = horizontal(ty[i].a).data();
@@ -318,6 +409,16 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         const float *la = l + static_cast<size_t>(x) * 4, *ha = h + static_cast<size_t>(x) * 4;
         const int n = count * 4;
         int k = 0;
+#if defined(DV_SCALE_AVX2)
+        if (Cpu().avx512) {
+            const int done = LerpStore512(la, ha, wy, reinterpret_cast<uint8_t*>(d), n, stream);
+            if (done == n) return;
+            la += done, ha += done, d += done / 4;
+            for (int r = 0; r < n - done; ++r) mixed[r] = la[r] + (ha[r] - la[r]) * wy;
+            StoreBytes(mixed, reinterpret_cast<uint8_t*>(d), n - done);
+            return;
+        }
+#endif
 #if defined(__SSE2__)
         const __m128 w = _mm_set1_ps(wy);
         for (; k + 4 <= n; k += 4) {
@@ -328,6 +429,8 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         for (; k < n; ++k) mixed[k] = la[k] + (ha[k] - la[k]) * wy;
         StoreBytes(mixed, reinterpret_cast<uint8_t*>(d), n);
     });
+    if (stream) StreamFence();
+    return out;
 }
 
 }  // namespace game

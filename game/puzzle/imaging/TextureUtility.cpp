@@ -317,9 +317,17 @@ TexturePtr TextureUtility::FlipHorizontally(const Texture& _source) {
 TexturePtr TextureUtility::FlipVertically(const Texture& _source) {
     const int W = _source.width(), H = _source.height();
     const Color32* s = _source.data().data();
-    return BuildRows<kWholeRow>(W, H, _source.name, [&](int y, int x, int n, Color32* d) {
-        CopyRow(s + static_cast<size_t>(H - 1 - y) * W + x, d, n);
+    // A large picture's rows are copied around the cache (nothing reads them back before the caller does).
+    const bool stream = static_cast<size_t>(W) * H * sizeof(Color32) >= kStreamBytes;
+    auto out = BuildRows<kWholeRow>(W, H, _source.name, [&](int y, int x, int n, Color32* d) {
+        const Color32* from = s + static_cast<size_t>(H - 1 - y) * W + x;
+        if (stream)
+            StreamRow(from, d, n);
+        else
+            CopyRow(from, d, n);
     });
+    if (stream) StreamFence();
+    return out;
 }
 
 TexturePtr TextureUtility::Expand(const Texture& _source, int _newWidth, int _newHeight, Alignment _sourceAlignment) {
