@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/Reflection.h"
+
 namespace scenes {
 
 void GenerationProgressBar::Reflect(engine::Reflector<GenerationProgressBar>& r) {
