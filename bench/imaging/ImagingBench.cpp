@@ -250,11 +250,12 @@ void CutAll(const CutSetup& c) {
     }
 }
 
-// The level pictures (every file under assets/pictures the levels use) or one large photo-like picture, as a player's
-// own picture from "create your own" may be.
-const CutSetup& Cut(bool large) {
-    static const auto make = [](bool big) {
+// The level pictures (every file under assets/pictures the levels use) into 35 x 35, or one large photo-like picture,
+// as a player's own picture from "create your own" may be, into 35 x 35 or 100 x 100 (the huge puzzle).
+const CutSetup& Cut(int which) {
+    static const auto make = [](bool big, int grid) {
         CutSetup s;
+        s.cols = s.rows = grid;
         s.tab = Asset("puzzle/tab.png");
         if (big) {
             s.pictures.push_back(engine::Texture::Create(4096, 4096, {90, 120, 150, 255}));
@@ -271,8 +272,8 @@ const CutSetup& Cut(bool large) {
         }
         return s;
     };
-    static const CutSetup level = make(false), photo = make(true);
-    return large ? photo : level;
+    static const CutSetup level = make(false, 35), photo = make(true, 35), huge = make(true, 100);
+    return which == 0 ? level : which == 1 ? photo : huge;
 }
 
 // Hands the heap's free memory back to the system, so that what is allocated next is new from it. The benchmark
@@ -283,16 +284,16 @@ void FreshHeap() {
 }
 
 // Cut after cut, as level follows level: the memory of the last puzzle's pieces is taken again.
-void CutWarm(benchmark::State& s, bool large) {
-    const CutSetup& c = Cut(large);
+void CutWarm(benchmark::State& s, int which) {
+    const CutSetup& c = Cut(which);
     for (auto _ : s) CutAll(c);
     s.counters["piece_MiB"] = double(c.pieceBytes) / (1 << 20);
 }
 
 // Every cut into memory new from the system, with its page faults, as the first cut after a start. The memory the
 // cut holds beyond the pieces it makes (the outline being drawn, the grid's bookkeeping) is measured at its peak.
-void CutFresh(benchmark::State& s, bool large) {
-    const CutSetup& c = Cut(large);
+void CutFresh(benchmark::State& s, int which) {
+    const CutSetup& c = Cut(which);
     size_t peak = 0;
     for (auto _ : s) {
         s.PauseTiming();
@@ -318,14 +319,14 @@ void CopyPieces(const CutSetup& c, const std::vector<uint8_t>& from) {
     benchmark::ClobberMemory();
 }
 
-void MemcpyWarm(benchmark::State& s, bool large) {
-    const CutSetup& c = Cut(large);
+void MemcpyWarm(benchmark::State& s, int which) {
+    const CutSetup& c = Cut(which);
     std::vector<uint8_t> from(c.pieceBytes, 1);
     for (auto _ : s) CopyPieces(c, from);
 }
 
-void MemcpyFresh(benchmark::State& s, bool large) {
-    const CutSetup& c = Cut(large);
+void MemcpyFresh(benchmark::State& s, int which) {
+    const CutSetup& c = Cut(which);
     std::vector<uint8_t> from(c.pieceBytes, 1);
     for (auto _ : s) {
         s.PauseTiming();
@@ -344,8 +345,9 @@ void MemcpyFresh(benchmark::State& s, bool large) {
         ->Unit(benchmark::kMillisecond)                                                                               \
         ->UseRealTime();
 
-CUT_PAIR(Cut_Levels35x35, false)
-CUT_PAIR(Cut_4096_35x35, true)
+CUT_PAIR(Cut_Levels35x35, 0)
+CUT_PAIR(Cut_4096_35x35, 1)
+CUT_PAIR(Cut_4096_100x100, 2)
 
 // Collects the medians and prints ours / theirs for every pair at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -23,6 +23,7 @@
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
+#include "game/puzzle/generation/RuntimeGeneration.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -188,5 +189,57 @@ void BM_Create35x35InOneFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Create35x35InOneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// "Huge puzzle": a 4096 x 4096 picture into 100 x 100 pieces through the create panel's path, frames stepped as
+// the game steps them. Each iteration is the time from the button to the first frame with the puzzle running;
+// the longest frame of it, the frames it took and the memory the cut held beyond the finished pieces are counters.
+void BM_Huge100x100From4096(benchmark::State& state) {
+    engine::Debug::SetStderrEnabled(false);
+    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine.screenWidth = 720;
+    engine.screenHeight = 1280;
+    scenes::RegisterAll(engine);
+    engine.LoadSceneNow("JigsawPuzzle");
+    engine.Frame(1.0f / 60.0f);
+    auto* gc = game::GameManagerPuzzle::Instance()->gameControllerScripts[0].get();
+    auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
+    auto front = engine.FindObjectsOfType<game::RuntimeGeneration>(true);
+    auto picture = engine::Texture::Create(4096, 4096);
+    {
+        uint32_t seed = 1;
+        for (auto& p : picture->mutableData()) {
+            seed = seed * 1664525u + 1013904223u;
+            p = {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), 255};
+        }
+    }
+    picture->name = "bench";
+    double longest = 0, frames = 0;
+    for (auto _ : state) {
+        auto* rg = front.at(0);
+        rg->gameController = gc;
+        rg->puzzleGenerator = gen;
+        rg->image = picture;
+        const auto start = std::chrono::steady_clock::now();
+        rg->GenerateHugePuzzle(100, 100);
+        int n = 0;
+        while (!(gc->puzzle && gc->enabled()) && n < 100000) {
+            const auto f0 = std::chrono::steady_clock::now();
+            engine.Frame(1.0f / 60.0f);
+            longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - f0).count());
+            ++n;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        frames = n;
+        if (!gc->puzzle || gc->puzzle->pieces.size() != 10000u) state.SkipWithError("no 100 x 100 puzzle");
+    }
+    state.counters["longest_frame_ms"] = longest * 1000;
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_Huge100x100From4096)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
