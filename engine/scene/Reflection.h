@@ -1,7 +1,12 @@
 #pragma once
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -60,6 +65,78 @@ Json ToJson(const T& v) {
     }
 }
 
+// A JSON number that is a whole number within int64 (3 and 3.0, not 2.9 or 1e300).
+inline bool WholeNumber(const Json& j, int64_t& out) {
+    if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+        out = static_cast<int64_t>(j.get<uint64_t>());
+        return true;
+    }
+    if (j.is_number_integer()) {
+        out = j.get<int64_t>();
+        return true;
+    }
+    if (!j.is_number_float()) return false;
+    const double d = j.get<double>();
+    // 2^63 itself is out of range; every double below it converts exactly.
+    if (!std::isfinite(d) || d != std::floor(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return false;
+    out = static_cast<int64_t>(d);
+    return true;
+}
+
+inline bool FiniteNumber(const Json& j, double& out) {
+    if (!j.is_number()) return false;
+    out = j.get<double>();
+    return std::isfinite(out);
+}
+
+// Between `least` and `most` numbers that fit a float; the rest of `out` is left as it is.
+inline bool Floats(const Json& j, size_t least, size_t most, float* out) {
+    if (!j.is_array() || j.size() < least || j.size() > most) return false;
+    for (size_t i = 0; i < j.size(); ++i) {
+        double d = 0;
+        if (!FiniteNumber(j[i], d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+            return false;
+        out[i] = static_cast<float>(d);
+    }
+    return true;
+}
+
+// Whether an enum type has an enumerator of this value: the compiler's own name for the template argument ends
+// in an enumerator's name for a declared value, and is a cast, "(E)99", for any other.
+template <auto V>
+constexpr bool IsEnumeratorName() {
+    constexpr std::string_view name = __PRETTY_FUNCTION__;
+    const size_t eq = name.rfind("= ");
+    const size_t end = name.rfind(']');
+    if (eq == std::string_view::npos || end == std::string_view::npos || end < eq) return false;
+    std::string_view value = name.substr(eq + 2, end - eq - 2);
+    if (const size_t paren = value.rfind(')'); paren != std::string_view::npos) value = value.substr(paren + 1);
+    for (char c : value)
+        if (c != '-' && (c < '0' || c > '9')) return true;
+    return false;
+}
+
+inline constexpr int64_t kEnumLowest = -16;
+inline constexpr int64_t kEnumCount = 528;  // -16..511 covers every enum the registry carries
+
+template <typename E, size_t... I>
+constexpr std::array<bool, sizeof...(I)> EnumeratorTable(std::index_sequence<I...>) {
+    return {IsEnumeratorName<static_cast<E>(kEnumLowest + static_cast<int64_t>(I))>()...};
+}
+
+template <typename E>
+bool IsNamedValue(int64_t n) {
+    using U = std::underlying_type_t<E>;
+    if (n < kEnumLowest || n >= kEnumLowest + kEnumCount) return false;
+    if (n < static_cast<int64_t>(std::numeric_limits<U>::lowest()) ||
+        n > static_cast<int64_t>(std::numeric_limits<U>::max()))
+        return false;
+    static constexpr auto table = EnumeratorTable<E>(std::make_index_sequence<kEnumCount>());
+    return table[static_cast<size_t>(n - kEnumLowest)];
+}
+
 // Returns false when the JSON does not fit the field's type; the field is then unchanged.
 template <typename T>
 bool FromJson(const Json& j, T& out) {
@@ -67,27 +144,40 @@ bool FromJson(const Json& j, T& out) {
         if constexpr (std::is_same_v<T, bool>) {
             if (!j.is_boolean()) return false;
             out = j.get<bool>();
-        } else if constexpr (std::is_arithmetic_v<T>) {
-            if (!j.is_number()) return false;
-            out = j.get<T>();
+        } else if constexpr (std::is_integral_v<T>) {
+            // 2.9 is no int and 3e9 no int32: refused, never cut down to something else.
+            int64_t n = 0;
+            if (!WholeNumber(j, n) || n < static_cast<int64_t>(std::numeric_limits<T>::lowest()) ||
+                (n > 0 && static_cast<uint64_t>(n) > static_cast<uint64_t>(std::numeric_limits<T>::max())))
+                return false;
+            out = static_cast<T>(n);
+        } else if constexpr (std::is_floating_point_v<T>) {
+            double d = 0;
+            if (!FiniteNumber(j, d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) return false;
+            out = static_cast<T>(d);
         } else if constexpr (std::is_same_v<T, std::string>) {
             if (!j.is_string()) return false;
             out = j.get<std::string>();
         } else if constexpr (std::is_enum_v<T>) {
-            if (!j.is_number_integer()) return false;
-            out = static_cast<T>(j.get<int>());
+            int64_t n = 0;
+            if (!WholeNumber(j, n) || !IsNamedValue<T>(n)) return false;
+            out = static_cast<T>(n);
         } else if constexpr (std::is_same_v<T, Vector2>) {
-            if (!j.is_array() || j.size() != 2) return false;
-            out = {j[0].get<float>(), j[1].get<float>()};
+            float v[2];
+            if (!Floats(j, 2, 2, v)) return false;
+            out = {v[0], v[1]};
         } else if constexpr (std::is_same_v<T, Vector3>) {
-            if (!j.is_array() || j.size() != 3) return false;
-            out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+            float v[3];
+            if (!Floats(j, 3, 3, v)) return false;
+            out = {v[0], v[1], v[2]};
         } else if constexpr (std::is_same_v<T, Quaternion>) {
-            if (!j.is_array() || j.size() != 4) return false;
-            out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+            float v[4];
+            if (!Floats(j, 4, 4, v)) return false;
+            out = {v[0], v[1], v[2], v[3]};
         } else if constexpr (std::is_same_v<T, Color>) {
-            if (!j.is_array() || (j.size() != 4 && j.size() != 3)) return false;
-            out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+            float v[4] = {0, 0, 0, 1};
+            if (!Floats(j, 3, 4, v)) return false;
+            out = {v[0], v[1], v[2], v[3]};
         } else if constexpr (IsVector<T>::value) {
             if (!j.is_array()) return false;
             T tmp;

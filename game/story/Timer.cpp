@@ -1,5 +1,6 @@
 #include "game/story/Timer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -121,7 +122,11 @@ float Timer::ConvertToTotalSeconds(float h, float m, float s) {
 }
 
 std::string Timer::DisplayFormattedTime(double remainingSeconds) const {
-    const float r = static_cast<float>(remainingSeconds);
+    // Hours, minutes and seconds are ints: a time past about 31 years (or not a number) is shown as the nearest
+    // time they can hold rather than overflowing them.
+    constexpr double kLongest = 1e9;
+    if (std::isnan(remainingSeconds)) remainingSeconds = 0;
+    const float r = static_cast<float>(std::clamp(remainingSeconds, -kLongest, kLongest));
     const float totalMinutes = r / 60.0f;
     const int h = static_cast<int>(std::floor(totalMinutes / 60.0f));
     const int m = static_cast<int>(std::floor(totalMinutes - static_cast<float>(h) * 60.0f));

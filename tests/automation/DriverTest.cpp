@@ -33,7 +33,11 @@ public:
     Vector3 offset{1, 2, 3};
     Ref<GameObject> target;
     std::vector<int> slots{1, 2};
+    enum class Lid { Shut, Open, Ajar };
+    Lid lid = Lid::Shut;
     int AddCoins(int n) { return coins += n; }
+    void SetLid(Lid l) { lid = l; }
+    void SetWeight(float w) { weight = w; }
     void Open() { open = true; }
     void Rename(std::string s) { label = std::move(s); }
     static void Reflect(Reflector<Crate>& r) {
@@ -45,6 +49,8 @@ public:
             .field("target", &Crate::target)
             .field("slots", &Crate::slots)
             .method("AddCoins", &Crate::AddCoins)
+            .method("SetLid", &Crate::SetLid)
+            .method("SetWeight", &Crate::SetWeight)
             .method("Open", &Crate::Open)
             .method("Rename", &Crate::Rename);
     }
@@ -133,6 +139,18 @@ TEST_F(DriverTest, EveryBadRequestIsAnsweredWithAnErrorAndTheNextOneIsServed) {
         {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "AddCoins", "args": ["x"]})",
          "Crate.AddCoins(int)"},
         {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "AddCoins"})", "argument"},
+        {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "AddCoins", "args": [2.9]})",
+         "Crate.AddCoins(int)"},
+        {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "AddCoins", "args": [1e300]})",
+         "Crate.AddCoins(int)"},
+        {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "AddCoins", "args": [3000000000]})",
+         "Crate.AddCoins(int)"},
+        {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "SetLid", "args": [99]})",
+         "Crate.SetLid(int)"},
+        {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "SetLid", "args": [-1]})",
+         "Crate.SetLid(int)"},
+        {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "SetWeight", "args": [1e39]})",
+         "Crate.SetWeight(float)"},
         {R"({"cmd": "call", "path": "House/Crate", "component": "Crate", "method": "Open", "args": 3})", "\"args\""},
         {R"({"cmd": "click", "path": "House/Window"})", "has no Button"},
         {R"({"cmd": "key", "key": "Banana", "down": true})", "unknown key"},
@@ -172,6 +190,15 @@ TEST_F(DriverTest, EveryBadRequestIsAnsweredWithAnErrorAndTheNextOneIsServed) {
     EXPECT_EQ(json::parse(driver.Handle(withNul))["error"], "a request must not contain a NUL byte");
     EXPECT_FALSE(engine.quitRequested());
     EXPECT_FALSE(engine.prefs().Has("k")) << "a refused request writes nothing";
+    const Crate* crate = GameObject::Find("House/Crate")->GetComponent<Crate>();
+    EXPECT_EQ(crate->coins, 3) << "a refused argument is not cut down to something else";
+    EXPECT_EQ(crate->lid, Crate::Lid::Shut);
+    EXPECT_EQ(crate->weight, 1.5f);
+    // What does fit goes in: a whole number written as a float, the last enumerator.
+    AskOk({{"cmd", "call"}, {"path", "House/Crate"}, {"component", "Crate"}, {"method", "AddCoins"}, {"args", {4.0}}});
+    AskOk({{"cmd", "call"}, {"path", "House/Crate"}, {"component", "Crate"}, {"method", "SetLid"}, {"args", {2}}});
+    EXPECT_EQ(crate->coins, 7);
+    EXPECT_EQ(crate->lid, Crate::Lid::Ajar);
 }
 
 // The answer comes when the write is committed; a store that keeps writes in memory only must not answer ok.

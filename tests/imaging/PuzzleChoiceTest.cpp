@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Debug.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Transform.h"
@@ -71,6 +73,15 @@ TEST_F(PuzzleChoiceTest, SlidersSetTheGridCutTowardZero) {
     EXPECT_EQ(colsLabel->text, "100");
     front->GeneratePuzzle();
     EXPECT_EQ(gen->cols, 35);  // clamped when cut
+
+    // A value no int holds is clamped, one that is no number at all changes nothing.
+    front->SetRows(1e38f);
+    EXPECT_EQ(gen->rows, 1000000);
+    front->SetRows(-1e38f);
+    EXPECT_EQ(gen->rows, 0);
+    front->SetCols(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(gen->cols, 35);
+    EXPECT_EQ(colsLabel->text, "100");
 }
 
 TEST_F(PuzzleChoiceTest, GeneratingStartsTheNewPuzzleAndReplacesTheOldOne) {

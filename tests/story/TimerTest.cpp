@@ -37,6 +37,11 @@ TEST(TimerDisplay, FormatsTheShownFields) {
         t->secondsDisplay = c.s;
         EXPECT_EQ(t->DisplayFormattedTime(c.seconds), c.shown) << c.seconds;
     }
+    // Past what the fields' ints hold the time is shown clamped, never overflowing them; NaN shows as nothing left.
+    t->hoursDisplay = t->minutesDisplay = t->secondsDisplay = true;
+    EXPECT_EQ(t->DisplayFormattedTime(1e38), t->DisplayFormattedTime(1e9));
+    EXPECT_EQ(t->DisplayFormattedTime(-1e38), t->DisplayFormattedTime(-1e9));
+    EXPECT_EQ(t->DisplayFormattedTime(std::nan("")), "00:00:00");
 }
 
 TEST(TimerCount, SixtySecondsEndOnceAfterTheLastStep) {

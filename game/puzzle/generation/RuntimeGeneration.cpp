@@ -1,5 +1,9 @@
 #include "game/puzzle/generation/RuntimeGeneration.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "engine/core/Debug.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
@@ -82,16 +86,31 @@ engine::Sequence RuntimeGeneration::StartPuzzleWhenReady() {
     }
 }
 
+namespace {
+// A slider's value as a count of pieces: whole, not negative, and within what an int holds (the generator checks
+// the real limits of a grid). Not a number at all: nullopt, and the count stays as it was.
+std::optional<int> PieceCount(float amount, const char* what) {
+    if (!std::isfinite(amount)) {
+        engine::Debug::LogWarning(std::string("RuntimeGeneration: the number of ") + what + " must be a number.");
+        return std::nullopt;
+    }
+    constexpr float kMost = 1e6f;
+    return static_cast<int>(std::clamp(amount, 0.0f, kMost));
+}
+}  // namespace
+
 void RuntimeGeneration::SetRows(float _amount) {
-    const int n = static_cast<int>(_amount);
-    if (puzzleGenerator) puzzleGenerator->rows = n;
-    if (rows) rows->text = std::to_string(n);
+    const auto n = PieceCount(_amount, "rows");
+    if (!n) return;
+    if (puzzleGenerator) puzzleGenerator->rows = *n;
+    if (rows) rows->text = std::to_string(*n);
 }
 
 void RuntimeGeneration::SetCols(float _amount) {
-    const int n = static_cast<int>(_amount);
-    if (puzzleGenerator) puzzleGenerator->cols = n;
-    if (cols) cols->text = std::to_string(n);
+    const auto n = PieceCount(_amount, "columns");
+    if (!n) return;
+    if (puzzleGenerator) puzzleGenerator->cols = *n;
+    if (cols) cols->text = std::to_string(*n);
 }
 
 void RuntimeGeneration::Reflect(engine::Reflector<RuntimeGeneration>& r) {
