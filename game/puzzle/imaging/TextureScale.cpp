@@ -188,13 +188,13 @@ __attribute__((target("avx2"))) int FusedRowAvx2(const FusedRow& f, int j0, int 
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 // The vertical pass and the store of n channels (a multiple of 64 is done here; returns how many): sixteen lanes a
-// register, the lerp unfused and the conversion exactly as StoreBytes does it (clamp, times 255, rounded half to even
-// by the 1.5 * 2^23 addition, then cut). Large results are written around the cache (`stream`), 64 bytes at a time
+// register, the lerp unfused and the conversion exactly as StoreBytes does it (clamp, times 255, rounded half to
+// even). Large results are written around the cache (`stream`), 64 bytes at a time
 // where the destination is aligned.
 __attribute__((target("avx512f,avx512bw"))) int LerpStore512(const float* la, const float* ha, float wy, uint8_t* d,
                                                              int n, bool stream) {
     const __m512 w = _mm512_set1_ps(wy), zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f),
-                 scale = _mm512_set1_ps(255.0f), magic = _mm512_set1_ps(12582912.0f);
+                 scale = _mm512_set1_ps(255.0f);
     int k = 0;
     for (; k + 64 <= n; k += 64) {
         __m128i bytes[4];
@@ -202,8 +202,9 @@ __attribute__((target("avx512f,avx512bw"))) int LerpStore512(const float* la, co
             const __m512 a = _mm512_loadu_ps(la + k + 16 * u), b = _mm512_loadu_ps(ha + k + 16 * u);
             __m512 v = _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(b, a), w));
             v = _mm512_min_ps(_mm512_max_ps(v, zero), one);
-            v = _mm512_sub_ps(_mm512_add_ps(_mm512_mul_ps(v, scale), magic), magic);
-            bytes[u] = _mm512_cvtusepi32_epi8(_mm512_cvttps_epi32(v));
+            // Converted in the default rounding (to nearest, halves to even): the same whole number that the
+            // 1.5 * 2^23 addition and the cut of StoreBytes give, in one instruction.
+            bytes[u] = _mm512_cvtusepi32_epi8(_mm512_cvtps_epi32(_mm512_mul_ps(v, scale)));
         }
         __m512i all = _mm512_castsi128_si512(bytes[0]);
         all = _mm512_inserti32x4(all, bytes[1], 1);
@@ -230,26 +231,30 @@ __attribute__((target("avx512f,avx512bw"))) int UnitsOf512(const uint8_t* r, flo
 }
 
 // The horizontal pass of four target pixels a register from a row already in floats: each pixel's two taps, lerped
-// unfused with its weight (four times over in `weight`). Returns how many target pixels that covered.
+// unfused with its weight (four times over in `weight`). Where a group's eight taps lie within four source pixels
+// (every group of an enlargement), one load of those four and two permutes (`lanes`: the first taps' lanes, then the
+// second's, sixteen each per group) gather them; other groups take their taps one by one. `converted` has room for
+// four pixels past the row's end. Returns how many target pixels that covered.
 __attribute__((target("avx512f,avx512bw"))) int Horizontal512(const float* converted, const Tap* tx,
-                                                              const float* weight, float* to, int n) {
+                                                              const float* weight, const int32_t* lanes, float* to,
+                                                              int n) {
     int j = 0;
     for (; j + 4 <= n; j += 4) {
-        __m512 c0 = _mm512_castps128_ps512(_mm_loadu_ps(converted + static_cast<size_t>(tx[j].a) * 4));
-        __m512 c1 = _mm512_castps128_ps512(_mm_loadu_ps(converted + static_cast<size_t>(tx[j].b) * 4));
-        for (int u = 1; u < 4; ++u) {
-            const __m128 a = _mm_loadu_ps(converted + static_cast<size_t>(tx[j + u].a) * 4);
-            const __m128 b = _mm_loadu_ps(converted + static_cast<size_t>(tx[j + u].b) * 4);
-            switch (u) {
-                case 1:
-                    c0 = _mm512_insertf32x4(c0, a, 1), c1 = _mm512_insertf32x4(c1, b, 1);
-                    break;
-                case 2:
-                    c0 = _mm512_insertf32x4(c0, a, 2), c1 = _mm512_insertf32x4(c1, b, 2);
-                    break;
-                default:
-                    c0 = _mm512_insertf32x4(c0, a, 3), c1 = _mm512_insertf32x4(c1, b, 3);
-            }
+        const int32_t* l = lanes + static_cast<size_t>(j / 4) * 32;
+        __m512 c0, c1;
+        if (l[0] >= 0) {
+            const __m512 window = _mm512_loadu_ps(converted + static_cast<size_t>(tx[j].a) * 4);
+            c0 = _mm512_permutexvar_ps(_mm512_loadu_si512(l), window);
+            c1 = _mm512_permutexvar_ps(_mm512_loadu_si512(l + 16), window);
+        } else {
+            c0 = _mm512_castps128_ps512(_mm_loadu_ps(converted + static_cast<size_t>(tx[j].a) * 4));
+            c1 = _mm512_castps128_ps512(_mm_loadu_ps(converted + static_cast<size_t>(tx[j].b) * 4));
+            c0 = _mm512_insertf32x4(c0, _mm_loadu_ps(converted + static_cast<size_t>(tx[j + 1].a) * 4), 1);
+            c1 = _mm512_insertf32x4(c1, _mm_loadu_ps(converted + static_cast<size_t>(tx[j + 1].b) * 4), 1);
+            c0 = _mm512_insertf32x4(c0, _mm_loadu_ps(converted + static_cast<size_t>(tx[j + 2].a) * 4), 2);
+            c1 = _mm512_insertf32x4(c1, _mm_loadu_ps(converted + static_cast<size_t>(tx[j + 2].b) * 4), 2);
+            c0 = _mm512_insertf32x4(c0, _mm_loadu_ps(converted + static_cast<size_t>(tx[j + 3].a) * 4), 3);
+            c1 = _mm512_insertf32x4(c1, _mm_loadu_ps(converted + static_cast<size_t>(tx[j + 3].b) * 4), 3);
         }
         const __m512 w = _mm512_loadu_ps(weight + static_cast<size_t>(j) * 4);
         _mm512_storeu_ps(to + static_cast<size_t>(j) * 4, _mm512_add_ps(c0, _mm512_mul_ps(_mm512_sub_ps(c1, c0), w)));
@@ -333,7 +338,8 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
     // When the taps read most source pixels, each source row is turned into floats once and the taps read those,
     // rather than dividing twice for every target pixel. The floats are the same either way.
     const bool wholeRows = 2 * static_cast<int64_t>(_targetWidth) > W;
-    std::vector<float> converted(wholeRows ? static_cast<size_t>(W) * 4 : 0);
+    // Four pixels of room past the row: the wide horizontal pass loads four pixels from a tap near the end.
+    std::vector<float> converted(wholeRows ? static_cast<size_t>(W) * 4 + 16 : 0);
     // The horizontal pass of a source row is the same for every target row that reads it: keep the last two,
     // as plain floats (four a pixel) so that the vertical pass below vectorises.
     struct Pass {
@@ -341,9 +347,24 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
         std::vector<float> px;
     };
     Pass passes[2];
-    // Each target column's weight four times over, for the wide horizontal pass.
+    // Each target column's weight four times over, and each group of four columns' tap lanes within the four source
+    // pixels from its first tap (-1 first when they reach further), for the wide horizontal pass.
     std::vector<float> weight4(wholeRows ? static_cast<size_t>(_targetWidth) * 4 : 0);
     for (size_t j = 0; j < weight4.size(); ++j) weight4[j] = tx[j / 4].t;
+    std::vector<int32_t> lanes(wholeRows ? static_cast<size_t>(_targetWidth / 4) * 32 : 0);
+    for (size_t g = 0; g < lanes.size() / 32; ++g) {
+        const int first = tx[g * 4].a;
+        bool fits = true;
+        for (int u = 0; u < 4; ++u) {
+            const Tap& t = tx[g * 4 + u];
+            fits = fits && t.a >= first && t.b >= first && t.a - first < 4 && t.b - first < 4;
+            for (int c = 0; c < 4; ++c) {
+                lanes[g * 32 + u * 4 + c] = (t.a - first) * 4 + c;
+                lanes[g * 32 + 16 + u * 4 + c] = (t.b - first) * 4 + c;
+            }
+        }
+        if (!fits) lanes[g * 32] = -1;
+    }
     auto horizontal = [&](int y) -> const std::vector<float>& {
         for (Pass& p : passes)
             if (p.row == y) return p.px;
@@ -370,7 +391,8 @@ TexturePtr TextureUtility::Scale(const Texture& _source, int _targetWidth, int _
 #endif
             for (; x < W; ++x) _mm_storeu_ps(&converted[static_cast<size_t>(x) * 4], convert(x));
 #if defined(DV_SCALE_AVX2)
-            if (Cpu().avx512) j = Horizontal512(converted.data(), tx.data(), weight4.data(), p.px.data(), _targetWidth);
+            if (Cpu().avx512)
+                j = Horizontal512(converted.data(), tx.data(), weight4.data(), lanes.data(), p.px.data(), _targetWidth);
 #endif
             for (; j < _targetWidth; ++j) {
                 const Tap& t = tx[j];
