@@ -5,12 +5,8 @@
 #ifdef DV_HAVE_SCENES
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
-
+#include "ProcessClock.h"
 #include "XvfbDisplay.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/WindowFrontEnd.h"
@@ -22,20 +18,8 @@
 
 namespace {
 
-double ProcessCpuSeconds() {
-    std::ifstream in("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long ticks = 0;
-    for (int i = 1; i <= 13 && rest >> field; ++i)
-        if (i == 12 || i == 13) ticks += std::stoull(field);
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double WallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using dvtest::ProcessCpuSeconds;
+using dvtest::WallSeconds;
 
 // state.range(0): 0 the still menu, 1 the puzzle played by the bot; state.range(1): the frame cap (0 uncapped).
 void BM_PacedWindowCpu(benchmark::State& state) {

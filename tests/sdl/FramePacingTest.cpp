@@ -3,13 +3,10 @@
 #ifdef DV_HAVE_SCENES
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "ProcessClock.h"
 #include "XvfbDisplay.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/WindowFrontEnd.h"
@@ -21,24 +18,8 @@
 
 namespace {
 
-// This process's processor time so far (all threads, the GL driver's included), in seconds.
-double ProcessCpuSeconds() {
-    std::ifstream in("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The command name may hold spaces; the fields after it are fixed: utime and stime are the 12th and 13th.
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 1; i <= 13 && rest >> field; ++i) {
-        if (i == 12) utime = std::stoull(field);
-        if (i == 13) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double WallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using dvtest::ProcessCpuSeconds;
+using dvtest::WallSeconds;
 
 class FramePacingTest : public ::testing::Test {
 protected:
