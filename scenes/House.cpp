@@ -1,5 +1,6 @@
 #include "scenes/House.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
@@ -246,22 +247,19 @@ std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& err
     if (house) MeshNodes(house->transform(), nodes);
     for (auto* r : nodes) {
         GameObject& go = r->gameObject();
-        bool door = false;
-        for (const auto& d : layout.doors) door = door || go.name == d.name;
-        if (door) {
+        const auto door = std::find_if(layout.doors.begin(), layout.doors.end(),
+                                       [&](const HouseLayout::Door& d) { return d.name == go.name; });
+        if (door != layout.doors.end()) {
             go.tag = "Door";
             AddBoxCollider(*r);
             // A door swings: the walkable mesh runs through its doorway whether it is open or not.
             go.AddComponent<engine::NavMeshModifier>();
+            go.AddComponent<game::DoorOpener>()->targetAngle = {0, door->openAngle, 0};
             continue;
         }
         if (IsGround(go.name)) go.layer = ground;
         AddMeshCollider(*r);
     }
-    for (const auto& d : layout.doors)
-        for (auto* r : nodes)
-            if (r->gameObject().name == d.name)
-                r->gameObject().AddComponent<game::DoorOpener>()->targetAngle = {0, d.openAngle, 0};
 
     auto* furniture = GameObject::Create("Furniture", &root->transform());
     for (const auto& p : layout.props) {
