@@ -10,8 +10,8 @@
 #include "engine/scene/Ref.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/puzzle/generation/LoadGeneratedPuzzles.h"
-#include "game/puzzle/generation/RuntimeGeneration.h"
+#include "game/puzzle/game/LoadGeneratedPuzzles.h"
+#include "game/puzzle/game/RuntimeGeneration.h"
 #include "scenes/GenerationProgressBar.h"
 
 namespace scenes {

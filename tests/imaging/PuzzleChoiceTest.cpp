@@ -10,9 +10,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/puzzle/generation/ChoosePuzzleFromList.h"
-#include "game/puzzle/generation/LoadGeneratedPuzzles.h"
-#include "game/puzzle/generation/RuntimeGeneration.h"
+#include "game/puzzle/game/ChoosePuzzleFromList.h"
+#include "game/puzzle/game/LoadGeneratedPuzzles.h"
+#include "game/puzzle/game/RuntimeGeneration.h"
 #include "tests/imaging/TestSupport.h"
 #include "tools/tabgen/TabShape.h"
 

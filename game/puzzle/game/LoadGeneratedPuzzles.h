@@ -9,7 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Slider.h"
-#include "game/puzzle/generation/RuntimeGeneration.h"
+#include "game/puzzle/game/RuntimeGeneration.h"
 
 namespace game {
 

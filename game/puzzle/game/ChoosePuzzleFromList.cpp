@@ -1,4 +1,4 @@
-#include "game/puzzle/generation/ChoosePuzzleFromList.h"
+#include "game/puzzle/game/ChoosePuzzleFromList.h"
 
 #include "engine/core/Debug.h"
 #include "engine/core/Quaternion.h"

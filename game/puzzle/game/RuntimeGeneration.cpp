@@ -1,4 +1,4 @@
-#include "game/puzzle/generation/RuntimeGeneration.h"
+#include "game/puzzle/game/RuntimeGeneration.h"
 
 #include <algorithm>
 #include <cmath>

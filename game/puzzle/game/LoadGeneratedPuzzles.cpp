@@ -1,4 +1,4 @@
-#include "game/puzzle/generation/LoadGeneratedPuzzles.h"
+#include "game/puzzle/game/LoadGeneratedPuzzles.h"
 
 #include <charconv>
 
