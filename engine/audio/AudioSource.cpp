@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/TestResets.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Reflection.h"
 
@@ -12,6 +13,13 @@ std::atomic<bool> gPaused{false};
 std::atomic<float> gVolume{1.0f};
 double gPausedSince = 0;
 double gPausedTotal = 0;  // real time spent in the global pause
+
+// Tests start from launch values: not paused, full volume.
+[[maybe_unused]] const bool kTestResetRegistered = RegisterTestReset([] {
+    gPaused = false;
+    gVolume = 1.0f;
+    gPausedSince = gPausedTotal = 0;
+});
 }  // namespace
 
 bool AudioListener::pause() { return gPaused; }

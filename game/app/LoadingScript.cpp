@@ -1,6 +1,7 @@
 #include "game/app/LoadingScript.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
@@ -8,6 +9,9 @@
 #include "engine/scene/Reflection.h"
 
 namespace game {
+
+// Tests start from launch values.
+[[maybe_unused]] const bool kTestResetRegistered = engine::RegisterTestReset(&LoadingScript::ResetForTests);
 
 void LoadingScript::Start() {
     Mode = engine::PlayerPrefs::GetString("Mode");

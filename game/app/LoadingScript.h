@@ -31,7 +31,7 @@ public:
     void loadLevel();
     void openPromotedGamePage();
 
-    static void ResetStaticsForTests() { value = 0; }
+    static void ResetForTests() { value = 0; }
 
     static void Reflect(engine::Reflector<LoadingScript>& r);
 };

@@ -12,7 +12,7 @@ public:
 
     // The last one created, or null once it is gone.
     static AdShowingScript* Instance() { return _instance.get(); }
-    static void ResetStaticsForTests() { _instance = nullptr; }
+    static void ResetForTests() { _instance = nullptr; }
 
     void Awake() override { _instance = this; }
 

@@ -1,10 +1,14 @@
 #include "game/services/AndroidNotificationManager.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "packages/notifications/NotificationService.h"
 #include "engine/scene/Reflection.h"
 
 namespace game {
+
+// Tests start from launch values.
+[[maybe_unused]] const bool kTestResetRegistered = engine::RegisterTestReset(&AndroidNotificationManager::ResetForTests);
 
 using packages::notifications::NotificationService;
 

@@ -19,7 +19,7 @@ public:
     // Due at the device's local time now plus fireTimeInHours, on the reminder channel.
     void SendNotification(std::string title, std::string text, int fireTimeInHours);
 
-    static void ResetStaticsForTests() { askedThisRun_ = false; }
+    static void ResetForTests() { askedThisRun_ = false; }
 
     static void Reflect(engine::Reflector<AndroidNotificationManager>& r);
 

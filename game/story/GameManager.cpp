@@ -4,6 +4,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/TestResets.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Reflection.h"
@@ -15,12 +16,15 @@
 
 namespace game {
 
+// Tests start from launch values.
+[[maybe_unused]] const bool kTestResetRegistered = engine::RegisterTestReset(&GameManager::ResetForTests);
+
 namespace ads = story_services;
 
 bool GameManager::next = false;
 engine::Ref<GameManager> GameManager::_instance;
 
-void GameManager::ResetStaticsForTests() {
+void GameManager::ResetForTests() {
     next = false;
     _instance = nullptr;
     interaction::Reset();

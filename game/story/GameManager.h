@@ -25,7 +25,7 @@ public:
     static GameManager* Instance() { return _instance.get(); }
     // Continue-to-next-level flag; lives for the process, the main menu clears it.
     static bool next;
-    static void ResetStaticsForTests();
+    static void ResetForTests();
 
     engine::Ref<Timer> timerScript;
     ObjectRef Player;

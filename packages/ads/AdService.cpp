@@ -4,10 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 #include "engine/scene/Engine.h"
 
 namespace packages::ads {
+
+// Tests start from launch values.
+[[maybe_unused]] const bool kTestResetRegistered = engine::RegisterTestReset(&AdService::ResetForTests);
 
 using engine::Debug;
 using Json = nlohmann::json;

@@ -5,10 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 #include "engine/scene/Engine.h"
 
 namespace packages::analytics {
+
+// Tests start from launch values.
+[[maybe_unused]] const bool kTestResetRegistered = engine::RegisterTestReset(&AnalyticsService::ResetForTests);
 
 using engine::Debug;
 

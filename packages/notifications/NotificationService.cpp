@@ -5,9 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 
 namespace packages::notifications {
+
+// Tests start from launch values.
+[[maybe_unused]] const bool kTestResetRegistered = engine::RegisterTestReset(&NotificationService::ResetForTests);
 
 using engine::Debug;
 using Json = nlohmann::json;

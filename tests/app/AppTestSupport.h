@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/scene/Engine.h"
@@ -34,15 +35,9 @@ struct GameFixture : ::testing::Test {
     void SetUp() override {
         engine::Debug::SetStderrEnabled(false);
         engine::AppData::SetOverride(dir.path());
-        engine::AppServices::ResetForTests();
-        packages::ads::AdService::ResetForTests();
-        packages::analytics::AnalyticsService::ResetForTests();
+        engine::ResetAllForTests();
         packages::analytics::AnalyticsService::Instance().SetFile(dir.path() / "analytics.jsonl");
-        packages::notifications::NotificationService::ResetForTests();
         packages::notifications::NotificationService::Instance().SetFile(dir.path() / "notifications.json");
-        game::AdShowingScript::ResetStaticsForTests();
-        game::AndroidNotificationManager::ResetStaticsForTests();
-        game::LoadingScript::ResetStaticsForTests();
         scenes::SetDataFolder(std::nullopt);
         engine = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 1234, true});
         log = engine::LogCapture::Start();
@@ -51,9 +46,7 @@ struct GameFixture : ::testing::Test {
         log->Stop();
         engine.reset();
         scenes::SetDataFolder(std::nullopt);
-        packages::ads::AdService::ResetForTests();
-        packages::notifications::NotificationService::ResetForTests();
-        packages::analytics::AnalyticsService::ResetForTests();
+        engine::ResetAllForTests();
         engine::AppData::ClearOverride();
         engine::Debug::SetStderrEnabled(true);
     }

@@ -314,7 +314,7 @@ TEST_F(ReminderTest, PermissionIsAskedOncePerRunAndOnlyWhenMissing) {
         SCOPED_TRACE(c.what);
         packages::notifications::NotificationService::ResetForTests();
         service.SetFile(dir.path() / (std::string(c.what) + ".json"));
-        game::AndroidNotificationManager::ResetStaticsForTests();
+        game::AndroidNotificationManager::ResetForTests();
         if (c.grantedBefore) service.RequestPermission(permission);
         const int before = service.permissionRequestCount();
         service.SetPermissionAnswer(c.answer);

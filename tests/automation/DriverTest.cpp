@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/TestResets.h"
 #include "tests/support/TempFolder.h"
 
 #include "engine/automation/AutomationDriver.h"
@@ -74,8 +75,7 @@ struct DriverTest : ::testing::Test {
     DriverTest() { packages::AddServiceCommands(driver); }
 
     void SetUp() override {
-        packages::ads::AdService::ResetForTests();
-        packages::analytics::AnalyticsService::ResetForTests();
+        engine::ResetAllForTests();
         AppWatcher::quits = 0;
         AppWatcher::focus.clear();
         // The yard: House(10,0,0) > Door [Button], Window, Crate [Crate, tag Loot], Attic (inactive) > Crate
@@ -100,8 +100,7 @@ struct DriverTest : ::testing::Test {
         engine.LoadSceneNow("Yard");
     }
     void TearDown() override {
-        packages::ads::AdService::ResetForTests();
-        packages::analytics::AnalyticsService::ResetForTests();
+        engine::ResetAllForTests();
         AutomationDriver::SetScreenshotHook(nullptr);
     }
 

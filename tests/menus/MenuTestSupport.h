@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -33,16 +34,10 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "dv-menus-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
         engine::AppData::SetOverride(dir_);
-        AdService::ResetForTests();
-        AnalyticsService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine::AudioListener::SetPause(false);
+        engine::ResetAllForTests();
     }
     ~MenuTest() override {
-        AdService::ResetForTests();
-        AnalyticsService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine::AudioListener::SetPause(false);
+        engine::ResetAllForTests();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

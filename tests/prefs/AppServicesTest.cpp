@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/io/app/SignalHandler.h"
 
@@ -11,14 +12,14 @@ namespace {
 class AppServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::AppServices::ResetForTests();
+        engine::ResetAllForTests();
         engine::Debug::SetStderrEnabled(false);
         log_ = engine::LogCapture::Start();
     }
     void TearDown() override {
         log_->Stop();
         engine::Debug::SetStderrEnabled(true);
-        engine::AppServices::ResetForTests();
+        engine::ResetAllForTests();
     }
     std::shared_ptr<engine::LogCapture> log_;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/graphics/Camera.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/scene/Engine.h"
@@ -32,12 +33,8 @@ struct PuzzleFixture : ::testing::Test {
 
     PuzzleFixture() {
         Debug::SetStderrEnabled(false);
-        AppServices::ResetForTests();
-        packages::ads::AdService::ResetForTests();
-        packages::analytics::AnalyticsService::ResetForTests();
+        engine::ResetAllForTests();
         packages::analytics::AnalyticsService::Instance().SetFile(scratch.path() / "analytics.jsonl");
-        GameManagerPuzzle::ResetStaticsForTests();
-        GameController::ResetStaticsForTests();
         PuzzleClock::SetMillisecondSource([] { return 321; });
         camera = MakeCamera();
     }

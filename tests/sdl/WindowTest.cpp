@@ -18,6 +18,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/automation/AutomationDriver.h"
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/SpriteRenderer.h"
@@ -61,9 +62,7 @@ protected:
     void TearDown() override {
         front_.reset();
         engine_.reset();
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine::AudioListener::SetPause(false);
+        engine::ResetAllForTests();
     }
 
     engine::Engine& e() { return *engine_; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 #include "engine/scene/Engine.h"
 #include "packages/ads/AdService.h"
@@ -13,9 +14,9 @@ namespace {
 struct AdServiceTest : ::testing::Test {
     engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
     AdService& ads = AdService::Instance();
-    void SetUp() override { AdService::ResetForTests(); }
+    void SetUp() override { engine::ResetAllForTests(); }
     void TearDown() override {
-        AdService::ResetForTests();
+        engine::ResetAllForTests();
         engine::AppData::ClearOverride();
     }
 };

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 #include "engine/scene/Engine.h"
 #include "packages/analytics/AnalyticsService.h"
@@ -17,11 +18,11 @@ struct AnalyticsTest : ::testing::Test {
     engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
     AnalyticsService& analytics = AnalyticsService::Instance();
     void SetUp() override {
-        AnalyticsService::ResetForTests();
+        engine::ResetAllForTests();
         engine::AppData::SetOverride(dir.path());
     }
     void TearDown() override {
-        AnalyticsService::ResetForTests();
+        engine::ResetAllForTests();
         engine::AppData::ClearOverride();
     }
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 #include "packages/notifications/NotificationService.h"
 #include "tests/services/ServiceTestSupport.h"
@@ -47,12 +48,12 @@ struct NotificationTest : ::testing::Test {
     NotificationService& service = NotificationService::Instance();
     LocalDateTime now = At(2026, 12, 22, 20);
     void SetUp() override {
-        NotificationService::ResetForTests();
+        engine::ResetAllForTests();
         service.SetFile(dir.path() / "notifications.json");
         service.SetClock([this] { return now; });
         service.RegisterChannel({"default_channel", "Default Channel", "Come Back", Importance::Default});
     }
-    void TearDown() override { NotificationService::ResetForTests(); }
+    void TearDown() override { engine::ResetAllForTests(); }
     Notification Reminder(int hours) {
         return {0, "Dovrelle!", "Dovrelle life", "icon_0", "icon_1", "default_channel", service.Now().AddHours(hours)};
     }

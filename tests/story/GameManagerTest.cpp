@@ -76,7 +76,7 @@ TEST_F(StoryTest, BabiesAndCountdownFollowTheLevel) {
                    Case{19, true, false}}) {
         SCOPED_TRACE(c.level);
         engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
-        GameManager::ResetStaticsForTests();
+        GameManager::ResetForTests();
         PlayerPrefs::SetInt("Level", c.level);
         StoryScene s;
         {
@@ -340,7 +340,7 @@ TEST_F(StoryTest, WinAndLossOfferTheInterstitialOnlyWhenOneIsReady) {
     for (bool ready : {false, true}) {
         SCOPED_TRACE(ready);
         engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
-        GameManager::ResetStaticsForTests();
+        GameManager::ResetForTests();
         ads.SetReady(packages::ads::AdKind::Interstitial, ready);
         StoryScene s;
         {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -111,16 +112,13 @@ struct StoryScene {
 struct StoryTest : ::testing::Test {
     engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
     StoryTest() {
-        game::GameManager::ResetStaticsForTests();
-        packages::ads::AdService::ResetForTests();
+        engine::ResetAllForTests();
         packages::ads::AdService::Instance().Initialize();
-        packages::analytics::AnalyticsService::ResetForTests();
         engine::Debug::SetStderrEnabled(false);
         engine::Time::SetTimeScale(1);
     }
     ~StoryTest() override {
-        game::GameManager::ResetStaticsForTests();
-        packages::ads::AdService::ResetForTests();
+        engine::ResetAllForTests();
     }
     void NoAds() {
         auto& ads = packages::ads::AdService::Instance();

@@ -154,7 +154,7 @@ TEST_F(StoryTest, CarStepAdvancesOnlyInLevelSevenAndOnlyOnce) {
     for (int level : {6, 7, 8}) {
         SCOPED_TRACE(level);
         engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
-        game::GameManager::ResetStaticsForTests();
+        game::GameManager::ResetForTests();
         PlayerPrefs::SetInt("Level", level);
         StoryScene s;
         {

@@ -12,11 +12,15 @@
 #include <thread>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/SignalHandler.h"
 
 extern char** environ;
 
 namespace engine {
+
+// Tests start from launch values.
+[[maybe_unused]] const bool kTestResetRegistered = engine::RegisterTestReset(&AppServices::ResetForTests);
 
 namespace {
 std::mutex gMutex;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/input/Input.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -15,6 +16,9 @@
 #include "packages/ads/AdService.h"
 
 namespace game {
+
+// Tests start from launch values.
+[[maybe_unused]] const bool kTestResetRegistered = engine::RegisterTestReset(&GameController::ResetForTests);
 
 using engine::Debug;
 using engine::Input;

@@ -94,7 +94,7 @@ public:
 
     static void Reflect(engine::Reflector<GameController>& r);
     // Back to launch values (tests only).
-    static void ResetStaticsForTests() {
+    static void ResetForTests() {
         oldPointerPosition = {};
         puzzleModeExitBool = false;
     }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
@@ -12,6 +13,9 @@
 #include "packages/analytics/AnalyticsService.h"
 
 namespace game {
+
+// Tests start from launch values.
+[[maybe_unused]] const bool kTestResetRegistered = engine::RegisterTestReset(&GameManagerPuzzle::ResetForTests);
 
 using engine::Debug;
 using engine::PlayerPrefs;

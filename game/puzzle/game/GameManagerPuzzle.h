@@ -46,7 +46,7 @@ public:
 
     static void ClearNextPuzzle() { nextPuzzleNew = false; }
     // Back to launch values (tests only).
-    static void ResetStaticsForTests() {
+    static void ResetForTests() {
         nextPuzzleNew = false;
         _instance = nullptr;
     }
