@@ -28,10 +28,11 @@ function(dv_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
 endfunction()
 
-# dv_test(NAME DEPS ... [ENV VAR=VALUE ...]): one GoogleTest program of every .cpp in the folder, registered
-# with CTest, its tests run with the given environment.
+# dv_test(NAME DEPS ... [ENV VAR=VALUE ...] [LABELS label ...]): one GoogleTest program of every .cpp in the
+# folder, registered with CTest, its tests run with the given environment and carrying the labels. The label "slow"
+# marks the suites that the everyday loop leaves out (ctest -LE slow); CI runs everything.
 function(dv_test name)
-  cmake_parse_arguments(T "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;ENV;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()  # a suite whose first file is still being written
@@ -39,11 +40,17 @@ function(dv_test name)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_DEPS} dv_test_main GTest::gtest GTest::gmock)
+  # a property of several values keeps its semicolons escaped, so that it stays one argument
+  set(props TIMEOUT 300)
   if(T_ENV)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${T_ENV}")
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    string(REPLACE ";" "\\;" env "${T_ENV}")
+    list(APPEND props ENVIRONMENT "${env}")
   endif()
+  if(T_LABELS)
+    string(REPLACE ";" "\\;" labels "${T_LABELS}")
+    list(APPEND props LABELS "${labels}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # dv_bench(NAME DEPS ...): one Google Benchmark program of every .cpp in the folder.

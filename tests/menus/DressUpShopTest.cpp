@@ -256,7 +256,9 @@ TEST_F(ShopTest, CoinRewardOfTheShop) {
         cap->Stop();
         EXPECT_EQ(PlayerPrefs::GetInt("Cash"), c.cashAfter);
         EXPECT_EQ(shop->Cash->text, std::to_string(c.cashAfter));
-        if (c.cashAfter) EXPECT_EQ(shop->cashAmount, c.cashAfter);
+        if (c.cashAfter) {
+            EXPECT_EQ(shop->cashAmount, c.cashAfter);
+        }
         EXPECT_EQ(cap->Contains("No reward"), c.noReward);
         EXPECT_EQ(menu->cashText[0]->text, "0");  // the menu's labels are not touched by the shop's reward
     }

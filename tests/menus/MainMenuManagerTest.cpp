@@ -150,7 +150,9 @@ TEST_F(MainMenuTest, RewardOfferPrefersTheVideoAndFallsBackToAnInterstitial) {
         EXPECT_EQ(PlayerPrefs::GetInt("Cash"), c.cashAfter);
         EXPECT_EQ(m->rewardPanel->activeSelf(), c.rewardPanelUp);
         EXPECT_EQ(cap->Contains("No reward"), c.noRewardLogged);
-        if (!c.rewarded) EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+        if (!c.rewarded) {
+            EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+        }
         engine::Time::SetTimeScale(1.0f);
     }
 }

@@ -282,7 +282,9 @@ TEST_F(MainMenuSceneTest, AMalformedShopFileNamesThePlaceAndBuildsNothingOfTheMe
         for (const auto& line : cap->lines())
             if (line.text.rfind("MainMenu scene: scenes/data/shop.json: ", 0) == 0) {
                 named = true;
-                if (!c.message.empty()) EXPECT_EQ(line.text, "MainMenu scene: " + c.message);
+                if (!c.message.empty()) {
+                    EXPECT_EQ(line.text, "MainMenu scene: " + c.message);
+                }
             }
         EXPECT_TRUE(named);
         EXPECT_NE(GameObject::Find("Canvas/Error"), nullptr);

@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/automation/AutomationDriver.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/scene/Engine.h"
@@ -27,20 +28,13 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "dv-scenario-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
         engine::AppData::SetOverride(dir_);
-        packages::ads::AdService::ResetForTests();
-        packages::analytics::AnalyticsService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine::AudioListener::SetPause(false);
+        engine::ResetAllForTests();
         scenes::RegisterAll(engine_);
         packages::AddServiceCommands(driver_);
         engine_.LoadSceneNow(engine_.scenes().front().name);
     }
     ~ScenarioTest() override {
-        packages::ads::AdService::ResetForTests();
-        packages::analytics::AnalyticsService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        game::GameManager::next = false;
-        game::GameManagerPuzzle::nextPuzzleNew = false;
+        engine::ResetAllForTests();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
