@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/TestResets.h"
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
@@ -29,13 +30,11 @@ constexpr float kFrame = 1.0f / 30.0f;
 struct PuzzleMode : dvtest::PuzzleScreenFixture<7> {
     void SetUp() override {
         PuzzleScreenFixture::SetUp();
-        packages::analytics::AnalyticsService::ResetForTests();
         // No interstitials unless a case asks: their panels would sit over the screen.
         packages::ads::AdService::Instance().SetReady(packages::ads::AdKind::Interstitial, false);
     }
     void TearDown() override {
-        packages::ads::AdService::ResetForTests();
-        packages::analytics::AnalyticsService::ResetForTests();
+        engine::ResetAllForTests();
         PuzzleScreenFixture::TearDown();
     }
     void Play(int level) {

@@ -11,6 +11,7 @@
 #include "XvfbDisplay.h"
 #include "backends/sdl/AdCard.h"
 #include "backends/sdl/WindowFrontEnd.h"
+#include "engine/core/TestResets.h"
 #include "engine/graphics/Camera.h"
 #include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
@@ -42,8 +43,7 @@ protected:
         if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder";
         dir_ = pattern;
         engine::AppData::SetOverride(dir_);
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
+        engine::ResetAllForTests();
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7, false});
         scenes::RegisterAll(*engine_);
         front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
@@ -56,10 +56,7 @@ protected:
     void TearDown() override {
         front_.reset();
         engine_.reset();
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        game::GameManager::next = false;
-        game::GameManagerPuzzle::nextPuzzleNew = false;
+        engine::ResetAllForTests();
         if (!dir_.empty()) {
             engine::AppData::ClearOverride();
             std::error_code ec;

@@ -10,6 +10,7 @@
 #include "XvfbDisplay.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/WindowFrontEnd.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
 #include "packages/ads/AdService.h"
@@ -27,8 +28,7 @@ protected:
         std::string why;
         if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
         engine::AppData::SetOverride(data_.path());
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
+        engine::ResetAllForTests();
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7, false});
         scenes::RegisterAll(*engine_);
         front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
@@ -43,8 +43,7 @@ protected:
     void TearDown() override {
         front_.reset();
         engine_.reset();
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
+        engine::ResetAllForTests();
         engine::AppData::ClearOverride();
     }
     void PushFocus(bool gained) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/scene/Engine.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "packages/ads/AdService.h"
@@ -20,8 +21,7 @@ struct PuzzleScreenFixture : ::testing::Test {
         engine::Debug::SetStderrEnabled(false);
         engine.screenWidth = 720;
         engine.screenHeight = 1280;
-        packages::ads::AdService::ResetForTests();
-        game::GameManagerPuzzle::ClearNextPuzzle();
+        engine::ResetAllForTests();
         scenes::RegisterAll(engine);
     }
     void TearDown() override { engine::Debug::SetStderrEnabled(true); }
