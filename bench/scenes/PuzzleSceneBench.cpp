@@ -23,7 +23,7 @@
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
-#include "game/puzzle/generation/RuntimeGeneration.h"
+#include "game/puzzle/game/RuntimeGeneration.h"
 #include "scenes/Scenes.h"
 
 namespace {
