@@ -10,6 +10,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
+#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
@@ -189,12 +190,15 @@ void CreatePuzzlePanel::GenerateFrom(int hugeSide) {
     // the puzzle on the table away.
     const std::string location = address;
     engine::Ref<CreatePuzzlePanel> self(this);
-    pending_ = game::TextureUtility::LoadTexture(location, [self, location, hugeSide](TexturePtr picture) {
-        if (!self || !picture) return;
-        picture->name = PictureNameOf(location);
-        self->StartGeneration(std::move(picture), false, hugeSide);
-        self->Close();
-    });
+    pending_ = game::TextureUtility::LoadTexture(
+        location,
+        [self, location, hugeSide](TexturePtr picture) {
+            if (!self || !picture) return;
+            picture->name = PictureNameOf(location);
+            self->StartGeneration(std::move(picture), false, hugeSide);
+            self->Close();
+        },
+        game::PuzzleGenerator_Runtime::kLargestPictureSide);
 }
 
 void CreatePuzzlePanel::LoadSaved(const std::string& entryName) {

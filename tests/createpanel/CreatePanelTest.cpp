@@ -8,6 +8,7 @@
 
 #include "engine/automation/AutomationDriver.h"
 #include "engine/io/app/Assets.h"
+#include "engine/io/image/ImageCodec.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -245,6 +246,32 @@ TEST_F(CreatePanel, APictureFromALocalPathIsNamedAfterItsFile) {
     EXPECT_EQ(controller().puzzle->gameObject().name, "Puzzle_night sky%1_3x2");
     EXPECT_EQ(controller().puzzle->pieces.size(), 6u);
     EXPECT_TRUE(controller().enabled());
+}
+
+// A photograph far larger than any screen shows is reduced while it is read, before it reaches the cut.
+TEST_F(CreatePanel, APictureLargerThanThePuzzleNeedsIsReducedWhileLoaded) {
+    dvtest::TempFolder folder;
+    const int side = game::PuzzleGenerator_Runtime::kLargestPictureSide;
+    engine::Texture wide(side * 2, side / 8, engine::Color32{40, 90, 160, 255});
+    const auto file = folder.path() / "wide.png";
+    const auto png = engine::ImageCodec::EncodePng(wide);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<std::streamsize>(png.bytes.size()));
+    OpenPanel();
+    panel().SetAddress(file.string());
+    PanelButton("GenerateButton").Click();
+    // the picture is read and reduced on the worker, which takes real time in a debug build
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (controller().puzzle->gameObject().name.rfind("Puzzle_wide_", 0) != 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        engine.Frame(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(controller().puzzle->gameObject().name.rfind("Puzzle_wide_", 0), 0u);
+    auto* generator = controller().gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(generator->GetSourceImage()->width(), side);
+    EXPECT_EQ(generator->GetSourceImage()->height(), side / 16);
 }
 
 TEST_F(CreatePanel, ALocationThatCannotBeLoadedIsLoggedAndChangesNothing) {

@@ -31,7 +31,7 @@ struct ImageLimits {
     // allocations (libjpeg's coefficient store for a progressive file, libpng's chunk buffers) and our own rows, or
     // the whole picture where it cannot come row by row (an interlaced PNG that is reduced). More is refused.
     static constexpr uint64_t kDecodeBudget = kMaxDecodedBytes + 16ull * 1024 * 1024;
-    // What a single chunk of a PNG file or a marker of a JPEG file may take besides the pixels (text, profiles).
+    // What a single chunk of a PNG file may take besides the pixel data (text, profiles).
     static constexpr uint32_t kMaxChunkBytes = 8u << 20;
     // The sentence for a header's claimed size, or empty when it is within the limits.
     static std::string Check(const char* format, uint64_t width, uint64_t height);

@@ -215,8 +215,8 @@ void TextureUtility::LogLoadFailure(const std::string& _path, const std::string&
 }
 
 std::shared_ptr<engine::WebRequest> TextureUtility::LoadTexture(const std::string& _path,
-                                                                std::function<void(TexturePtr)> _done) {
-    auto request = engine::WebRequest::GetTexture(_path);
+                                                                std::function<void(TexturePtr)> _done, int _fitSide) {
+    auto request = engine::WebRequest::GetTexture(_path, engine::DecodeOptions{_fitSide});
     request->OnDone([path = _path, done = std::move(_done)](engine::WebRequest& r) {
         if (!r.succeeded()) {
             LogLoadFailure(path, r.error());

@@ -52,9 +52,10 @@ public:
     static bool SaveAsPNG(const engine::Texture& _texture, const std::string& _filename);
     // Fetches and decodes a picture from "http(s)://..." or "file://...". The result arrives in a later frame
     // (`_done` runs on the main thread); on failure the three lines are logged and `_done` gets none. Keep the
-    // returned request alive until then; dropping it cancels the fetch.
+    // returned request alive until then; dropping it cancels the fetch. A `_fitSide` above 0 reduces a larger
+    // picture while it is decoded, so that its longer side is that long.
     static std::shared_ptr<engine::WebRequest> LoadTexture(const std::string& _path,
-                                                           std::function<void(TexturePtr)> _done);
+                                                           std::function<void(TexturePtr)> _done, int _fitSide = 0);
     // The same as a timed sequence: `co_await TextureUtility::LoadTexture(path, &texture);`.
     static engine::Sequence LoadTexture(std::string _path, TexturePtr* _result);
     // The three lines of a failed load, shared with the piece generator.
