@@ -58,6 +58,9 @@ constexpr int kMainMenuIndex = 2;
 constexpr int kPixelsPerUnit = 100;
 // The panel has room for one row of picture buttons.
 constexpr size_t kMaxCreatePictures = 4;
+// HUD sizes in reference pixels (720 x 1280): the two bars, and the strip kept free for the top banner ad.
+constexpr float kBarHeight = 120;
+constexpr float kBannerReserve = 60;
 
 struct LevelData {
     std::string picture;
@@ -234,6 +237,7 @@ struct PuzzleHud {
     engine::Transform* canvas = nullptr;
     engine::Button* create = nullptr;
     GenerationProgressBar* progressBar = nullptr;
+    engine::RectTransform* tableArea = nullptr;
 };
 
 PuzzleHud BuildHud() {
@@ -245,7 +249,9 @@ PuzzleHud BuildHud() {
     const Color blue{0.25f, 0.45f, 0.85f, 1}, green{0.3f, 0.7f, 0.35f, 1}, orange{0.95f, 0.6f, 0.2f, 1},
         shade{0, 0, 0, 0.75f};
 
-    auto* bar = UiImage("TopBar", root, {0, 1}, {1, 1}, {0, -60}, {0, 120});
+    // The top banner ad takes the first strip of the screen (a short banner is 50 reference pixels high at most):
+    // the bar sits below it, so that Pause, Restart and the countdown are never under the ad.
+    auto* bar = UiImage("TopBar", root, {0, 1}, {1, 1}, {0, -kBannerReserve - kBarHeight / 2}, {0, kBarHeight});
     bar->color = {0.1f, 0.12f, 0.2f, 0.85f};
     bar->raycastTarget = false;  // only its buttons catch the pointer; pieces under the bar stay in reach
     auto& top = bar->transform();
@@ -259,7 +265,7 @@ PuzzleHud BuildHud() {
     hud.elapsed = UiText("PlayTime", top, "0:0:00", 28, {1, 0.5f}, {1, 0.5f}, {-250, -25}, {160, 40});
     hud.piecesLeft = UiText("PiecesLeft", top, "", 30, {1, 0.5f}, {1, 0.5f}, {-90, 0}, {160, 60});
 
-    auto* bottom = UiImage("BottomBar", root, {0, 0}, {1, 0}, {0, 60}, {0, 120});
+    auto* bottom = UiImage("BottomBar", root, {0, 0}, {1, 0}, {0, kBarHeight / 2}, {0, kBarHeight});
     bottom->color = {0.1f, 0.12f, 0.2f, 0.85f};
     bottom->raycastTarget = false;
     auto& bot = bottom->transform();
@@ -282,6 +288,12 @@ PuzzleHud BuildHud() {
     hud.sound->onValueChanged.AddListener(
         [](bool on) { OnCurrent([on](game::GameController& gc) { gc.SetSoundActive(on); })(); });
 
+    // Where the puzzle and its loose pieces lie: everything between the bars (and the banner's strip).
+    const float reservedTop = kBannerReserve + kBarHeight, reservedBottom = kBarHeight;
+    hud.tableArea = UiElement("TableArea", root, {0, 0}, {1, 1}, {0, (reservedBottom - reservedTop) / 2},
+                              {0, -(reservedTop + reservedBottom)})
+                        ->GetComponent<engine::RectTransform>();
+
     hud.pausePanel = UiPanel("PausePanel", root, shade);
     UiText("Title", hud.pausePanel->transform(), "Paused", 64, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 100});
     OnClick(UiButton("ResumeButton", hud.pausePanel->transform(), "Resume", {0.5f, 0.5f}, {0, 0}, {300, 100}, green),
@@ -300,6 +312,11 @@ PuzzleHud BuildHud() {
     OnClick(next, [] {
         if (auto* m = game::GameManagerPuzzle::Instance()) m->nextFunc();
     });
+    // Not a dead end: the same picture again (its saved pieces cleared first), or back to the menu.
+    OnClick(UiButton("ReplayButton", win, "Play again", {0.5f, 0.5f}, {0, -280}, {360, 100}, blue),
+            OnCurrent([](game::GameController& gc) { gc.RestartPuzzle(); }));
+    OnClick(UiButton("HomeButton", win, "Home", {0.5f, 0.5f}, {0, -420}, {360, 100}, blue),
+            OnCurrent([](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
 
     hud.losePanel = UiPanel("LosePanel", root, shade);
     auto& lose = hud.losePanel->transform();
@@ -484,21 +501,8 @@ game::GameController* BuildLevel(int index, const LevelData& d, const std::share
     generator->anchoring = game::PuzzleAnchor::Center;
     generator->pixelsPerUnit = kPixelsPerUnit;
     generator->useShadows = true;
-    // Portrait screen: the loose pieces wait above and below the picture.
-    generator->decomposeToLeft = false;
-    generator->decomposeToRight = false;
-    generator->decomposeToTop = true;
-    generator->decomposeToBottom = true;
-    {
-        // The camera fits the picture's width to the portrait screen; the pieces wait in the free bands above and
-        // below it, clear of the HUD bars (120 of the 1280 reference pixels each).
-        const float w = static_cast<float>(picture->width()) / kPixelsPerUnit;
-        const float h = static_cast<float>(picture->height()) / kPixelsPerUnit;
-        const float halfVisible = (w / 2) / (720.0f / 1280.0f);
-        const float bar = halfVisible * 2 * (120.0f / 1280.0f);
-        const float band = halfVisible - bar - h / 2;
-        generator->verticalAreasSize = {w, std::max(band * 0.9f, h / static_cast<float>(d.rows)), 5};
-    }
+    // Where the loose pieces wait (above and below the picture, or beside it) is fitted to the screen when the level
+    // starts (GameController::FitTable).
     // The same shapes at every start, so that saved pieces come back as they were left; the level's own name keeps
     // its progress apart from the puzzles a player cuts from the same picture.
     generator->seedFromName = true;
@@ -513,7 +517,7 @@ game::GameController* BuildLevel(int index, const LevelData& d, const std::share
     cut->gameController = gc;
 
     gc->gameCamera = camera;
-    gc->fitToScreenAnchor = game::ScreenAnchor::Center;
+    gc->tableArea = hud.tableArea;
     gc->pauseUI = hud.pausePanel;
     gc->winUI = hud.winPanel;
     gc->loseUI = hud.losePanel;

@@ -2,6 +2,7 @@
 // progress across leaving, quitting and starting again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/puzzle/game/GameController.h"
@@ -258,6 +260,70 @@ TEST_F(PuzzleMode, ALevelLostToTheClockAndLeftStartsAfreshNextTime) {
     EXPECT_FALSE(controller().gameFinished);
     EXPECT_EQ(puzzle().remainingPieces(), static_cast<int>(puzzle().pieces.size()));
     EXPECT_EQ(engine::GameObject::Find("Canvas/TopBar/Countdown")->GetComponent<engine::Text>()->text, "2:57");
+}
+
+// Every loose piece lies wholly inside the table between the HUD's bars once the scatter is over, at the narrowest
+// phone, the usual phone and a landscape screen, for a small, a large and a turned level.
+TEST_F(PuzzleMode, EveryLoosePieceStartsOnScreenBetweenTheBarsAtEveryShape) {
+    struct Screen {
+        int w, h;
+    };
+    for (Screen screen : {Screen{720, 1680}, Screen{720, 1280}, Screen{1280, 720}}) {
+        engine.screenWidth = screen.w;
+        engine.screenHeight = screen.h;
+        for (int level : {0, 12, 19}) {
+            SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h) + " level " +
+                         std::to_string(level + 1));
+            PlayerPrefs::DeleteAll();
+            Play(level);
+            engine.RunFor(3.0f, kFrame);
+            auto* area = engine::GameObject::Find("Canvas/TableArea");
+            ASSERT_NE(area, nullptr);
+            const engine::Rect table = area->GetComponent<engine::RectTransform>()->screenRect();
+            const engine::Rect top =
+                engine::GameObject::Find("Canvas/TopBar")->GetComponent<engine::RectTransform>()->screenRect();
+            EXPECT_LE(top.yMax(), screen.h - 50.0f * std::max(0.5f, std::min(screen.w, screen.h) / 720.0f) + 0.5f)
+                << "the top bar is clear of the banner";
+            auto* cam = controller().gameCamera.get();
+            ASSERT_NE(cam, nullptr);
+            ASSERT_EQ(puzzle().remainingPieces(), static_cast<int>(puzzle().pieces.size()));
+            int outside = 0;
+            for (size_t i = 0; i < puzzle().pieces.size(); ++i) {
+                const engine::Bounds b = puzzle().pieces[i]->bounds();
+                const Vector3 lo = cam->WorldToScreenPoint(b.min()), hi = cam->WorldToScreenPoint(b.max());
+                const bool inside = lo.x >= table.xMin() - 0.5f && lo.y >= table.yMin() - 0.5f &&
+                                    hi.x <= table.xMax() + 0.5f && hi.y <= table.yMax() + 0.5f;
+                if (!inside) ++outside;
+            }
+            EXPECT_EQ(outside, 0) << "of " << puzzle().pieces.size();
+            // The picture itself is in view too, where the pieces go home.
+            const Vector3 plo = cam->WorldToScreenPoint(puzzle().puzzleBounds.min()),
+                          phi = cam->WorldToScreenPoint(puzzle().puzzleBounds.max());
+            EXPECT_GE(plo.y, table.yMin() - 0.5f);
+            EXPECT_LE(phi.y, table.yMax() + 0.5f);
+            EXPECT_GE(plo.x, table.xMin() - 0.5f);
+            EXPECT_LE(phi.x, table.xMax() + 0.5f);
+        }
+    }
+}
+
+// The win panel leads on: Play again clears the puzzle's saved pieces and scatters it afresh.
+TEST_F(PuzzleMode, TheWinPanelOffersTheSamePictureAgainAndTheWayHome) {
+    Play(0);
+    engine.RunFor(2.5f, kFrame);
+    puzzle().ReturnAll(0);
+    engine.RunFor(3.0f, kFrame);
+    ASSERT_TRUE(Shown("Canvas/WinPanel"));
+    EXPECT_TRUE(Shown("Canvas/WinPanel/HomeButton"));
+    controller().Save();
+    ASSERT_FALSE(PlayerPrefs::GetString(puzzle().puzzleName()).empty());
+    Click("Canvas/WinPanel/ReplayButton");
+    engine.Frame(kFrame);
+    EXPECT_FALSE(Shown("Canvas/WinPanel"));
+    EXPECT_FALSE(PlayerPrefs::HasKey(puzzle().puzzleName() + "_Positions"));
+    EXPECT_TRUE(PlayerPrefs::GetString(puzzle().puzzleName()).empty());
+    EXPECT_EQ(puzzle().remainingPieces(), static_cast<int>(puzzle().pieces.size()));
+    EXPECT_FALSE(controller().gameFinished);
 }
 
 }  // namespace

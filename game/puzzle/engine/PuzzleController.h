@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Bounds.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 #include "engine/graphics/Camera.h"
@@ -68,6 +69,8 @@ public:
     float groupingDistance = 0.5f;
     bool invertedRules = false;
     bool swapPuzzleMode = false;
+    // World rectangle every scattered piece must end up wholly inside (the table the player sees); empty: none.
+    engine::Rect scatterLimits{};
 
     // --- run-time state ---
     std::vector<PuzzlePiecePtr> pieces;

@@ -144,7 +144,7 @@ void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vec
                     break;
             }
             piece->Disassemble();
-            StartSequence(MoveWithDelay(id, {x, y, z}, false, movementTime * 0.5f, 2.0f));
+            // Turned before its glide is set up (both happen at once), so the limits below see its final outline.
             if (randomizeRotation) {
                 float n;
                 if (gradualRotation) {
@@ -155,6 +155,17 @@ void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vec
                 }
                 turn(id, rotationSpeed * n);
             }
+            if (scatterLimits.width > 0 && scatterLimits.height > 0)
+                if (Transform* t = piece->transform.get()) {
+                    // The whole piece, tabs and all, comes to rest inside the limits (the part of the table the
+                    // player sees), wherever its area would have put it.
+                    const Bounds b = piece->bounds();
+                    const Vector3 off = b.center - t->position();
+                    auto keep = [](float v, float lo, float hi) { return lo > hi ? (lo + hi) / 2 : std::clamp(v, lo, hi); };
+                    x = keep(x, scatterLimits.xMin() + b.extents.x - off.x, scatterLimits.xMax() - b.extents.x - off.x);
+                    y = keep(y, scatterLimits.yMin() + b.extents.y - off.y, scatterLimits.yMax() - b.extents.y - off.y);
+                }
+            StartSequence(MoveWithDelay(id, {x, y, z}, false, movementTime * 0.5f, 2.0f));
             Debug::Log("Randomized Rotation");
         }
     }

@@ -1,5 +1,6 @@
 #include "game/puzzle/game/GameController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -53,6 +54,7 @@ void GameController::Reflect(engine::Reflector<GameController>& r) {
         .field("hintLimit", &GameController::hintLimit)
         .field("invertRules", &GameController::invertRules)
         .field("cameraScript", &GameController::cameraScript)
+        .field("tableArea", &GameController::tableArea)
         .field("timerTime", &GameController::timerTime)
         .field("remainingTime", &GameController::remainingTime)
         .field("elapsedTime", &GameController::elapsedTime)
@@ -81,7 +83,8 @@ void GameController::Reflect(engine::Reflector<GameController>& r) {
         .method("SetMusicActive", &GameController::SetMusicActive)
         .method("SetSoundActive", &GameController::SetSoundActive)
         .method("Save", &GameController::Save)
-        .method("Load", &GameController::Load);
+        .method("Load", &GameController::Load)
+        .method("FitTable", &GameController::FitTable);
 }
 
 namespace {
@@ -140,6 +143,7 @@ void GameController::OnEnable() {
         SetEnabled(false);
         return;
     }
+    FitTable();
     if (StartPuzzle(puzzle.get())) {
         puzzle->SetPiecesActive(true);
         PrepareBackground(background.get());
@@ -501,6 +505,60 @@ void GameController::LoadLevel(int _levelId) {
 
 void GameController::QuitApplication() {
     engine::Application::Quit();
+}
+
+void GameController::FitTable() {
+    PuzzleController* p = puzzle.get();
+    engine::Camera* cam = gameCamera.get();
+    engine::RectTransform* area = tableArea.get();
+    if (!p || !cam || !area) return;
+    if (p->pieces.empty()) p->Prepare();
+    if (p->pieces.empty()) return;
+    auto& e = engine::Engine::current();
+    const float W = static_cast<float>(e.screenWidth), H = static_cast<float>(e.screenHeight);
+    engine::Rect free = area->screenRect();
+    free = {std::max(free.x, 0.0f), std::max(free.y, 0.0f), std::min(free.width, W), std::min(free.height, H)};
+    if (free.width < 1 || free.height < 1 || W < 1 || H < 1) return;
+
+    const engine::Bounds pb = p->puzzleBounds;
+    const float w = pb.extents.x * 2, h = pb.extents.y * 2;
+    float pw = 0, ph = 0;  // the largest piece, tabs and all
+    for (const auto& piece : p->pieces) {
+        pw = std::max(pw, piece->size.x);
+        ph = std::max(ph, piece->size.y);
+    }
+    if (p->randomizeRotation) pw = ph = std::max(pw, ph);  // a turned piece may stand either way
+    const float gap = 0.25f * std::min(pw, ph), margin = 0.1f * std::min(pw, ph);
+    // Each area is about half the picture, enough that the pieces do not pile up, and never thinner than a piece.
+    const float bandV = std::max(h / 2, ph * 1.2f), bandH = std::max(w / 2, pw * 1.2f);
+    const float sV = std::max((std::max(w, 2 * pw) + 2 * margin) / free.width,
+                              (h + 2 * (gap + bandV) + 2 * margin) / free.height);
+    const float sH = std::max((w + 2 * (gap + bandH) + 2 * margin) / free.width,
+                              (std::max(h, 2 * ph) + 2 * margin) / free.height);
+    const bool vertical = sV <= sH;
+    const float s = vertical ? sV : sH;  // world units per screen pixel
+
+    cam->orthographic = true;
+    cam->orthographicSize = s * H / 2;
+    const engine::Vector2 shift{(free.center().x - W / 2) * s, (free.center().y - H / 2) * s};
+    const Vector3 camPos = cam->transform().position();
+    cam->transform().SetPosition({pb.center.x - shift.x, pb.center.y - shift.y, camPos.z});
+
+    const float visW = free.width * s, visH = free.height * s;
+    p->scatterLimits = {pb.center.x - visW / 2 + margin, pb.center.y - visH / 2 + margin, visW - 2 * margin,
+                        visH - 2 * margin};
+    p->decomposeToLeft = p->decomposeToRight = !vertical;
+    p->decomposeToTop = p->decomposeToBottom = vertical;
+    if (vertical) {
+        p->autoVerticalAreaOffset = false;
+        p->verticalAreaOffset = {0, gap, p->verticalAreaOffset.z};
+        p->verticalAreasSize = {visW - 2 * margin, (visH - h) / 2 - gap - margin, p->verticalAreasSize.z};
+    } else {
+        p->autoHorizontalAreaOffset = false;
+        p->horizontalAreaOffset = {gap, 0, p->horizontalAreaOffset.z};
+        p->horizontalAreasSize = {(visW - w) / 2 - gap - margin, visH - 2 * margin, p->horizontalAreasSize.z};
+    }
+    if (auto* cs = cameraScript.get()) cs->ReInit();
 }
 
 // ---------------------------------------------------------------- audio

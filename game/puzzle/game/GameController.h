@@ -8,6 +8,7 @@
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/puzzle/engine/PuzzleController.h"
@@ -39,6 +40,9 @@ public:
     int hintLimit = -1;
     bool invertRules = false;
     engine::Ref<CameraController> cameraScript;
+    // The part of the screen between the HUD's bars: when set, the picture and the places where the loose pieces
+    // wait are fitted into it at activation, whatever the screen's shape, and no loose piece starts outside it.
+    engine::Ref<engine::RectTransform> tableArea;
     float timerTime = 20;
     float remainingTime = 0;
     float elapsedTime = 0;
@@ -84,6 +88,9 @@ public:
     void PlaySound(const std::shared_ptr<engine::AudioClip>& _sound);
     void Save();
     void Load();
+    // Places the camera and the scatter areas so that the picture and every loose piece lie inside `tableArea`:
+    // the areas go above and below the picture or beside it, whichever shows the picture larger.
+    void FitTable();
     // Save() and the store flushed to disk: before the level is left and whenever the app may be ended.
     void SaveAndFlush();
 
