@@ -15,7 +15,7 @@
 
 namespace engine {
 
-struct Mesh;
+class Mesh;
 class Material;
 class Sprite;
 class Texture;

@@ -14,7 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/puzzle/generation/RuntimeGeneration.h"
+#include "game/puzzle/game/RuntimeGeneration.h"
 #include "game/story/Timer.h"
 #include "packages/automation/ServiceCommands.h"
 
