@@ -14,6 +14,7 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/scene/GameObject.h"
 #include "game/story/Props.h"
+#include "scenes/DataReader.h"
 #include "scenes/SceneData.h"
 
 namespace scenes {
@@ -22,49 +23,6 @@ namespace {
 
 using engine::GameObject;
 using engine::Vector3;
-using Json = nlohmann::json;
-
-// Checked reads of the layout file; the first failure wins and names its place.
-struct Reader {
-    std::string error;
-
-    bool Fail(const std::string& place, const std::string& expected) {
-        if (error.empty()) error = DataFileLabel(kHouseFile) + ": " + place + ": expected " + expected;
-        return false;
-    }
-    bool Number(const Json& j, const std::string& place, float& out) {
-        if (!j.is_number() || !std::isfinite(j.get<double>())) return Fail(place, "a number");
-        out = j.get<float>();
-        return true;
-    }
-    bool Vec3(const Json& j, const std::string& place, Vector3& out) {
-        if (!j.is_array() || j.size() != 3) return Fail(place, "three numbers [x, y, z]");
-        return Number(j[0], place, out.x) && Number(j[1], place, out.y) && Number(j[2], place, out.z);
-    }
-    bool Vec2(const Json& j, const std::string& place, engine::Vector2& out) {
-        if (!j.is_array() || j.size() != 2) return Fail(place, "two numbers [x, z]");
-        return Number(j[0], place, out.x) && Number(j[1], place, out.y);
-    }
-    bool Text(const Json& j, const std::string& key, const std::string& place, std::string& out) {
-        if (!j.is_object() || !j.contains(key) || !j[key].is_string() || j[key].get<std::string>().empty())
-            return Fail(place + "." + key, "a non-empty text");
-        out = j[key].get<std::string>();
-        return true;
-    }
-    bool Placement(const Json& j, const std::string& place, HouseLayout::Placement& out) {
-        if (!j.is_object()) return Fail(place, "an object");
-        if (!Text(j, "model", place, out.model)) return false;
-        if (out.model.find("..") != std::string::npos || out.model.front() == '/')
-            return Fail(place + ".model", "a model name inside the assets folder");
-        if (!j.contains("position") || !Vec3(j["position"], place + ".position", out.position)) return false;
-        return !j.contains("yaw") || Number(j["yaw"], place + ".yaw", out.yaw);
-    }
-    bool List(const Json& root, const std::string& key, bool required) {
-        if (!root.contains(key)) return required ? Fail(key, "a list") : true;
-        return root[key].is_array() || Fail(key, "a list");
-    }
-};
-
 // Every node of the model under `t` that draws a mesh.
 void MeshNodes(engine::Transform& t, std::vector<engine::MeshRenderer*>& out) {
     if (auto* r = t.gameObject().GetComponent<engine::MeshRenderer>(); r && r->mesh) out.push_back(r);
@@ -122,90 +80,80 @@ void AddLight(const std::string& name, engine::Transform& parent, engine::LightT
 std::optional<HouseLayout> HouseLayout::Read(std::string& error) {
     auto json = ReadDataFile(kHouseFile, error);
     if (!json) return std::nullopt;
-    const Json& root = *json;
-    Reader in;
+    DataReader in(kHouseFile);
     HouseLayout layout;
-    auto done = [&]() -> std::optional<HouseLayout> {
-        if (!in.error.empty()) {
-            error = in.error;
-            return std::nullopt;
-        }
-        return layout;
+    const DataNode root = in.Root(*json);
+    auto placement = [&in](const DataNode& n, Placement& out) {
+        if (!in.Object(n) || !in.Text(in.Field(n, "model"), out.model)) return false;
+        if (out.model.find("..") != std::string::npos || out.model.front() == '/')
+            return in.Fail(in.Field(n, "model"), "a model name inside the assets folder");
+        if (!in.Vec3(in.Field(n, "position"), out.position)) return false;
+        const DataNode yaw = in.Field(n, "yaw");
+        return !yaw || in.Number(yaw, out.yaw, -360, 360, "an angle in degrees from -360 to 360");
     };
-    if (!root.is_object()) {
-        in.Fail("the top level", "an object");
-        return done();
+    if (in.Object(root)) {
+        const DataNode house = in.Field(root, "house");
+        if (!house) in.Fail(house, "the house model and where it stands");
+        placement(house, layout.house);
     }
-    if (!root.contains("house") || !in.Placement(root["house"], "house", layout.house)) {
-        in.Fail("house", "the house model and where it stands");
-        return done();
+    if (const DataNode sun = in.Field(root, "sun"); sun && in.Object(sun)) {
+        if (auto n = in.Field(sun, "rotation")) in.Vec3(n, layout.sunRotation);
+        if (auto n = in.Field(sun, "intensity")) in.Number(n, layout.sunIntensity, 0, 100);
+        if (auto n = in.Field(sun, "color")) in.Vec3(n, layout.sunColor);
     }
-    if (root.contains("sun")) {
-        const Json& sun = root["sun"];
-        if (!sun.is_object())
-            in.Fail("sun", "an object");
-        else {
-            if (sun.contains("rotation")) in.Vec3(sun["rotation"], "sun.rotation", layout.sunRotation);
-            if (sun.contains("intensity")) in.Number(sun["intensity"], "sun.intensity", layout.sunIntensity);
-            if (sun.contains("color")) in.Vec3(sun["color"], "sun.color", layout.sunColor);
+    const DataNode rooms = in.Field(root, "rooms");
+    size_t count = 0;
+    in.List(rooms, count, 1);
+    for (size_t i = 0; i < count && in.ok(); ++i) {
+        const DataNode j = in.Item(rooms, i);
+        Room room;
+        if (!in.Object(j) || !in.Text(in.Field(j, "name"), room.name)) break;
+        if (!in.Integer(in.Field(j, "storey"), room.storey, 0, 1, "0 (ground floor) or 1 (upper floor)")) break;
+        if (!in.Vec2(in.Field(j, "min"), room.min) || !in.Vec2(in.Field(j, "max"), room.max)) break;
+        if (!(room.max.x > room.min.x && room.max.y > room.min.y)) {
+            in.Fail(in.Field(j, "max"), "a corner beyond min on both axes");
+            break;
         }
-    }
-    if (in.List(root, "rooms", true)) {
-        for (size_t i = 0; i < root["rooms"].size() && in.error.empty(); ++i) {
-            const Json& j = root["rooms"][i];
-            const std::string place = "rooms[" + std::to_string(i) + "]";
-            Room room;
-            if (!in.Text(j, "name", place, room.name)) break;
-            if (!j.contains("storey") || !j["storey"].is_number_integer() || j["storey"].get<long long>() < 0 ||
-                j["storey"].get<long long>() > 1) {
-                in.Fail(place + ".storey", "0 (ground floor) or 1 (upper floor)");
+        if (const DataNode n = in.Field(j, "spot")) {
+            engine::Vector2 spot;
+            if (!in.Vec2(n, spot)) break;
+            if (spot.x < room.min.x || spot.x > room.max.x || spot.y < room.min.y || spot.y > room.max.y) {
+                in.Fail(n, "a place inside the room");
                 break;
             }
-            room.storey = j["storey"].get<int>();
-            if (!j.contains("min") || !in.Vec2(j["min"], place + ".min", room.min)) break;
-            if (!j.contains("max") || !in.Vec2(j["max"], place + ".max", room.max)) break;
-            if (!(room.max.x > room.min.x && room.max.y > room.min.y)) {
-                in.Fail(place + ".max", "a corner beyond min on both axes");
-                break;
-            }
-            if (j.contains("spot")) {
-                engine::Vector2 spot;
-                if (!in.Vec2(j["spot"], place + ".spot", spot)) break;
-                if (spot.x < room.min.x || spot.x > room.max.x || spot.y < room.min.y || spot.y > room.max.y) {
-                    in.Fail(place + ".spot", "a place inside the room");
-                    break;
-                }
-                room.spot = spot;
-            }
-            layout.rooms.push_back(room);
+            room.spot = spot;
         }
+        layout.rooms.push_back(room);
     }
-    if (in.List(root, "doors", false) && root.contains("doors")) {
-        for (size_t i = 0; i < root["doors"].size() && in.error.empty(); ++i) {
-            const std::string place = "doors[" + std::to_string(i) + "]";
+    if (const DataNode doors = in.Field(root, "doors"); doors && in.List(doors, count)) {
+        for (size_t i = 0; i < count && in.ok(); ++i) {
+            const DataNode j = in.Item(doors, i);
             Door door;
-            if (!in.Text(root["doors"][i], "name", place, door.name)) break;
-            if (root["doors"][i].contains("openAngle"))
-                in.Number(root["doors"][i]["openAngle"], place + ".openAngle", door.openAngle);
+            if (!in.Object(j) || !in.Text(in.Field(j, "name"), door.name)) break;
+            if (auto n = in.Field(j, "openAngle")) in.Number(n, door.openAngle, -180, 180);
             layout.doors.push_back(door);
         }
     }
     for (auto [key, list] : {std::pair{"props", &layout.props}, std::pair{"family", &layout.family}}) {
-        if (!in.List(root, key, false) || !root.contains(key)) continue;
-        for (size_t i = 0; i < root[key].size() && in.error.empty(); ++i) {
+        const DataNode n = in.Field(root, key);
+        if (!n || !in.List(n, count)) continue;
+        for (size_t i = 0; i < count && in.ok(); ++i) {
             Placement p;
-            if (in.Placement(root[key][i], std::string(key) + "[" + std::to_string(i) + "]", p)) list->push_back(p);
+            if (placement(in.Item(n, i), p)) list->push_back(p);
         }
     }
-    if (in.error.empty() && root.contains("car")) {
+    if (const DataNode car = in.Field(root, "car")) {
         layout.car.model = "Car";
-        const Json& car = root["car"];
-        if (!car.is_object() || !car.contains("position"))
-            in.Fail("car", "an object with a position");
-        else if (in.Vec3(car["position"], "car.position", layout.car.position) && car.contains("yaw"))
-            in.Number(car["yaw"], "car.yaw", layout.car.yaw);
+        if (in.Object(car, "an object with a position")) {
+            in.Vec3(in.Field(car, "position"), layout.car.position);
+            if (auto n = in.Field(car, "yaw")) in.Number(n, layout.car.yaw, -360, 360, "an angle in degrees from -360 to 360");
+        }
     }
-    return done();
+    if (!in.ok()) {
+        error = in.error();
+        return std::nullopt;
+    }
+    return layout;
 }
 
 const HouseLayout::Room* HouseLayout::FindRoom(const std::string& name) const {

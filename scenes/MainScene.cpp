@@ -30,6 +30,7 @@
 #include "packages/character/ThirdPersonController.h"
 #include "packages/minimap/Minimap.h"
 #include "packages/vehicle/Vehicle.h"
+#include "scenes/DataReader.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/House.h"
 #include "scenes/MainMenuScene.h"
@@ -63,102 +64,53 @@ struct LevelData {
 };
 
 // Reads and checks the whole file before anything is built, so a bad file never leaves a half-built scene.
-class LevelReader {
-public:
-    std::string error;
-
-    std::optional<std::vector<LevelData>> Read(const Json& root) {
-        if (!root.is_object() || !root.contains("levels")) {
-            Fail("the top level", "an object with \"levels\"");
-            return std::nullopt;
-        }
-        const Json& levels = root["levels"];
-        if (!levels.is_array() || levels.size() != static_cast<size_t>(game::GameManager::kLevelCount)) {
-            Fail("levels", "a list of exactly 20 levels");
-            return std::nullopt;
-        }
-        std::vector<LevelData> out;
-        for (size_t i = 0; i < levels.size(); ++i) {
-            LevelData level;
-            if (!ReadLevel(levels[i], "levels[" + std::to_string(i) + "]", level)) return std::nullopt;
-            out.push_back(std::move(level));
-        }
-        return out;
-    }
-
-private:
-    bool Fail(const std::string& place, const std::string& expected) {
-        error = DataFileLabel(kStoryLevelsFile) + ": " + place + ": expected " + expected;
-        return false;
-    }
-
-    bool ReadVector(const Json& j, const std::string& place, Vector3& out) {
-        if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
-            Fail(place, "three numbers [x, y, z]");
-            return false;
-        }
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-        return true;
-    }
-
-    bool ReadLevel(const Json& j, const std::string& place, LevelData& level) {
-        if (!j.is_object()) return Fail(place, "an object");
-        const Json* minutes = j.contains("timeMinutes") ? &j["timeMinutes"] : nullptr;
-        if (!minutes || !minutes->is_number_integer() || minutes->get<long long>() < 0 ||
-            minutes->get<long long>() > 600)
-            return Fail(place + ".timeMinutes", "a whole number of minutes from 0 to 600");
-        level.timeMinutes = minutes->get<int>();
-
-        const Json* objectives = j.contains("objectives") ? &j["objectives"] : nullptr;
-        if (!objectives || !objectives->is_array() || objectives->empty())
-            return Fail(place + ".objectives", "a list of at least one objective text");
-        for (size_t k = 0; k < objectives->size(); ++k) {
-            const Json& t = (*objectives)[k];
-            if (!t.is_string() || t.get<std::string>().empty())
-                return Fail(place + ".objectives[" + std::to_string(k) + "]", "a non-empty text");
-            level.objectives.push_back(t.get<std::string>());
-        }
-
-        const Json* steps = j.contains("triggers") ? &j["triggers"] : nullptr;
+std::optional<std::vector<LevelData>> ReadLevels(const Json& top, std::string& error) {
+    DataReader in(kStoryLevelsFile);
+    const DataNode root = in.Root(top);
+    in.Object(root, "an object with \"levels\"");
+    const DataNode list = in.Field(root, "levels");
+    size_t count = 0;
+    in.List(list, count, game::GameManager::kLevelCount, game::GameManager::kLevelCount,
+            "a list of exactly 20 levels");
+    std::vector<LevelData> out;
+    for (size_t i = 0; i < count && in.ok(); ++i) {
+        const DataNode j = in.Item(list, i);
+        LevelData level;
+        in.Object(j);
+        in.Integer(in.Field(j, "timeMinutes"), level.timeMinutes, 0, 600, "a whole number of minutes from 0 to 600");
+        const DataNode objectives = in.Field(j, "objectives");
+        size_t n = 0;
+        in.List(objectives, n, 1, SIZE_MAX, "a list of at least one objective text");
+        for (size_t k = 0; k < n && in.ok(); ++k)
+            in.Text(in.Item(objectives, k), level.objectives.emplace_back());
         // The level is won when the last step's cutscene ends on the last objective: one step per objective.
-        if (!steps || !steps->is_array() || steps->size() != objectives->size())
-            return Fail(place + ".triggers",
-                        "a list of " + std::to_string(objectives->size()) + " steps, one per objective");
-        for (size_t k = 0; k < steps->size(); ++k) {
-            StepData step;
-            if (!ReadStep((*steps)[k], place + ".triggers[" + std::to_string(k) + "]", step)) return false;
-            level.steps.push_back(std::move(step));
+        const DataNode steps = in.Field(j, "triggers");
+        size_t m = 0;
+        in.List(steps, m, n, n, "a list of " + std::to_string(n) + " steps, one per objective");
+        for (size_t k = 0; k < m && in.ok(); ++k) {
+            const DataNode s = in.Item(steps, k);
+            StepData& step = level.steps.emplace_back();
+            in.Object(s);
+            in.Text(in.Field(s, "name"), step.name, "a non-empty name");
+            in.Vec3(in.Field(s, "position"), step.position);
+            if (const DataNode size = in.Field(s, "size")) {
+                in.Vec3(size, step.size);
+                if (in.ok() && (step.size.x <= 0 || step.size.y <= 0 || step.size.z <= 0))
+                    in.Fail(size, "three sizes above 0");
+            }
+            if (const DataNode yaw = in.Field(s, "yaw")) in.Number(yaw, step.yaw, -360, 360, "an angle in degrees");
+            in.Number(in.Field(s, "disableTime"), step.disableTime, 0, 3600, "a number of seconds, 0 or more");
+            if (const DataNode a = in.Field(s, "animationParameter"))
+                in.Text(a, step.animationParameter, "the name of an animation flag");
         }
-        return true;
+        out.push_back(std::move(level));
     }
-
-    bool ReadStep(const Json& j, const std::string& place, StepData& step) {
-        if (!j.is_object()) return Fail(place, "an object");
-        if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
-            return Fail(place + ".name", "a non-empty name");
-        step.name = j["name"].get<std::string>();
-        if (!j.contains("position")) return Fail(place + ".position", "three numbers [x, y, z]");
-        if (!ReadVector(j["position"], place + ".position", step.position)) return false;
-        if (j.contains("size")) {
-            if (!ReadVector(j["size"], place + ".size", step.size)) return false;
-            if (step.size.x <= 0 || step.size.y <= 0 || step.size.z <= 0)
-                return Fail(place + ".size", "three sizes above 0");
-        }
-        if (j.contains("yaw")) {
-            if (!j["yaw"].is_number()) return Fail(place + ".yaw", "an angle in degrees");
-            step.yaw = j["yaw"].get<float>();
-        }
-        if (!j.contains("disableTime") || !j["disableTime"].is_number() || j["disableTime"].get<double>() < 0)
-            return Fail(place + ".disableTime", "a number of seconds, 0 or more");
-        step.disableTime = j["disableTime"].get<float>();
-        if (j.contains("animationParameter")) {
-            if (!j["animationParameter"].is_string())
-                return Fail(place + ".animationParameter", "the name of an animation flag");
-            step.animationParameter = j["animationParameter"].get<std::string>();
-        }
-        return true;
+    if (!in.ok()) {
+        error = in.error();
+        return std::nullopt;
     }
-};
+    return out;
+}
 
 engine::Button* UiButton(const std::string& name, engine::Transform& parent, const std::string& label, Vector2 anchor,
                          Vector2 position, Vector2 size, std::function<void()> onClick) {
@@ -197,11 +149,7 @@ void BuildMainScene() {
     std::string error;
     auto json = ReadDataFile(kStoryLevelsFile, error);
     std::optional<std::vector<LevelData>> levels;
-    if (json) {
-        LevelReader reader;
-        levels = reader.Read(*json);
-        error = reader.error;
-    }
+    if (json) levels = ReadLevels(*json, error);
     if (!levels) {
         engine::Debug::LogError("The story levels cannot be built: " + error);
         return;
