@@ -18,6 +18,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/services/AdShowingScript.h"
 #include "game/services/OnEnableScript.h"
@@ -27,6 +28,7 @@
 #include "game/story/Props.h"
 #include "game/story/Timer.h"
 #include "game/story/TriggerScene.h"
+#include "packages/character/OnScreenStick.h"
 #include "packages/character/ThirdPersonController.h"
 #include "packages/minimap/Minimap.h"
 #include "packages/vehicle/Vehicle.h"
@@ -228,7 +230,14 @@ void BuildMainScene() {
     auto* cashText = UiText("CashText", canvas, "0", 36, {1, 1}, {1, 1}, {-120, -40}, {200, 60});
     auto* taskText = UiElement("TaskText", canvas, {0, 1}, {0, 1}, {260, -60}, {480, 80});
     auto* controls = UiElement("PlayerControls", canvas, {0, 0}, {0, 0}, {160, 160}, {260, 260});
-    UiImage("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    auto* stickBase = UiImage("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    stickBase->color = {0.08f, 0.1f, 0.14f, 0.45f};
+    auto* knob = UiImage("StickKnob", stickBase->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96});
+    knob->color = {0.96f, 0.97f, 1.0f, 0.9f};
+    auto* stick = stickBase->gameObject().AddComponent<packages::character::OnScreenStick>();
+    stick->controller = controller;
+    stick->knob = knob->rectTransform();
+    controller->onScreenStick = stick;
     auto* miniMap = UiImage("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -200}, {220, 220});
     miniMap->gameObject().AddComponent<packages::minimap::MinimapView>()->target = &player->transform();
     controller->playerControls = controls;

@@ -7,11 +7,13 @@
 
 namespace packages::character {
 
+class OnScreenStick;
+
 // Walks the player on the physics world. Needs a Rigidbody and a CapsuleCollider on its object (added in Awake
-// when missing). Input: `stick` (the on-screen stick, x right, y forward, set by a UI stick or a bot) plus WASD and
-// arrow keys; moves relative to `cameraTransform` when set, else to the world axes. The body is dynamic with
-// rotation frozen, so gravity keeps it on the floor and walls stop it; while it is kinematic (a cutscene froze it)
-// the controller does not move it. Sets the Animator's walk flag while moving.
+// when missing). Input: `stick` (x right, y forward, written by the on-screen stick or set directly) plus WASD and
+// arrow keys, which push the same way the stick does (A and D step sideways, they do not turn); moves relative
+// to `cameraTransform` when set, else to the world axes. The body is dynamic with rotation frozen, so gravity keeps
+// it on the floor and walls stop it; while it is kinematic (a cutscene froze it) the controller does not move it. Sets the Animator's walk flag while moving.
 class ThirdPersonController : public engine::Component {
     DV_COMPONENT(ThirdPersonController)
 public:
@@ -24,6 +26,8 @@ public:
     engine::Ref<engine::Transform> cameraTransform;
     // The on-screen controls the game shows and hides; input is read only while it is active (or unset).
     engine::Ref<engine::GameObject> playerControls;
+    // Read before `stick` each frame, so that the stick's touch of this frame moves the player in this frame.
+    engine::Ref<OnScreenStick> onScreenStick;
 
     // The input of this frame after keys, stick and dead zone (length at most 1).
     engine::Vector2 moveInput() const;
@@ -47,7 +51,11 @@ private:
     bool moving_ = false, grounded_ = false;
 };
 
-// Follows a target from behind and above, smoothing its moves; yaw follows the target's facing when `followYaw`.
+// Follows a target from behind and above, smoothing its moves. With `followYaw` the camera keeps a heading of its
+// own that swings round behind the target only while the target walks away from it (within `followCone` degrees
+// of the camera's view): walking sideways or toward the camera leaves the view still. Were it to follow every
+// turn, a sideways push (relative to the camera) would turn the player, then the camera, then the sideways
+// direction, and the player would walk in circles.
 class CameraFollow : public engine::Component {
     DV_COMPONENT(CameraFollow)
 public:
@@ -56,15 +64,22 @@ public:
     engine::Vector3 lookOffset{0, 1.4f, 0};
     float smoothTime = 0.15f;
     bool followYaw = true;
+    float followCone = 35.0f;    // degrees either side of the view
+    float yawFollowSpeed = 90.0f;  // degrees per second at most
 
-    // Places the camera at once (after a teleport).
+    // Places the camera at once behind the target (after a teleport).
     void Snap();
+    float heading() const { return yaw_; }
     static void Reflect(engine::Reflector<CameraFollow>& r);
     void LateUpdate() override;
 
 private:
     engine::Vector3 Wanted() const;
+    void FollowHeading();
     engine::Vector3 velocity_{};
+    engine::Vector3 lastTarget_{};
+    float yaw_ = 0;
+    bool placed_ = false;
 };
 
 }  // namespace packages::character
