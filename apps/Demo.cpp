@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/puzzle/bot/PuzzleBot.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/story/bot/StoryBot.h"
 #include "packages/ads/AdService.h"
 
 namespace apps {
@@ -77,17 +78,25 @@ int RunPuzzleDemo(engine::Engine& e, std::FILE* out, const std::function<bool()>
         std::fprintf(out, "[%7.2f s] %s\n", e.unscaledTime(), what.c_str());
         std::fflush(out);
     };
+    // The puzzle first, then home to the menu and story level 1.
     const std::vector<MenuStep> menu = {{"MainMenu/PlayButton", "tapped Play on the main menu"},
                                         {"CharacterCustomizePanel/PlayButton", "tapped Play in the dress-up shop"},
                                         {"ModeSelection/PuzzleButton", "chose the puzzle mode"},
                                         {"PuzzleLevels/Level1", "chose puzzle level 1"}};
-    size_t menuStep = 0;
+    const std::vector<MenuStep> storyMenu = {
+        {"MainMenu/PlayButton", "tapped Play on the main menu"},
+        {"CharacterCustomizePanel/PlayButton", "tapped Play in the dress-up shop"},
+        {"ModeSelection/StoryButton", "chose the story mode"},
+        {"StoryLevels/Level1", "chose story level 1"}};
+    size_t menuStep = 0, storyStep = 0;
     std::string scene;
     game::PuzzleBot bot([&e](engine::Vector2 p, bool down) {
         e.input().SetPointer(p);
         e.input().SetMouseButton(0, down);
     });
-    bool won = false, collected = false;
+    game::StoryBot storyBot({[&e](const std::vector<engine::Touch>& t) { e.input().SetTouches(t); },
+                             [&e](engine::KeyCode k, bool down) { e.input().SetKey(k, down); }});
+    bool won = false, collected = false, home = false, storyWon = false;
     double wonAt = 0;
 
     if (!e.LoadSceneNow(e.scenes().front().name)) return 1;
@@ -115,13 +124,39 @@ int RunPuzzleDemo(engine::Engine& e, std::FILE* out, const std::function<bool()>
                 wonAt = e.unscaledTimeAsDouble();
                 say("puzzle assembled with " + std::to_string(bot.placed()) + " pieces placed");
             }
-        } else if (won && !collected && e.unscaledTimeAsDouble() > wonAt + 3.0) {
+        } else if (scene == "JigsawPuzzle" && won && !collected && e.unscaledTimeAsDouble() > wonAt + 3.0) {
             if (auto* b = FindButton(e, "WinPanel/CollectButton"); b && Tap(e, *b)) {
                 collected = true;
                 say("collected the reward");
             }
-        } else if (collected) {
+        } else if (scene == "JigsawPuzzle" && collected && !home) {
             e.RunFor(1.2f, kFrame);  // the coin label counts up
+            say("coins now " + std::to_string(engine::PlayerPrefs::GetInt("Cash")));
+            if (auto* b = FindButton(e, "WinPanel/HomeButton"); b && Tap(e, *b)) {
+                home = true;
+                say("went home to the menu");
+                continue;
+            }
+        } else if (scene == "MainMenu" && home && storyStep < storyMenu.size()) {
+            if (auto* b = FindButton(e, storyMenu[storyStep].button); b && Tap(e, *b)) {
+                say(storyMenu[storyStep].say);
+                ++storyStep;
+                continue;
+            }
+        } else if (scene == "MainScene" && !storyWon) {
+            const auto status = storyBot.Tick();
+            if (std::string r = storyBot.TakeReport(); !r.empty()) say(r);
+            if (status == game::StoryBot::Status::Stuck || status == game::StoryBot::Status::Lost) {
+                say(status == game::StoryBot::Status::Lost ? "the story level was lost; giving up"
+                                                           : "the story bot is stuck; giving up");
+                return 1;
+            }
+            if (status == game::StoryBot::Status::Won) {
+                storyWon = true;
+                say("story level 1 won");
+            }
+        } else if (storyWon) {
+            e.RunFor(1.2f, kFrame);
             say("coins now " + std::to_string(engine::PlayerPrefs::GetInt("Cash")) + "; done");
             return 0;
         }

@@ -120,7 +120,7 @@ TEST(ScriptedRunTest, An80MegabyteRequestLineIsRefusedAndTheNextRequestIsServed)
     EXPECT_EQ(game.Wait(), 0);
 }
 
-TEST(ScriptedRunTest, TheHeadlessDemoPlaysPuzzleLevelOneFromTheStartScreen) {
+TEST(ScriptedRunTest, TheHeadlessDemoPlaysPuzzleLevelOneThenStoryLevelOneFromTheStartScreen) {
     dvtest::TempFolder dir;
     dvtest::ChildProcess game({DOVRELLE_EXE, "--headless", "--demo", "--data-dir", dir.path().string()});
     game.CloseInput();
@@ -131,9 +131,11 @@ TEST(ScriptedRunTest, TheHeadlessDemoPlaysPuzzleLevelOneFromTheStartScreen) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines.front().find("scene \"Start\""), std::string::npos) << lines.front();
     for (const char* step : {"scene \"SplashScreen\"", "scene \"MainMenu\"", "chose the puzzle mode",
-                             "scene \"Loading\"", "scene \"JigsawPuzzle\"", "puzzle assembled", "collected the reward"})
+                             "scene \"Loading\"", "scene \"JigsawPuzzle\"", "puzzle assembled", "collected the reward",
+                             "went home to the menu", "chose the story mode", "scene \"MainScene\"",
+                             "pressed the task panel's button", "pressed the hand button", "story level 1 won"})
         EXPECT_TRUE(has(step)) << step;
-    EXPECT_NE(lines.back().find("coins now 500; done"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("coins now 1000; done"), std::string::npos) << lines.back();
     EXPECT_EQ(game.Wait(), 0);
 }
 

@@ -1,0 +1,317 @@
+#include "game/story/bot/StoryBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Mathf.h"
+#include "engine/graphics/Camera.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "game/story/GameManager.h"
+#include "game/story/NavmeshPathDraw.h"
+#include "game/story/Platform.h"
+#include "game/story/Props.h"
+#include "packages/character/OnScreenStick.h"
+#include "packages/character/ThirdPersonController.h"
+#include "packages/vehicle/Vehicle.h"
+
+namespace game {
+
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+constexpr int kStickFinger = 1;
+constexpr int kTapFinger = 2;
+// A corner this close (on the ground) counts as reached; the last one is the goal itself.
+constexpr float kCornerReach = 0.3f;
+// Walking that covers less than this in the check period is walking into something.
+constexpr float kProgressCheck = 1.5f;
+constexpr float kProgressMin = 0.3f;
+constexpr int kMaxDodges = 40;
+// Nothing came of a press (no new objective, the button still there) after this long: press it again.
+constexpr float kRepressAfter = 3.0f;
+
+Vector3 Flat(Vector3 v) {
+    return {v.x, 0, v.z};
+}
+
+packages::character::OnScreenStick* Stick() {
+    for (auto* s : engine::FindObjectsOfType<packages::character::OnScreenStick>())
+        if (s->isActiveAndEnabled()) return s;
+    return nullptr;
+}
+
+// The level's extra buttons for the car, by the names the story canvas gives them.
+GameObject* CarButton() {
+    for (auto* b : engine::FindObjectsOfType<engine::Button>()) {
+        const std::string& n = b->gameObject().name;
+        if ((n == "CarIcon" || n == "CarButton") && b->gameObject().activeInHierarchy()) return &b->gameObject();
+    }
+    return nullptr;
+}
+
+engine::Button* FirstButtonIn(GameObject* panel) {
+    if (!panel) return nullptr;
+    engine::Button* first = nullptr;
+    for (auto* b : panel->GetComponentsInChildren<engine::Button>()) {
+        if (!b->gameObject().activeInHierarchy()) continue;
+        if (b->gameObject().name == "StartButton") return b;
+        if (!first) first = b;
+    }
+    return first;
+}
+}  // namespace
+
+void StoryBot::Say(const std::string& what) {
+    report_ = what;
+}
+
+std::string StoryBot::TakeReport() {
+    return std::exchange(report_, std::string{});
+}
+
+bool StoryBot::Shown(const engine::Ref<GameObject>& o) const {
+    return o && o->activeInHierarchy();
+}
+
+void StoryBot::SetKey(engine::KeyCode k, bool down) {
+    const bool held = std::find(keysDown_.begin(), keysDown_.end(), k) != keysDown_.end();
+    if (held == down) return;
+    if (down)
+        keysDown_.push_back(k);
+    else
+        std::erase(keysDown_, k);
+    if (hands_.key) hands_.key(k, down);
+}
+
+void StoryBot::ReleaseKeys() {
+    for (auto k : std::vector<engine::KeyCode>(keysDown_)) SetKey(k, false);
+}
+
+void StoryBot::LiftStick() {
+    if (finger_ != Finger::Stick) return;
+    engine::Touch t;
+    t.fingerId = fingerId_;
+    t.position = fingerAt_;
+    t.phase = engine::TouchPhase::Ended;
+    if (hands_.touches) hands_.touches({t});
+    finger_ = Finger::None;
+}
+
+void StoryBot::Push(Vector3 dir) {
+    auto* stick = Stick();
+    auto* gm = GameManager::Instance();
+    auto* player = gm ? gm->Player.get() : nullptr;
+    auto* controller = player ? player->GetComponent<packages::character::ThirdPersonController>() : nullptr;
+    if (!stick || !controller) return;
+    // the stick pushes in the view's frame: up the screen is the camera's forward on the ground
+    Vector3 fwd = Vector3::forward();
+    if (auto* cam = controller->cameraTransform.get()) {
+        fwd = Flat(cam->forward());
+        if (fwd.sqrMagnitude() < 1e-4f) fwd = Flat(cam->up());
+        fwd = fwd.normalized();
+    }
+    const Vector3 right = Vector3::Cross(Vector3::up(), fwd);
+    dir = Flat(dir).normalized();
+    Vector2 s{Vector3::Dot(dir, right), Vector3::Dot(dir, fwd)};
+    const Vector2 centre = stick->screenCentre();
+    // a little past the rim: full speed, and the stick clamps it
+    const Vector2 at = centre + s * (stick->screenRadius() * 1.2f);
+    engine::Touch t;
+    t.fingerId = kStickFinger;
+    t.position = finger_ == Finger::Stick ? at : centre;
+    t.phase = finger_ == Finger::Stick ? engine::TouchPhase::Moved : engine::TouchPhase::Began;
+    if (hands_.touches) hands_.touches({t});
+    fingerId_ = kStickFinger;
+    fingerAt_ = t.position;
+    finger_ = Finger::Stick;
+}
+
+bool StoryBot::Press(GameObject* button, const std::string& what) {
+    auto* rt = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rt) return false;
+    const Vector2 c = rt->screenRect().center();
+    const auto& e = engine::Engine::current();
+    if (c.x < 0 || c.y < 0 || c.x >= static_cast<float>(e.screenWidth) || c.y >= static_cast<float>(e.screenHeight))
+        return false;
+    engine::Graphic* top = engine::EventSystem::RaycastTop(c);
+    if (!top || !top->transform().IsChildOf(&button->transform())) return false;
+    auto* gm = GameManager::Instance();
+    engine::Touch t;
+    t.fingerId = kTapFinger;
+    t.position = c;
+    t.phase = engine::TouchPhase::Began;
+    if (hands_.touches) hands_.touches({t});
+    finger_ = Finger::Tap;
+    fingerId_ = kTapFinger;
+    fingerAt_ = c;
+    lastPressed_ = button;
+    lastPressTime_ = engine::Time::unscaledTime();
+    lastPressText_ = gm ? gm->textCount : -1;
+    lastPressedHidden_ = false;
+    ++presses_;
+    Say("pressed " + what);
+    return true;
+}
+
+bool StoryBot::NextCorner(GameManager& gm, Vector3 from, Vector3& corner) {
+    auto* draw = gm.navPathDraw.get();
+    engine::Transform* dest = draw ? draw->destination.get() : nullptr;
+    std::vector<Vector3> path;
+    if (dest && dest->gameObject().activeInHierarchy() && draw->corners.size() >= 2) {
+        path = draw->corners;
+    } else {
+        // the drawn path is not up yet (or leads to a finished step): head for the marker the minimap shows
+        GameObject* marker = nullptr;
+        for (auto* go : platform::ActiveMarkerObjects()) marker = go;
+        if (!marker) return false;
+        path = platform::CalculatePath(from, marker->transform().position());
+        if (path.empty()) path = {from, marker->transform().position()};
+    }
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (Flat(path[i] - from).magnitude() > kCornerReach) {
+            corner = path[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StoryBot::Drive(GameManager& gm) {
+    packages::vehicle::VehicleEntry* entry = nullptr;
+    for (auto* v : engine::FindObjectsOfType<packages::vehicle::VehicleEntry>())
+        if (v->inside()) entry = v;
+    if (!entry) {
+        ReleaseKeys();
+        return false;
+    }
+    GameObject* marker = nullptr;
+    for (auto* go : platform::ActiveMarkerObjects()) marker = go;
+    auto& car = entry->transform();
+    if (!marker) {
+        ReleaseKeys();
+        SetKey(engine::KeyCode::S, true);  // hold still until there is somewhere to go
+        return true;
+    }
+    Vector3 to = Flat(marker->transform().position() - car.position());
+    const float turn = engine::Mathf::DeltaAngle(car.eulerAngles().y, std::atan2(to.x, to.z) * engine::Mathf::Rad2Deg);
+    SetKey(engine::KeyCode::D, turn > 4);
+    SetKey(engine::KeyCode::A, turn < -4);
+    const bool far = to.magnitude() > 2.0f;
+    SetKey(engine::KeyCode::W, far);
+    SetKey(engine::KeyCode::S, !far);
+    (void)gm;
+    return true;
+}
+
+StoryBot::Status StoryBot::Tick() {
+    auto* gm = GameManager::Instance();
+    if (!gm) return Status::Waiting;
+    // a tap lasts one frame; its finger lifts before anything else happens
+    if (finger_ == Finger::Tap) {
+        engine::Touch t;
+        t.fingerId = fingerId_;
+        t.position = fingerAt_;
+        t.phase = engine::TouchPhase::Ended;
+        if (hands_.touches) hands_.touches({t});
+        finger_ = Finger::None;
+        return Status::Playing;
+    }
+    if (Shown(gm->youWinPanel) || Shown(gm->youLosePanel)) {
+        LiftStick();
+        ReleaseKeys();
+        return Shown(gm->youWinPanel) ? Status::Won : Status::Lost;
+    }
+    const float now = engine::Time::unscaledTime();
+    if (lastPressed_ && !lastPressed_->activeInHierarchy()) lastPressedHidden_ = true;
+    auto mayPress = [&](GameObject* b) {
+        if (!b || !b->activeInHierarchy()) return false;
+        if (b != lastPressed_.get() || lastPressedHidden_) return true;
+        return now - lastPressTime_ > kRepressAfter && gm->textCount == lastPressText_;
+    };
+    // Buttons are pressed with the stick let go, as a thumb leaves the stick to press one.
+    auto pressWhenFree = [&](GameObject* b, const std::string& what) {
+        if (finger_ == Finger::Stick) {
+            LiftStick();
+            return true;
+        }
+        return Press(b, what);
+    };
+
+    if (Shown(gm->ObjectivePanel)) {
+        if (auto* b = FirstButtonIn(gm->ObjectivePanel.get());
+            b && mayPress(&b->gameObject()) && pressWhenFree(&b->gameObject(), "the task panel's button"))
+            return Status::Playing;
+        return Status::Waiting;
+    }
+    for (const auto& cover : {gm->pausePanel, gm->adLoadingPanel, gm->adLoadingPanelForPause,
+                              gm->adLoadingPanelForNavigation, gm->adLoadingPanelForReward, gm->rewardPanel})
+        if (Shown(cover)) {
+            LiftStick();
+            return Status::Waiting;
+        }
+    if (Drive(*gm)) return Status::Playing;
+
+    GameObject* player = gm->Player.get();
+    if (!player || !player->activeInHierarchy() || !Shown(gm->playerControls)) {
+        // a cutscene has the player: hands off until it gives the controls back
+        LiftStick();
+        return Status::Waiting;
+    }
+    if (GameObject* hand = gm->handIcon.get(); mayPress(hand)) {
+        if (pressWhenFree(hand, "the hand button")) return Status::Playing;
+    }
+    if (GameObject* car = CarButton(); mayPress(car)) {
+        if (pressWhenFree(car, "the car button")) return Status::Playing;
+    }
+    auto* script = player->GetComponent<PlayerScript>();
+    if (GameObject* door = script ? script->doorIcon.get() : nullptr; mayPress(door)) {
+        GameObject* seen = script->rayDetectObject();
+        auto* opener = seen ? seen->GetComponentInParent<DoorOpener>() : nullptr;
+        if (opener && !opener->opendoor && pressWhenFree(door, "the door button")) return Status::Playing;
+    }
+
+    const Vector3 at = player->transform().position();
+    if (now < dodgeUntil_) {
+        Push(dodge_);
+        return Status::Playing;
+    }
+    Vector3 corner;
+    if (!NextCorner(*gm, at, corner)) {
+        LiftStick();
+        checkTime_ = now;
+        checkFrom_ = at;
+        return Status::Waiting;
+    }
+    if (finger_ != Finger::Stick) {
+        checkTime_ = now;
+        checkFrom_ = at;
+    } else if (now - checkTime_ > kProgressCheck) {
+        if (Flat(at - checkFrom_).magnitude() < kProgressMin) {
+            // walked into something the path does not know (a closed door, a chair): back off to one side
+            if (++dodges_ > kMaxDodges) {
+                LiftStick();
+                Say("stuck at " + std::to_string(at.x) + ", " + std::to_string(at.z));
+                return Status::Stuck;
+            }
+            const Vector3 ahead = Flat(corner - at).normalized();
+            const Vector3 side = Vector3::Cross(Vector3::up(), ahead) * ((dodges_ % 2) ? 1.0f : -1.0f);
+            dodge_ = side - ahead * 0.5f;
+            dodgeUntil_ = now + 0.5f;
+            Say("walked into something; stepping aside");
+        }
+        checkTime_ = now;
+        checkFrom_ = at;
+    }
+    Push(corner - at);
+    return Status::Playing;
+}
+
+}  // namespace game
