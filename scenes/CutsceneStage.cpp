@@ -1,0 +1,92 @@
+#include "scenes/CutsceneStage.h"
+
+#include "engine/graphics/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/story/Props.h"
+#include "game/story/TriggerScene.h"
+#include "game/story/timeline/CutsceneDirector.h"
+#include "game/ui/SimpleDialog.h"
+#include "game/ui/TypewriterSimple.h"
+#include "scenes/FlowScenes.h"
+
+namespace scenes {
+
+CutsceneStage CutsceneStage::Build(engine::Transform& canvas) {
+    CutsceneStage s;
+    s.timeManager = engine::GameObject::Create("TimeManager")->AddComponent<game::TimeManager>();
+
+    auto* box = UiImage("CutsceneDialog", canvas, {0.5f, 0}, {0.5f, 0}, {0, 130}, {1000, 200});
+    box->color = {0.08f, 0.1f, 0.16f, 0.88f};
+    s.dialogWindow = &box->gameObject();
+    s.speaker = UiText("CutsceneSpeaker", box->transform(), "", 30, {0, 1}, {0, 1}, {160, -30}, {280, 44});
+    s.speaker->color = {1.0f, 0.82f, 0.3f, 1};
+    s.speaker->alignment = engine::TextAnchor::MiddleLeft;
+    s.text = UiText("CutsceneText", box->transform(), "", 34, {0, 0}, {1, 1}, {0, -18}, {-60, -70});
+    s.text->alignment = engine::TextAnchor::UpperLeft;
+    s.typewriter = s.text->gameObject().AddComponent<game::TypewriterSimple>();
+    s.typewriter->typingSpeed = 0.04f;
+    // Typed line by line by the directors; its own start would type the text once more over them.
+    s.typewriter->displayText = s.text;
+    s.typewriter->SetEnabled(false);
+    s.dialogWindow->SetActive(false);
+    return s;
+}
+
+game::CutsceneDirector* CutsceneStage::Wire(game::TriggerScene& trigger, game::Timeline timeline, const Finder& find,
+                                            const std::string& place, std::string& error) const {
+    auto bind = [&](const std::string& name, engine::Ref<engine::GameObject>& ref) {
+        auto* go = find ? find(name) : nullptr;
+        if (!go) {
+            error = place + ": the cutscene names \"" + name + "\", which the scene does not have";
+            return false;
+        }
+        ref = go;
+        return true;
+    };
+    for (auto& cue : timeline.cues) {
+        if (!bind(cue.object, cue.objectRef)) return nullptr;
+        if (cue.kind == game::Timeline::Cue::Kind::Hand && !bind(cue.target, cue.targetRef)) return nullptr;
+    }
+
+    auto* pd = engine::GameObject::Create(trigger.gameObject().name + "CineCamera", &trigger.transform());
+    pd->SetActive(false);  // shown by the trigger's start, which plays it
+    auto* cam = pd->AddComponent<engine::Camera>();
+    cam->clearFlags = engine::CameraClearFlags::Skybox;
+    cam->depth = 10;  // after the gameplay camera, so its picture is the one on screen
+    auto* dialog = pd->AddComponent<game::SimpleDialog>();
+    dialog->messageWindow = dialogWindow;
+    dialog->messageText = text;
+    dialog->SetEnabled(false);
+    auto* director = pd->AddComponent<game::CutsceneDirector>();
+    director->timeline = std::move(timeline);
+    director->cineCamera = cam;
+    director->dialog = dialog;
+    director->typewriter = typewriter;
+    director->speakerText = speaker;
+    director->timeManager = timeManager;
+
+    auto* starter = trigger.gameObject().AddComponent<game::TimelineTesting>();
+    starter->TAS = trigger.gameObject().name;
+    starter->PD = pd;
+    trigger.cineCamera = pd;
+    trigger.disableTime = director->timeline.TriggerTime();
+    return director;
+}
+
+engine::GameObject* CutsceneStage::FindUnder(const std::vector<engine::GameObject*>& roots, const std::string& name) {
+    std::vector<engine::Transform*> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        if (*it) stack.push_back(&(*it)->transform());
+    while (!stack.empty()) {
+        engine::Transform* t = stack.back();
+        stack.pop_back();
+        if (t->gameObject().name == name) return &t->gameObject();
+        for (int i = t->childCount() - 1; i >= 0; --i) stack.push_back(t->GetChild(i));
+    }
+    return nullptr;
+}
+
+}  // namespace scenes
