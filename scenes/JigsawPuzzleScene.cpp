@@ -228,6 +228,8 @@ struct PuzzleHud {
     engine::Toggle* sound = nullptr;
     GameObject* pausePanel = nullptr;
     GameObject* winPanel = nullptr;
+    GameObject* nextButton = nullptr;
+    GameObject* allDone = nullptr;
     GameObject* losePanel = nullptr;
     GameObject* rewardPanel = nullptr;
     GameObject* adPanel = nullptr;
@@ -312,6 +314,11 @@ PuzzleHud BuildHud() {
     OnClick(next, [] {
         if (auto* m = game::GameManagerPuzzle::Instance()) m->nextFunc();
     });
+    hud.nextButton = &next->gameObject();
+    hud.allDone = &UiText("AllDoneLabel", win, "Every puzzle done!", 40, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -140},
+                          {600, 100})
+                       ->gameObject();
+    hud.allDone->SetActive(false);
     // Not a dead end: the same picture again (its saved pieces cleared first), or back to the menu.
     OnClick(UiButton("ReplayButton", win, "Play again", {0.5f, 0.5f}, {0, -280}, {360, 100}, blue),
             OnCurrent([](game::GameController& gc) { gc.RestartPuzzle(); }));
@@ -607,6 +614,8 @@ void BuildJigsawPuzzleScene() {
     manager->rewardPanelForHint = hud.rewardPanel;
     manager->handPointer = hud.handPointer;
     manager->winPanel = hud.winPanel;
+    manager->nextButton = hud.nextButton;
+    manager->allDoneLabel = hud.allDone;
     for (const char* name : {"ParticlesLeft", "ParticlesRight"}) {
         auto* p = engine::GameObject::Create(name);
         p->transform().SetPosition({name[9] == 'L' ? -3.0f : 3.0f, -4, -1});

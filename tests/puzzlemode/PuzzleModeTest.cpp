@@ -66,6 +66,21 @@ struct PuzzleMode : dvtest::PuzzleScreenFixture<7> {
         for (auto& p : puzzle().pieces) out.push_back(p->transform->position());
         return out;
     }
+    engine::Vector2 CentreOf(const std::string& path) {
+        auto* go = engine::GameObject::Find(path);
+        EXPECT_NE(go, nullptr) << path;
+        if (!go) return {};
+        const engine::Rect r = go->GetComponent<engine::RectTransform>()->screenRect();
+        return r.center();
+    }
+    // A press and release at a screen point, one frame each, through the same input a player's finger uses.
+    void Tap(engine::Vector2 at) {
+        engine.input().SetPointer(at);
+        engine.input().SetMouseButton(0, true);
+        engine.Frame(kFrame);
+        engine.input().SetMouseButton(0, false);
+        engine.Frame(kFrame);
+    }
     std::vector<std::string> Events() {
         std::vector<std::string> names;
         for (const auto& e : packages::analytics::AnalyticsService::Instance().events()) names.push_back(e.name);
@@ -324,6 +339,66 @@ TEST_F(PuzzleMode, TheWinPanelOffersTheSamePictureAgainAndTheWayHome) {
     EXPECT_TRUE(PlayerPrefs::GetString(puzzle().puzzleName()).empty());
     EXPECT_EQ(puzzle().remainingPieces(), static_cast<int>(puzzle().pieces.size()));
     EXPECT_FALSE(controller().gameFinished);
+}
+
+// Winning the last level at the frontier leaves nothing new for Next: the panel says so instead of offering the
+// same puzzle again, and the button's handler leads to the menu. Any other win offers the next puzzle.
+TEST_F(PuzzleMode, AfterTheLastLevelNextNeverReplaysIt) {
+    struct Case {
+        int level;
+        bool nextOffered;
+    };
+    for (Case c : {Case{0, true}, Case{19, false}}) {
+        SCOPED_TRACE(c.level);
+        PlayerPrefs::DeleteAll();
+        Play(c.level);
+        engine.RunFor(2.5f, kFrame);
+        puzzle().ReturnAll(0);
+        engine.RunFor(3.0f, kFrame);
+        ASSERT_TRUE(Shown("Canvas/WinPanel"));
+        EXPECT_EQ(Shown("Canvas/WinPanel/NextButton"), c.nextOffered);
+        EXPECT_EQ(Shown("Canvas/WinPanel/AllDoneLabel"), !c.nextOffered);
+        game::GameManagerPuzzle::Instance()->nextFunc();
+        engine.Frames(2, kFrame);
+        EXPECT_EQ(engine.activeScene().name, c.nextOffered ? "JigsawPuzzle" : "MainMenu");
+        if (c.nextOffered) {
+            EXPECT_EQ(game::GameManagerPuzzle::Instance()->currentLevel, c.level + 1);
+        }
+        game::GameManagerPuzzle::ClearNextPuzzle();
+    }
+}
+
+// The tap that closes a dialog is no first half of a double tap: a tap on the table right after it leaves the
+// view as it was. Two taps on the table still zoom.
+TEST_F(PuzzleMode, ATapRightAfterADialogClosesDoesNotZoom) {
+    struct Case {
+        const char* dialog;
+        std::function<void(PuzzleMode&)> open;
+        const char* closeButton;
+    };
+    const Case cases[] = {
+        {"pause", [](PuzzleMode& t) { t.Click("Canvas/TopBar/PauseButton"); }, "Canvas/PausePanel/ResumeButton"},
+        {"reward offer", [](PuzzleMode&) { game::GameManagerPuzzle::Instance()->rewardPanelHintFunc(); },
+         "Canvas/RewardPanelForHint/CloseButton"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        PlayerPrefs::DeleteAll();
+        Play(0);
+        engine.RunFor(3.0f, kFrame);  // the pieces have left the picture: its middle is bare table
+        auto* cam = controller().gameCamera.get();
+        const float size = cam->orthographicSize;
+        const Vector3 mid = cam->WorldToScreenPoint(puzzle().puzzleBounds.center);
+        c.open(*this);
+        engine.Frame(kFrame);
+        Tap(CentreOf(c.closeButton));
+        ASSERT_FALSE(Shown(c.closeButton)) << "the dialog closed";
+        Tap({mid.x, mid.y});
+        engine.Frame(kFrame);
+        EXPECT_FLOAT_EQ(cam->orthographicSize, size);
+        Tap({mid.x, mid.y});
+        EXPECT_NE(cam->orthographicSize, size) << "a double tap on the table zooms";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Reflection.h"
+#include "engine/ui/EventSystem.h"
 
 namespace game {
 
@@ -76,13 +77,19 @@ void CameraController::LateUpdate() {
     if (!cam) return;
     engine::Transform& ct = cam->transform();
     const Vector3 none{0, 0, 1};
+    if (Input::GetMouseButtonDown(0)) pressOnUi_ = engine::EventSystem::IsPointerOverGameObject();
+    const bool released = Input::GetMouseButtonUp(0);
+    const bool pressOnUi = pressOnUi_;
+    if (released) pressOnUi_ = false;
 
     if (!disablePanning && Input::touchCount() <= 1) {
         inMovement = false;
         if (Input::GetMouseButtonDown(0) || oldPointerPosition == none) oldPointerPosition = PointerWorld();
         if (Input::GetMouseButton(0)) {
+            // A press that began on the interface holds the pointer too (no piece is picked up under it), but the
+            // view stays put.
             inMovement = true;
-            deltaPosition = oldPointerPosition - PointerWorld();
+            deltaPosition = pressOnUi ? Vector3{} : oldPointerPosition - PointerWorld();
             if (std::fabs(deltaPosition.x) > 0.001f || std::fabs(deltaPosition.y) > 0.001f) {
                 Vector3 p = ct.position();
                 ct.SetPosition(ClampToPanLimits({p.x + deltaPosition.x, p.y + deltaPosition.y, p.z}));
@@ -99,7 +106,7 @@ void CameraController::LateUpdate() {
             float previous = (q0 - q1).magnitude(), current = (t0.position - t1.position).magnitude();
             cam->orthographicSize += (previous - current) * zoomSpeed / 100.0f;
         }
-        if (doubleClickZooming && Input::GetMouseButtonUp(0) && engine::Time::timeScale() > 0) {
+        if (doubleClickZooming && released && !pressOnUi && engine::Time::timeScale() > 0) {
             float now = engine::Time::time();
             if (doubleClickDelay > now) {
                 if (cam->orthographicSize < initialZoom) {

@@ -38,6 +38,9 @@ public:
     static void Reflect(engine::Reflector<CameraController>& r);
 
 private:
+    // The press under way began on the user interface (a dialog's button, a slider): it neither drags the view nor
+    // counts as the first click of a double click, so the tap right after a dialog closes does not zoom.
+    bool pressOnUi_ = false;
     engine::Vector3 PointerWorld() const;
     engine::Vector3 ClampToPanLimits(engine::Vector3 p) const;
 };

@@ -54,6 +54,8 @@ void GameManagerPuzzle::Reflect(engine::Reflector<GameManagerPuzzle>& r) {
         .field("backgroundMusic", &GameManagerPuzzle::backgroundMusic)
         .field("winSound", &GameManagerPuzzle::winSound)
         .field("winPanel", &GameManagerPuzzle::winPanel)
+        .field("nextButton", &GameManagerPuzzle::nextButton)
+        .field("allDoneLabel", &GameManagerPuzzle::allDoneLabel)
         .method("youWinFunc", &GameManagerPuzzle::youWinFunc)
         .method("showAD", &GameManagerPuzzle::showAD)
         .method("showAdPause", &GameManagerPuzzle::showAdPause)
@@ -124,6 +126,19 @@ void GameManagerPuzzle::youWinFunc() {
     int progress = PlayerPrefs::GetInt("LevelCompletedPuzzle");
     if (currentLevel == progress && currentLevel < kLastLevel)
         PlayerPrefs::SetInt("LevelCompletedPuzzle", progress + 1);
+    ShowNextOrAllDone();
+}
+
+int GameManagerPuzzle::NextPuzzleLevel() const {
+    // Progress stops at the last level, so winning it there leaves the button pointing at the puzzle just won.
+    const int next = PlayerPrefs::GetInt("LevelCompletedPuzzle");
+    return next == currentLevel && currentLevel >= kLastLevel ? -1 : next;
+}
+
+void GameManagerPuzzle::ShowNextOrAllDone() {
+    const bool hasNext = NextPuzzleLevel() >= 0;
+    if (auto* b = nextButton.get()) b->SetActive(hasNext);
+    if (auto* l = allDoneLabel.get()) l->SetActive(!hasNext);
 }
 
 bool GameManagerPuzzle::PlaysItsOwnPuzzle() const {
@@ -147,6 +162,13 @@ void GameManagerPuzzle::nextFunc() {
     // The puzzle being left keeps what the player did, as it does on a quit.
     if (auto* gc = CurrentController()) gc->SaveAndFlush();
     destroyBannerView();
+    if (NextPuzzleLevel() < 0) {
+        // Past the last puzzle there is nothing new to play: back to the menu rather than the same puzzle again.
+        Debug::Log("Every puzzle level is done; the next-puzzle button leads to the menu.");
+        engine::Time::SetTimeScale(1);
+        engine::SceneManager::LoadScene("MainMenu");
+        return;
+    }
     nextPuzzleNew = true;
     engine::Time::SetTimeScale(1);
     engine::SceneManager::LoadScene("JigsawPuzzle");

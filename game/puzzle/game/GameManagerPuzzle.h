@@ -43,6 +43,9 @@ public:
     engine::Ref<engine::AudioSource> backgroundMusic;
     engine::Ref<engine::AudioSource> winSound;
     engine::Ref<engine::GameObject> winPanel;
+    // The win panel's next-puzzle button and the line that stands in for it once every puzzle is done.
+    engine::Ref<engine::GameObject> nextButton;
+    engine::Ref<engine::GameObject> allDoneLabel;
 
     static void ClearNextPuzzle() { nextPuzzleNew = false; }
     // Back to launch values (tests only).
@@ -68,6 +71,9 @@ public:
     void startParticle();
     void destroyBannerView();
     void handPointerOnFunc();
+    // The level the next-puzzle button leads to, or -1 when it would only replay the puzzle just won (the last
+    // level won at the frontier).
+    int NextPuzzleLevel() const;
 
     static void Reflect(engine::Reflector<GameManagerPuzzle>& r);
 
@@ -80,6 +86,7 @@ private:
     GameController* CurrentController() const;
     int ShownCash() const;
     void GrantHints();
+    void ShowNextOrAllDone();
 };
 
 }  // namespace game
