@@ -112,9 +112,8 @@ void AdCard::Draw(GlRenderer& r) const {
                  : *shown_ == AdKind::AppOpen ? Color{0.45f, 0.72f, 0.95f, 1}
                                               : Color{0.6f, 0.85f, 0.6f, 1};
     r.FillRect(card, face);
-    const char* title = *shown_ == AdKind::Rewarded  ? "Rewarded video"
-                        : *shown_ == AdKind::AppOpen ? "Welcome back"
-                                                     : "Advertisement";
+    // The app-open card greets no one: it can be the very first thing a new player sees.
+    const char* title = *shown_ == AdKind::Rewarded ? "Rewarded video" : "Advertisement";
     r.DrawLabel(std::string("<b>") + title + "</b>", {card.x, card.center().y, card.width, card.height * 0.4f}, 44 * u,
                 ink);
     std::string line = *shown_ == AdKind::Rewarded

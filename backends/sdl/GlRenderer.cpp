@@ -994,7 +994,7 @@ void GlRenderer::DrawUi(const engine::FrameDescription& f) {
 void GlRenderer::DrawText(const engine::TextRun& t) {
     if (t.text.empty() || t.color.a <= 0) return;
     Rect r = t.rect;
-    const TextLayout& layout = text_.Layout(t.text, t.rich, t.fontSize, t.scale, r.width);
+    const TextLayout& layout = text_.Layout(t.text, t.rich, t.fontSize, t.scale, r.width, t.font);
     if (layout.quads.empty()) return;
     int a = static_cast<int>(t.alignment);
     int col = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower

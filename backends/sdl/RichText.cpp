@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/ui/Icon.h"
+
 namespace backends::sdl {
 
 namespace {
@@ -156,6 +158,13 @@ std::vector<TextRun> ParseRichText(const std::string& text, bool rich, engine::C
                     } else {
                         known = false;
                     }
+                } else if (name == "icon" && !closing && engine::IconNamed(value)) {
+                    flush();
+                    TextRun r = current();
+                    r.text = engine::IconText(*engine::IconNamed(value));
+                    r.icon = true;
+                    r.bold = r.italic = false;
+                    runs.push_back(std::move(r));
                 } else if (name == "size") {
                     char* end = nullptr;
                     float s = closing ? 0 : std::strtof(value.c_str(), &end);

@@ -8,6 +8,7 @@
 
 #include "backends/sdl/GlFunctions.h"
 #include "backends/sdl/RichText.h"
+#include "engine/core/Debug.h"
 
 namespace backends::sdl {
 
@@ -41,6 +42,12 @@ bool TextRenderer::Open(const std::filesystem::path& dir, std::string& error) {
         regularPath_.clear();
         return false;
     }
+    if (auto icons = dir / "Icons.ttf"; std::filesystem::is_regular_file(icons, ec)) {
+        iconPath_ = icons.string();
+        if (!Font(16, false, false, true)) iconPath_.clear();
+    }
+    if (iconPath_.empty())
+        engine::Debug::LogWarning("The icon font Icons.ttf could not be read from the fonts folder; icons show as boxes.");
     return true;
 }
 
@@ -51,20 +58,23 @@ void TextRenderer::Close() {
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);
     fonts_.clear();
     regularPath_.clear();
+    iconPath_.clear();
     if (ttfStarted_) TTF_Quit();
     ttfStarted_ = false;
 }
 
-TTF_Font* TextRenderer::Font(int px, bool bold, bool italic) {
+TTF_Font* TextRenderer::Font(int px, bool bold, bool italic, bool icon) {
     px = std::clamp(px, 1, kMaxPixels);
-    auto key = std::make_tuple(px, bold, italic);
+    if (icon && iconPath_.empty()) icon = false;
+    if (icon) bold = italic = false;
+    auto key = std::make_tuple(px, bold, italic, icon);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (fonts_.size() >= kMaxFonts) {
         // Sizes that come and go (an animated label) must not keep every face open; layouts keep only textures.
         for (auto& [k, f] : fonts_) TTF_CloseFont(f);
         fonts_.clear();
     }
-    TTF_Font* f = TTF_OpenFont(bold ? boldPath_.c_str() : regularPath_.c_str(), px);
+    TTF_Font* f = TTF_OpenFont(icon ? iconPath_.c_str() : bold ? boldPath_.c_str() : regularPath_.c_str(), px);
     if (!f) return nullptr;
     if (italic) TTF_SetFontStyle(f, TTF_STYLE_ITALIC);
     fonts_[key] = f;
@@ -96,13 +106,13 @@ unsigned TextRenderer::Render(TTF_Font* font, const std::string& text, int& w, i
 }
 
 const TextLayout& TextRenderer::Layout(const std::string& text, bool rich, float fontSize, float scale,
-                                       float wrapWidth) {
+                                       float wrapWidth, engine::TextFont font) {
     std::string key = text;
     key += '\x1f';
-    key += std::to_string(rich) + ':' + std::to_string(std::lround(fontSize * scale * 4)) + ':' +
+    key += std::to_string(static_cast<int>(font)) + ':' + std::to_string(rich) + ':' + std::to_string(std::lround(fontSize * scale * 4)) + ':' +
            std::to_string(std::lround(wrapWidth));
     auto it = layouts_.find(key);
-    if (it == layouts_.end()) it = layouts_.emplace(key, Entry{Build(text, rich, fontSize, scale, wrapWidth), 0}).first;
+    if (it == layouts_.end()) it = layouts_.emplace(key, Entry{Build(text, rich, fontSize, scale, wrapWidth, font), 0}).first;
     it->second.lastUsed = frame_;
     return it->second.layout;
 }
@@ -120,10 +130,13 @@ void TextRenderer::EndFrame() {
     }
 }
 
-TextLayout TextRenderer::Build(const std::string& text, bool rich, float fontSize, float scale, float wrapWidth) {
+TextLayout TextRenderer::Build(const std::string& text, bool rich, float fontSize, float scale, float wrapWidth,
+                               engine::TextFont font) {
     TextLayout out;
     if (!isOpen()) return out;
     auto runs = ParseRichText(text, rich, engine::Color::white(), fontSize);
+    if (font == engine::TextFont::Icons)
+        for (auto& r : runs) r.icon = true;
 
     struct Piece {
         std::string text;
@@ -134,7 +147,7 @@ TextLayout TextRenderer::Build(const std::string& text, bool rich, float fontSiz
     std::vector<int> lineWidth(1, 0);
     std::vector<bool> wrapped(1, false);
     auto fontOf = [&](const TextRun& r) {
-        return Font(static_cast<int>(std::lround(r.size * scale)), r.bold, r.italic);
+        return Font(static_cast<int>(std::lround(r.size * scale)), r.bold, r.italic, r.icon);
     };
     for (size_t ri = 0; ri < runs.size(); ++ri) {
         const TextRun& r = runs[ri];

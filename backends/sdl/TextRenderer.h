@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/ui/Text.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -28,7 +29,7 @@ struct TextLayout {
     float height = 0;
 };
 
-// Text through SDL2_ttf with the shipped font. Layouts are kept while they are used and dropped a few seconds
+// Text through SDL2_ttf with the shipped fonts: the text face and, when present, the icon face (Icons.ttf). Layouts are kept while they are used and dropped a few seconds
 // after their label stops asking for them.
 class TextRenderer {
 public:
@@ -37,24 +38,29 @@ public:
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    // Loads the regular and bold faces from `fontsDir`. False, with the reason, when the font is missing.
+    // Loads the regular and bold faces from `fontsDir`. False, with the reason, when the font is missing. A missing
+    // icon font is not fatal: icons are then drawn in the text face (as empty boxes) and the reason is logged.
     bool Open(const std::filesystem::path& fontsDir, std::string& error);
     void Close();
     bool isOpen() const { return !regularPath_.empty(); }
 
     // `pixelScale` turns sizes in the text (canvas units) into pixels; `wrapWidth` <= 0 never wraps.
-    const TextLayout& Layout(const std::string& text, bool richText, float fontSize, float pixelScale, float wrapWidth);
+    // A label in TextFont::Icons draws every run in the icon face.
+    const TextLayout& Layout(const std::string& text, bool richText, float fontSize, float pixelScale, float wrapWidth,
+                             engine::TextFont font = engine::TextFont::Sans);
+    bool hasIcons() const { return !iconPath_.empty(); }
     // Drops what has not been used for a while; call once a frame.
     void EndFrame();
     size_t cachedLayouts() const { return layouts_.size(); }
 
 private:
-    TTF_Font* Font(int pixels, bool bold, bool italic);
-    TextLayout Build(const std::string& text, bool richText, float fontSize, float pixelScale, float wrapWidth);
+    TTF_Font* Font(int pixels, bool bold, bool italic, bool icon = false);
+    TextLayout Build(const std::string& text, bool richText, float fontSize, float pixelScale, float wrapWidth,
+                     engine::TextFont font);
     unsigned Render(TTF_Font* font, const std::string& text, int& w, int& h);
 
-    std::string regularPath_, boldPath_;
-    std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;
+    std::string regularPath_, boldPath_, iconPath_;
+    std::map<std::tuple<int, bool, bool, bool>, TTF_Font*> fonts_;
     struct Entry {
         TextLayout layout;
         uint64_t lastUsed = 0;

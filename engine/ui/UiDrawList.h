@@ -40,6 +40,7 @@ struct TextRun {
     float scale = 1.0f;   // canvas scale to screen pixels
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool rich = true;
+    TextFont font = TextFont::Sans;
     Color color = Color::white();
 };
 

@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Icon.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -69,7 +70,9 @@ std::string Text::plainText() const {
             std::string tag = close == std::string::npos ? "" : text.substr(i + 1, close - i - 1);
             std::string bare = tag.empty() ? "" : (tag[0] == '/' ? tag.substr(1) : tag);
             bare = bare.substr(0, bare.find('='));
-            if (bare == "b" || bare == "i" || bare == "color" || bare == "size" || bare == "br") {
+            // an inline icon is a picture, not a word
+            const bool icon = bare == "icon" && tag[0] != '/' && IconNamed(tag.substr(tag.find('=') + 1));
+            if (bare == "b" || bare == "i" || bare == "color" || bare == "size" || bare == "br" || icon) {
                 if (bare == "br") out += '\n';
                 i = close;
                 continue;

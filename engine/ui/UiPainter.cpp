@@ -194,6 +194,7 @@ void UiPainter::DrawText(Walk& w, const Text& t) {
     run.scale = canvas ? canvas->scaleFactor() : 1.0f;
     run.alignment = t.alignment;
     run.rich = t.richText;
+    run.font = t.font;
     run.color = t.color;
     UiCommand cmd;
     cmd.type = UiCommand::Text;

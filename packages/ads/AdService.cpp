@@ -71,6 +71,8 @@ void AdService::ResetForTests() {
     s.shown_.reset();
     s.autoClose_ = AutoClose::Off;
     s.autoCloseFrames_ = 1;
+    s.interstitialInterval_ = kDefaultInterstitialInterval;
+    s.lastFullScreenAt_.reset();
     s.onScreenChanged.RemoveAllListeners();
 }
 
@@ -84,6 +86,33 @@ void AdService::RunOnMainThread(std::function<void()> fn) {
 }
 
 void AdService::Changed() { onScreenChanged.Invoke(); }
+
+double AdService::Now() {
+    return engine::Engine::hasCurrent() ? engine::Engine::current().unscaledTimeAsDouble() : 0.0;
+}
+
+bool AdService::CappedLocked() const {
+    if (!lastFullScreenAt_ || interstitialInterval_ <= 0) return false;
+    const double since = Now() - *lastFullScreenAt_;
+    // a clock that went back belongs to a new game (a fresh engine): nothing of the old one holds back
+    return since >= 0 && since < interstitialInterval_;
+}
+
+void AdService::SetInterstitialInterval(double seconds) {
+    std::lock_guard lock(mutex_);
+    interstitialInterval_ = seconds > 0 ? seconds : 0;
+}
+
+double AdService::interstitialInterval() const {
+    std::lock_guard lock(mutex_);
+    return interstitialInterval_;
+}
+
+double AdService::interstitialCapRemaining() const {
+    std::lock_guard lock(mutex_);
+    if (!CappedLocked()) return 0;
+    return interstitialInterval_ - (Now() - *lastFullScreenAt_);
+}
 
 void AdService::WarnIfNotInitialized(const char* request) const {
     std::lock_guard lock(mutex_);
@@ -183,6 +212,8 @@ void AdService::ShowFullScreen(AdKind kind, std::function<void()> onClosed, std:
         const char* refusal = nullptr;
         if (!inventory_[kind])
             refusal = "is not ready";
+        else if (kind == AdKind::Interstitial && CappedLocked())
+            refusal = "is held back by the frequency cap";
         else if (shown_)
             refusal = "was asked for while another ad is on screen";
         if (refusal) {
@@ -194,6 +225,7 @@ void AdService::ShowFullScreen(AdKind kind, std::function<void()> onClosed, std:
             return;
         }
         serial = nextSerial_++;
+        if (kind == AdKind::Interstitial || kind == AdKind::AppOpen) lastFullScreenAt_ = Now();
         shown_ = Pending{kind, std::move(onClosed), std::move(onCompleted), serial};
         screen_.fullScreen = kind;
         frames = autoClose_ == AutoClose::Off ? 0 : autoCloseFrames_;
@@ -249,7 +281,7 @@ void AdService::SetReady(AdKind kind, bool ready) {
 
 bool AdService::IsReady(AdKind kind) const {
     std::lock_guard lock(mutex_);
-    return inventory_[kind];
+    return inventory_[kind] && !(kind == AdKind::Interstitial && CappedLocked());
 }
 
 Inventory AdService::inventory() const {
@@ -342,11 +374,21 @@ bool AdService::LoadSettings(const std::filesystem::path& file) {
         }
         frames = f.get<int>();
     }
+    std::optional<double> interval;
+    if (j.contains("interstitialInterval")) {
+        const Json& v = j["interstitialInterval"];
+        if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 86400) {
+            Debug::LogError(where + ": \"interstitialInterval\" must be a number of seconds from 0 to 86400.");
+            return false;
+        }
+        interval = v.get<double>();
+    }
     {
         std::lock_guard lock(mutex_);
         inventory_ = inv;
     }
     SetAutoClose(mode, frames);
+    if (interval) SetInterstitialInterval(*interval);
     return true;
 }
 

@@ -69,6 +69,16 @@ public:
     void ShowMediumRectangle(int x, int y);
     void HideMediumRectangle();
 
+    // Like the services it stands in for, the network caps interstitials: after an interstitial or an app-open ad
+    // has been shown, no interstitial is ready until `interstitialInterval` seconds of real (unscaled) time have
+    // passed, so back-to-back interstitial points show one ad and the others go on at once. Rewarded videos are
+    // asked for by the player and are never held back.
+    static constexpr double kDefaultInterstitialInterval = 60.0;
+    void SetInterstitialInterval(double seconds);  // 0 turns the cap off; negative values count as 0
+    double interstitialInterval() const;
+    // Seconds until the cap lets an interstitial through again (0 when it does now).
+    double interstitialCapRemaining() const;
+
     // A full-screen ad asked for when none is ready, or while another is on screen, is not shown, and its callback
     // still comes on the next frame as if it had closed at once (a rewarded video: not watched), so no flow of the
     // game ever waits for an ad that will not come.
@@ -90,7 +100,7 @@ public:
     void SetAutoClose(AutoClose mode, int afterFrames = 1);
     AutoClose autoClose() const;
     // Applies a settings file: {"inventory": {"interstitial": false, ...}, "autoClose": "complete",
-    // "autoCloseFrames": 2}. Every key is optional. A file that is missing is fine; one that cannot be read or
+    // "autoCloseFrames": 2, "interstitialInterval": 60}. Every key is optional. A file that is missing is fine; one that cannot be read or
     // parsed is logged and changes nothing. Returns whether settings were applied.
     bool LoadSettings(const std::filesystem::path& file);
     static std::filesystem::path DefaultSettingsFile();  // ads.json in the data folder
@@ -114,6 +124,8 @@ private:
     void WarnIfNotInitialized(const char* request) const;
     static void RunOnMainThread(std::function<void()> fn);
     void Changed();
+    static double Now();
+    bool CappedLocked() const;
 
     mutable std::recursive_mutex mutex_;
     bool initialized_ = false;
@@ -124,6 +136,8 @@ private:
     uint64_t nextSerial_ = 1;
     AutoClose autoClose_ = AutoClose::Off;
     int autoCloseFrames_ = 1;
+    double interstitialInterval_ = kDefaultInterstitialInterval;
+    std::optional<double> lastFullScreenAt_;  // when the last interstitial or app-open ad was shown
 };
 
 }  // namespace packages::ads

@@ -40,7 +40,15 @@ void AddServiceCommands(engine::AutomationDriver& driver) {
             if (!outcome) throw AutomationError("\"action\" must be close, complete or skip");
             if (!ads.screen().fullScreen) throw AutomationError("no ad is being shown");
         }
+        std::optional<double> interval;
+        if (Has(req, "interstitialInterval")) {
+            const Json& v = req["interstitialInterval"];
+            if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 86400)
+                throw AutomationError("\"interstitialInterval\" must be a number of seconds from 0 to 86400");
+            interval = v.get<double>();
+        }
         for (const auto& [kind, ready] : changes) ads.SetReady(kind, ready);
+        if (interval) ads.SetInterstitialInterval(*interval);
         if (outcome) ads.End(*outcome);
         const Inventory inv = ads.inventory();
         Json inventory = Json::object();
@@ -50,6 +58,8 @@ void AddServiceCommands(engine::AutomationDriver& driver) {
         ans["shown"] = screen.fullScreen ? Json(AdKindName(*screen.fullScreen)) : Json();
         ans["banner"] = screen.bannerVisible;
         ans["mediumRectangle"] = screen.rectangleVisible;
+        ans["interstitialInterval"] = ads.interstitialInterval();
+        ans["interstitialCapRemaining"] = ads.interstitialCapRemaining();
     });
 
 }

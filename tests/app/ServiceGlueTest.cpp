@@ -65,6 +65,23 @@ TEST_F(AdGlueTest, PanelContinuesOnceWhenItsInterstitialCloses) {
     EXPECT_FALSE(flag->adShowing);
 }
 
+TEST_F(AdGlueTest, TwoInterstitialPointsTenSecondsApartShowOneAndTheSecondFlowGoesOnAtOnce) {
+    panel->SetActive(true);
+    ASSERT_EQ(AdService::Instance().screen().fullScreen, AdKind::Interstitial);
+    ASSERT_TRUE(AdService::Instance().End(AdOutcome::Close));
+    engine->Frames(3, dvtest::kFrame);
+    ASSERT_EQ(continued, 1);
+    panel->SetActive(false);
+    engine->RunFor(10, dvtest::kFrame);
+
+    log->Clear();
+    panel->SetActive(true);
+    EXPECT_FALSE(AdService::Instance().screen().fullScreen.has_value()) << "a second interstitial within the cap";
+    EXPECT_EQ(continued, 2) << "the second point goes on in the same frame";
+    EXPECT_TRUE(log->Contains("ad is not showing"));
+    EXPECT_FALSE(flag->adShowing);
+}
+
 TEST_F(AdGlueTest, ClosingAfterThePanelIsGoneDoesNothing) {
     panel->SetActive(true);
     engine->DestroyImmediate(panel);

@@ -151,6 +151,7 @@ TEST_F(PuzzleMode, ThePauseAdNeverCoversThePausePanel) {
         SCOPED_TRACE(frames);
         auto& ads = packages::ads::AdService::Instance();
         ads.SetReady(packages::ads::AdKind::Interstitial, true);
+        ads.SetInterstitialInterval(0);  // one interstitial per pass, passes seconds apart
         ads.SetAutoClose(packages::ads::AutoClose::Close, frames);
         Play(0);
         engine.RunFor(0.5f, kFrame);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/sdl/RichText.h"
+#include "engine/ui/Icon.h"
 #include "backends/sdl/SdlAudio.h"
 #include "backends/sdl/SdlInput.h"
 #include "backends/sdl/TouchTracker.h"
@@ -180,6 +181,8 @@ TEST(RichTextTest, TagsBecomeStyledRunsAndUnknownMarkupStaysAsWritten) {
         {"<color=nonsense>x</color>", {{"<color=nonsense>x", false, false}}},
         {"stray </b>close", {{"stray ", false, false}, {"close", false, false}}},
         {"open <b", {{"open <b", false, false}}},
+        {"<icon=nope>x", {{"<icon=nope>x", false, false}}},
+        {"<b><icon=coin></b> 500", {{engine::IconText(engine::Icon::Coin), false, false}, {" 500", false, false}}},
     };
     for (const auto& c : cases) {
         auto runs = ParseRichText(c.input, true, base, 20);
@@ -202,6 +205,13 @@ TEST(RichTextTest, TagsBecomeStyledRunsAndUnknownMarkupStaysAsWritten) {
 
     auto sized = ParseRichText("<size=40>big</size>", true, base, 20);
     EXPECT_FLOAT_EQ(sized[0].size, 40);
+
+    // an icon is a run of its own in the icon face, and text on either side stays in the text face
+    auto icon = ParseRichText("Buy <icon=shop>now", true, base, 20);
+    ASSERT_EQ(icon.size(), 3u);
+    EXPECT_FALSE(icon[0].icon);
+    EXPECT_TRUE(icon[1].icon);
+    EXPECT_FALSE(icon[2].icon);
 
     auto off = ParseRichText("<b>x</b>", false, base, 20);
     ASSERT_EQ(off.size(), 1u);

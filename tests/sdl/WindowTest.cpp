@@ -26,6 +26,7 @@
 #include "engine/io/image/ImageCodec.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Icon.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -273,6 +274,49 @@ TEST_F(WindowTest, FingersThroughSdlsEventQueueBecomeTouchesWithPhasesAndTapCoun
     ASSERT_EQ(in.touchCount(), 1);
     EXPECT_EQ(in.GetTouch(0).tapCount, 2) << "a second tap at once on the same spot";
     EXPECT_TRUE(in.touchSupported);
+}
+
+TEST_F(WindowTest, IconsAreDrawnInTheIconFontAloneAndAmongWords) {
+    // one cell per icon in the icon face, then the same word with and without an inline coin
+    GameObject* canvas = MakeCanvas();
+    std::vector<engine::Text*> cells;
+    const auto glyphs = engine::IconGlyphs();
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        GameObject* go = MakeElement(canvas, glyphs[i].name, {56, 56},
+                                     {-280.0f + 60.0f * static_cast<float>(i % 10), 100.0f - 60.0f * (i / 10)});
+        auto* t = go->AddComponent<engine::Text>();
+        t->font = engine::TextFont::Icons;
+        t->text = engine::IconText(glyphs[i].icon);
+        t->fontSize = 48;
+        cells.push_back(t);
+    }
+    auto* plain = MakeElement(canvas, "Plain", {300, 50}, {0, -60})->AddComponent<engine::Text>();
+    plain->text = "500";
+    plain->alignment = engine::TextAnchor::MiddleLeft;
+    auto* withIcon = MakeElement(canvas, "WithIcon", {300, 50}, {0, -120})->AddComponent<engine::Text>();
+    withIcon->text = "<icon=coin>500";
+    withIcon->alignment = engine::TextAnchor::MiddleLeft;
+    auto shot = Shot();
+    auto litIn = [&](engine::Rect r, int& right) {
+        int lit = 0;
+        right = -1;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x)
+                if (shot->GetPixel32(x, y).r > 128) {
+                    ++lit;
+                    right = std::max(right, x);
+                }
+        return lit;
+    };
+    int right = 0;
+    for (auto* t : cells) EXPECT_GT(litIn(t->screenRect(), right), 150) << t->gameObject().name << " is blank";
+    int plainRight = 0, iconRight = 0;
+    const int plainLit = litIn(plain->screenRect(), plainRight);
+    const int iconLit = litIn(withIcon->screenRect(), iconRight);
+    EXPECT_GT(plainLit, 50);
+    // the coin comes before the number: the line is longer and carries the coin's pixels too
+    EXPECT_GT(iconRight, plainRight + 20);
+    EXPECT_GT(iconLit, plainLit + 150);
 }
 
 TEST_F(WindowTest, LabelsAreDrawnInsideTheirRectangleAndColourTagsAreHonoured) {

@@ -69,6 +69,7 @@ TEST_F(AdServiceTest, HowAShownAdEndsDecidesWhatItsCallbackReports) {
         {AdKind::Rewarded, AdOutcome::Close, false},     {AdKind::Interstitial, AdOutcome::Close, false},
         {AdKind::Interstitial, AdOutcome::Skip, false},  {AdKind::AppOpen, AdOutcome::Complete, false},
     };
+    ads.SetInterstitialInterval(0);  // back-to-back interstitials here; the cap has a test of its own
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(AdKindName(c.kind)) + " ended with " + std::to_string(static_cast<int>(c.outcome)));
         Outcome o;
@@ -167,6 +168,8 @@ TEST_F(AdServiceTest, ABadSettingsFileIsReportedAndChangesNothing) {
         R"({"inventory": {"interstitial": "no"}})",
         R"({"autoClose": "sometimes", "inventory": {"rewarded": false}})",
         R"({"autoCloseFrames": 0})",
+        R"({"interstitialInterval": -5, "inventory": {"rewarded": false}})",
+        R"({"interstitialInterval": "a minute"})",
     };
     for (const char* text : files) {
         SCOPED_TRACE(text);
@@ -179,8 +182,67 @@ TEST_F(AdServiceTest, ABadSettingsFileIsReportedAndChangesNothing) {
         EXPECT_TRUE(ads.IsInterstitialReady());
         EXPECT_TRUE(ads.IsRewardedVideoReady());
         EXPECT_EQ(ads.autoClose(), AutoClose::Off);
+        EXPECT_EQ(ads.interstitialInterval(), AdService::kDefaultInterstitialInterval);
     }
     EXPECT_FALSE(ads.LoadSettings(dir.path() / "missing.json"));
+}
+
+TEST_F(AdServiceTest, AnInterstitialIsHeldBackUntilTheIntervalHasPassed) {
+    // Each case shows one full-screen ad, waits, then asks for an interstitial.
+    struct Case {
+        const char* what;
+        AdKind first;
+        double interval;
+        float waitSeconds;
+        bool readyAfter;
+    } cases[] = {
+        {"10 s after an interstitial", AdKind::Interstitial, 60, 10, false},
+        {"just short of the interval", AdKind::Interstitial, 60, 59.5f, false},
+        {"once the interval has passed", AdKind::Interstitial, 60, 60.5f, true},
+        {"a shorter interval from the settings", AdKind::Interstitial, 5, 6, true},
+        {"the cap switched off", AdKind::Interstitial, 0, 0.1f, true},
+        {"10 s after an app-open ad", AdKind::AppOpen, 60, 10, false},
+        {"10 s after a rewarded video the player asked for", AdKind::Rewarded, 60, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::ResetAllForTests();
+        ads.SetInterstitialInterval(c.interval);
+        EXPECT_TRUE(ads.IsInterstitialReady());
+        Outcome first;
+        Show(ads, c.first, first);
+        ASSERT_EQ(ads.screen().fullScreen, c.first);
+        ASSERT_TRUE(ads.End(AdOutcome::Close));
+        engine.RunFor(c.waitSeconds);
+        EXPECT_EQ(ads.IsInterstitialReady(), c.readyAfter);
+        EXPECT_EQ(ads.interstitialCapRemaining() > 0, !c.readyAfter);
+        // the inventory itself still has an interstitial: only the cap holds it back
+        EXPECT_TRUE(ads.inventory().interstitial);
+        Outcome second;
+        Show(ads, AdKind::Interstitial, second);
+        EXPECT_EQ(ads.screen().fullScreen.has_value(), c.readyAfter);
+        if (!c.readyAfter) {
+            engine.Frame(1 / 60.f);
+            EXPECT_EQ(second.closed, 1) << "a held-back interstitial still lets its flow go on";
+        }
+        ads.End(AdOutcome::Close);
+    }
+}
+
+TEST_F(AdServiceTest, TheCapCountsRealTimeSoAPausedGameDoesNotStretchIt) {
+    Outcome o;
+    Show(ads, AdKind::Interstitial, o);
+    ads.End(AdOutcome::Close);
+    engine.SetTimeScale(0);
+    engine.RunFor(61);
+    EXPECT_TRUE(ads.IsInterstitialReady());
+}
+
+TEST_F(AdServiceTest, TheIntervalComesFromTheSettingsFile) {
+    dvtest::TempFolder dir;
+    dvtest::WriteText(dir.path() / "ads.json", R"({"interstitialInterval": 2.5})");
+    ASSERT_TRUE(ads.LoadSettings(dir.path() / "ads.json"));
+    EXPECT_DOUBLE_EQ(ads.interstitialInterval(), 2.5);
 }
 
 }  // namespace
