@@ -28,10 +28,13 @@
 #include "game/story/Props.h"
 #include "game/story/Timer.h"
 #include "game/story/TriggerScene.h"
+#include "game/story/timeline/CutsceneDirector.h"
 #include "packages/character/OnScreenStick.h"
 #include "packages/character/ThirdPersonController.h"
 #include "packages/minimap/Minimap.h"
 #include "packages/vehicle/Vehicle.h"
+#include "scenes/CutsceneReader.h"
+#include "scenes/CutsceneStage.h"
 #include "scenes/DataReader.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/House.h"
@@ -57,6 +60,7 @@ struct StepData {
     Vector3 size{1.5f, 2.0f, 1.5f};
     float disableTime = 0;
     std::string animationParameter;
+    std::optional<game::Timeline> cutscene;  // its length is the step's time
 };
 
 struct LevelData {
@@ -101,7 +105,10 @@ std::optional<std::vector<LevelData>> ReadLevels(const Json& top, std::string& e
                     in.Fail(size, "three sizes above 0");
             }
             if (const DataNode yaw = in.Field(s, "yaw")) in.Number(yaw, step.yaw, -360, 360, "an angle in degrees");
-            in.Number(in.Field(s, "disableTime"), step.disableTime, 0, 3600, "a number of seconds, 0 or more");
+            if (const DataNode c = in.Field(s, "cutscene"))
+                step.cutscene = CutsceneReader::Read(in, c);
+            else
+                in.Number(in.Field(s, "disableTime"), step.disableTime, 0, 3600, "a number of seconds, 0 or more");
             if (const DataNode a = in.Field(s, "animationParameter"))
                 in.Text(a, step.animationParameter, "the name of an animation flag");
         }
@@ -317,6 +324,14 @@ void BuildMainScene() {
     pathDraw->groundLayers = engine::LayerMask::GetMask("Ground");
 
     // --- the levels ---
+    // Cutscenes are wired once every level stands, so that they can name what any level holds.
+    struct PendingCutscene {
+        game::TriggerScene* trigger;
+        GameObject* level;
+        const game::Timeline* timeline;
+        std::string place;
+    };
+    std::vector<PendingCutscene> cutscenes;
     auto* levelsRoot = GameObject::Create("Levels");
     auto* textsRoot = UiElement("LevelTexts", taskText->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
     for (size_t L = 0; L < levels->size(); ++L) {
@@ -354,11 +369,28 @@ void BuildMainScene() {
             t->disableTime = step.disableTime;
             t->animationParameter = step.animationParameter;
             t->animPlay = !step.animationParameter.empty();
+            if (step.cutscene)
+                cutscenes.push_back({t, root, &*step.cutscene,
+                                     "levels[" + std::to_string(L) + "].triggers[" + std::to_string(k) + "].cutscene"});
             if (previous) {
                 previous->nextObject = go;
                 go->SetActive(false);  // each step appears when the one before is done
             }
             previous = t;
+        }
+    }
+
+    const CutsceneStage stage = CutsceneStage::Build(canvas);
+    for (const auto& c : cutscenes) {
+        auto find = [&](const std::string& name) {
+            return CutsceneStage::FindUnder({c.level, house->root, player, cameraObj}, name);
+        };
+        if (auto* director = stage.Wire(*c.trigger, *c.timeline, find, DataFileLabel(kStoryLevelsFile) + ": " + c.place,
+                                        error))
+            director->gameplayCamera = cameraObj->GetComponent<engine::Camera>();
+        else {  // the step still plays, as a plain one of the cutscene's length
+            engine::Debug::LogError("A story cutscene is left out: " + error);
+            c.trigger->disableTime = c.timeline->length;
         }
     }
 
