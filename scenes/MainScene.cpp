@@ -204,7 +204,11 @@ void BuildMainScene() {
     cameraObj->transform().SetPosition({0, 2.2f, -3.5f});
     cameraObj->AddComponent<packages::character::CameraFollow>()->target = &player->transform();
     controller->cameraTransform = &cameraObj->transform();
-    playerScript->Cam = cameraObj;
+    // The door look-ahead goes from the player's eyes along its facing: the follow camera keeps its own heading
+    // (and may stand behind a wall), so a ray from it misses the door the player walks up to.
+    auto* eyes = GameObject::Create("PlayerEyes", &player->transform());
+    eyes->transform().SetLocalPosition({0, 1.6f, 0});
+    playerScript->Cam = eyes;
     playerScript->detectLayer = engine::LayerMask::GetMask("Default");
 
     // the sun over the house, low enough that the walls throw shadows across the floor

@@ -6,6 +6,8 @@
 #include "engine/core/Mathf.h"
 #include "engine/graphics/Camera.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
@@ -165,8 +167,17 @@ bool StoryBot::NextCorner(GameManager& gm, Vector3 from, Vector3& corner) {
     auto* draw = gm.navPathDraw.get();
     engine::Transform* dest = draw ? draw->destination.get() : nullptr;
     std::vector<Vector3> path;
-    if (dest && dest->gameObject().activeInHierarchy() && draw->corners.size() >= 2) {
+    // The drawn path is trusted while it runs from here to the goal; when its ends sit on another storey (a floor
+    // whose own origin is not at its height throws the snap off), the bot asks the mesh itself, as a player
+    // would go by the minimap instead.
+    auto joins = [](const std::vector<Vector3>& p, Vector3 a, Vector3 b) {
+        return p.size() >= 2 && std::fabs(p.front().y - a.y) < 1.0f && std::fabs(p.back().y - b.y) < 1.0f &&
+               Flat(p.back() - b).magnitude() < 1.0f;
+    };
+    if (dest && dest->gameObject().activeInHierarchy()) {
         path = draw->corners;
+        if (!joins(path, from, dest->position())) path = platform::CalculatePath(from, dest->position());
+        if (path.empty()) path = {from, dest->position()};
     } else {
         // the drawn path is not up yet (or leads to a finished step): head for the marker the minimap shows
         GameObject* marker = nullptr;
@@ -181,6 +192,37 @@ bool StoryBot::NextCorner(GameManager& gm, Vector3 from, Vector3& corner) {
             return true;
         }
     }
+    return false;
+}
+
+bool StoryBot::FindDetour(Vector3 from, Vector3 corner, Vector3& detour) const {
+    const int playerLayer = engine::LayerMask::NameToLayer("Player");
+    const int mask = engine::Physics::DefaultRaycastLayers & ~(playerLayer >= 0 ? 1 << playerLayer : 0);
+    // a body-wide straight walk: rays at knee and chest height down the middle and along both shoulders
+    auto clear = [&](Vector3 a, Vector3 b) {
+        Vector3 d = Flat(b - a);
+        const float len = d.magnitude();
+        if (len < 1e-3f) return true;
+        d = d / len;
+        const Vector3 side = Vector3::Cross(Vector3::up(), d) * 0.32f;
+        for (float h : {0.4f, 1.2f})
+            for (float s : {-1.0f, 0.0f, 1.0f}) {
+                const Vector3 o = Vector3{a.x, from.y + h, a.z} + side * s;
+                engine::RaycastHit hit;
+                if (engine::Physics::Raycast(o, d, len, mask, false, hit)) return false;
+            }
+        return true;
+    };
+    const Vector3 ahead = Flat(corner - from).normalized();
+    for (float turn : {35.0f, -35.0f, 70.0f, -70.0f, 105.0f, -105.0f, 140.0f, -140.0f, 180.0f})
+        for (float dist : {1.0f, 1.6f, 2.2f}) {
+            const Vector3 dir = engine::Quaternion::Euler(0, turn, 0) * ahead;
+            const Vector3 c = from + dir * dist;
+            if (clear(from, c) && clear(c, corner)) {
+                detour = c;
+                return true;
+            }
+        }
     return false;
 }
 
@@ -275,14 +317,36 @@ StoryBot::Status StoryBot::Tick() {
     if (GameObject* door = script ? script->doorIcon.get() : nullptr; mayPress(door)) {
         GameObject* seen = script->rayDetectObject();
         auto* opener = seen ? seen->GetComponentInParent<DoorOpener>() : nullptr;
-        if (opener && !opener->opendoor && pressWhenFree(door, "the door button")) return Status::Playing;
+        if (opener && !opener->opendoor && pressWhenFree(door, "the door button")) {
+            swinging_ = &opener->gameObject();
+            swingUntil_ = now + 4.0f;
+            return Status::Playing;
+        }
+    }
+    if (auto* d = swinging_.get(); d && now < swingUntil_) {
+        // out of the door's way while it swings, as a player waits for a door to open
+        auto* opener = d->GetComponent<DoorOpener>();
+        const float left = opener ? engine::Mathf::DeltaAngle(opener->currentAngle.y, opener->targetAngle.y) : 0;
+        if (std::fabs(left) > 10) {
+            LiftStick();
+            return Status::Waiting;
+        }
+        swinging_ = nullptr;
     }
 
     const Vector3 at = player->transform().position();
     if (now < dodgeUntil_) {
-        Push(dodge_);
-        return Status::Playing;
+        if (!detouring_) {
+            Push(dodge_);
+            return Status::Playing;
+        }
+        if (Flat(detour_ - at).magnitude() > kCornerReach) {
+            Push(detour_ - at);
+            return Status::Playing;
+        }
+        dodgeUntil_ = -1;
     }
+    detouring_ = false;
     Vector3 corner;
     if (!NextCorner(*gm, at, corner)) {
         LiftStick();
@@ -301,11 +365,18 @@ StoryBot::Status StoryBot::Tick() {
                 Say("stuck at " + std::to_string(at.x) + ", " + std::to_string(at.z));
                 return Status::Stuck;
             }
-            const Vector3 ahead = Flat(corner - at).normalized();
-            const Vector3 side = Vector3::Cross(Vector3::up(), ahead) * ((dodges_ % 2) ? 1.0f : -1.0f);
-            dodge_ = side - ahead * 0.5f;
-            dodgeUntil_ = now + 0.5f;
-            Say("walked into something; stepping aside");
+            if (FindDetour(at, corner, detour_)) {
+                detouring_ = true;
+                dodgeUntil_ = now + 3.0f;
+                Say("walked into something; going round it");
+            } else {
+                // nothing seen in the way (a low step, a corner of the mesh): back off to either side in turn
+                const Vector3 ahead = Flat(corner - at).normalized();
+                const Vector3 side = Vector3::Cross(Vector3::up(), ahead) * ((dodges_ % 2) ? 1.0f : -1.0f);
+                dodge_ = side * 0.6f - ahead;
+                dodgeUntil_ = now + std::min(0.4f + 0.3f * static_cast<float>(dodges_), 2.0f);
+                Say("walked into something; stepping aside");
+            }
         }
         checkTime_ = now;
         checkFrom_ = at;

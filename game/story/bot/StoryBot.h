@@ -46,6 +46,9 @@ private:
     // The point to walk toward now: the next corner of the game's drawn path, or null when standing at the goal.
     bool NextCorner(GameManager& gm, engine::Vector3 from, engine::Vector3& corner);
     bool Drive(GameManager& gm);
+    // A point a step or two away from which both here and `corner` can be walked to in a straight line, for when
+    // something the path does not know (a door swung into the way) stands between; false when none is found.
+    bool FindDetour(engine::Vector3 from, engine::Vector3 corner, engine::Vector3& detour) const;
     void SetKey(engine::KeyCode k, bool down);
     void ReleaseKeys();
 
@@ -63,7 +66,12 @@ private:
     float checkTime_ = 0;
     float dodgeUntil_ = -1;
     engine::Vector3 dodge_{};
+    bool detouring_ = false;
+    engine::Vector3 detour_{};
     int dodges_ = 0;
+    // a door the bot opened: it stands clear until the door has swung open
+    engine::Ref<engine::GameObject> swinging_;
+    float swingUntil_ = -1;
     std::vector<engine::KeyCode> keysDown_;
     int presses_ = 0;
     std::string report_;
