@@ -41,6 +41,9 @@
 #include "scenes/JigsawPuzzleScene.h"
 #include "scenes/LevelPuzzle.h"
 #include "scenes/SceneData.h"
+#include "scenes/ui/MirrorText.h"
+#include "scenes/ui/TutorialHand.h"
+#include "scenes/ui/UiKit.h"
 
 namespace scenes {
 
@@ -183,22 +186,6 @@ std::shared_ptr<engine::Texture> LoadPicture(const std::string& relative, std::s
     return decoded.texture;
 }
 
-engine::Button* UiButton(const std::string& name, engine::Transform& parent, const std::string& label, Vector2 anchor,
-                         Vector2 position, Vector2 size, Color color) {
-    auto* img = UiImage(name, parent, anchor, anchor, position, size);
-    img->color = color;
-    auto* button = img->gameObject().AddComponent<engine::Button>();
-    UiText("Label", img->transform(), label, 30, {0, 0}, {1, 1}, {0, 0}, {0, 0})->raycastTarget = false;
-    return button;
-}
-
-GameObject* UiPanel(const std::string& name, engine::Transform& parent, Color color) {
-    auto* img = UiImage(name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    img->color = color;
-    img->gameObject().SetActive(false);
-    return &img->gameObject();
-}
-
 template <typename F>
 void OnClick(engine::Button* b, F&& f) {
     b->onClick.AddListener(std::forward<F>(f));
@@ -235,6 +222,7 @@ struct PuzzleHud {
     GameObject* adPanel = nullptr;
     GameObject* adPanelPause = nullptr;
     GameObject* handPointer = nullptr;
+    TutorialHand* tutorialHand = nullptr;
     engine::Text* cashText = nullptr;
     engine::Transform* canvas = nullptr;
     engine::Button* create = nullptr;
@@ -242,49 +230,59 @@ struct PuzzleHud {
     engine::RectTransform* tableArea = nullptr;
 };
 
-PuzzleHud BuildHud() {
+PuzzleHud BuildHud(UiKit& kit) {
     PuzzleHud hud;
-    auto* canvas = engine::GameObject::Create("Canvas");
-    canvas->AddComponent<engine::RectTransform>()->Stretch();
-    canvas->AddComponent<engine::Canvas>()->referenceResolution = {720, 1280};
+    auto* canvas = kit.Canvas("Canvas");
     auto& root = canvas->transform();
-    const Color blue{0.25f, 0.45f, 0.85f, 1}, green{0.3f, 0.7f, 0.35f, 1}, orange{0.95f, 0.6f, 0.2f, 1},
-        shade{0, 0, 0, 0.75f};
+    using Style = UiKit::Style;
+    using Icon = UiSprites::Icon;
+    const Color shade = Palette::kBackdrop;
 
     // The top banner ad takes the first strip of the screen (a short banner is 50 reference pixels high at most):
     // the bar sits below it, so that Pause, Restart and the countdown are never under the ad.
-    auto* bar = UiImage("TopBar", root, {0, 1}, {1, 1}, {0, -kBannerReserve - kBarHeight / 2}, {0, kBarHeight});
-    bar->color = {0.1f, 0.12f, 0.2f, 0.85f};
+    auto* bar = UiKit::Fill("TopBar", root, {0, 1}, {1, 1}, {0, -kBannerReserve - kBarHeight / 2}, {0, kBarHeight},
+                            Palette::kBar);
     bar->raycastTarget = false;  // only its buttons catch the pointer; pieces under the bar stay in reach
     auto& top = bar->transform();
-    OnClick(UiButton("HomeButton", top, "Home", {0, 0.5f}, {70, 0}, {120, 80}, blue),
+    OnClick(kit.Button("HomeButton", top, "", {0, 0.5f}, {60, 0}, {96, 84}, Style::Primary, Icon::Home),
             OnCurrent([](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
-    OnClick(UiButton("PauseButton", top, "Pause", {0, 0.5f}, {200, 0}, {120, 80}, blue),
+    OnClick(kit.Button("PauseButton", top, "", {0, 0.5f}, {166, 0}, {96, 84}, Style::Primary, Icon::Pause),
             OnCurrent([](game::GameController& gc) { gc.Pause(); }));
-    OnClick(UiButton("RestartButton", top, "Restart", {0, 0.5f}, {330, 0}, {120, 80}, blue),
+    OnClick(kit.Button("RestartButton", top, "", {0, 0.5f}, {272, 0}, {96, 84}, Style::Primary, Icon::Restart),
             OnCurrent([](game::GameController& gc) { gc.Restart(); }));
-    hud.timer = UiText("Countdown", top, "", 34, {1, 0.5f}, {1, 0.5f}, {-250, 20}, {160, 50});
-    hud.elapsed = UiText("PlayTime", top, "0:0:00", 28, {1, 0.5f}, {1, 0.5f}, {-250, -25}, {160, 40});
-    hud.piecesLeft = UiText("PiecesLeft", top, "", 30, {1, 0.5f}, {1, 0.5f}, {-90, 0}, {160, 60});
+    hud.timer = UiKit::Label("Countdown", top, "", 34, {1, 0.5f}, {1, 0.5f}, {-250, 20}, {160, 50});
+    hud.elapsed = UiKit::Label("PlayTime", top, "0:0:00", 28, {1, 0.5f}, {1, 0.5f}, {-250, -25}, {160, 40});
+    hud.piecesLeft = UiKit::Label("PiecesLeft", top, "", 30, {1, 0.5f}, {1, 0.5f}, {-90, 0}, {160, 60});
 
-    auto* bottom = UiImage("BottomBar", root, {0, 0}, {1, 0}, {0, kBarHeight / 2}, {0, kBarHeight});
-    bottom->color = {0.1f, 0.12f, 0.2f, 0.85f};
+    auto* bottom = UiKit::Fill("BottomBar", root, {0, 0}, {1, 0}, {0, kBarHeight / 2}, {0, kBarHeight}, Palette::kBar);
     bottom->raycastTarget = false;
     auto& bot = bottom->transform();
-    hud.hint = UiButton("HintButton", bot, "Hint", {0.5f, 0.5f}, {0, 0}, {160, 90}, orange);
-    hud.hintCounter = UiText("HintCounter", hud.hint->transform(), "", 28, {1, 1}, {1, 1}, {-5, -5}, {50, 40});
-    hud.create = UiButton("CreateButton", bot, "Create", {1, 0.5f}, {-100, 0}, {160, 90}, blue);
-    auto toggle = [&](const std::string& name, const std::string& label, float x) {
-        auto* img = UiImage(name, bot, {0, 0.5f}, {0, 0.5f}, {x, 0}, {120, 80});
-        img->color = green;
-        UiText("Label", img->transform(), label, 28, {0, 0}, {1, 1}, {0, 0}, {0, 0})->raycastTarget = false;
+    hud.hint = kit.Button("HintButton", bot, "Hint", {0.5f, 0.5f}, {0, 0}, {160, 90}, Style::Accent, Icon::Hint);
+    // the hints left, on a dark badge at the button's corner
+    auto* counterBadge = kit.Box("HintBadge", hud.hint->transform(), {1, 1}, {1, 1}, {-8, -8}, {48, 40},
+                                 Palette::kSurface, UiSprites::Box::Flat);
+    counterBadge->raycastTarget = false;
+    hud.hintCounter = UiKit::Label("HintCounter", counterBadge->transform(), "", Palette::kCaption, {0, 0}, {1, 1},
+                                   {0, 0}, {0, 0});
+    hud.create = kit.Button("CreateButton", bot, "Create", {1, 0.5f}, {-100, 0}, {170, 90}, Style::Primary, Icon::Star);
+    // A toggle shows its state by its icon and colour: on green, off grey and crossed out.
+    auto toggle = [&](const std::string& name, Icon on, Icon off, float x) {
+        auto* img = kit.Box(name, bot, {0, 0.5f}, {0, 0.5f}, {x, 0}, {112, 84}, Palette::kSuccess);
+        auto* icon = kit.IconImage("Icon", img->transform(), on, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 2}, {46, 46},
+                                   Palette::kPaper);
         auto* t = img->gameObject().AddComponent<engine::Toggle>();
         t->SetIsOnWithoutNotify(true);
+        const auto& sprites = kit.sprites();
+        t->onValueChanged.AddListener([face = engine::Ref<engine::Image>(img), mark = engine::Ref<engine::Image>(icon),
+                                       onSprite = sprites.icon(on), offSprite = sprites.icon(off)](bool isOn) {
+            if (auto* f = face.get()) f->color = isOn ? Palette::kSuccess : Palette::kNeutral;
+            if (auto* m = mark.get()) m->sprite = isOn ? onSprite : offSprite;
+        });
         return t;
     };
     // left of the hint button, which sits in the middle (280..440 of the 720-pixel bar)
-    hud.music = toggle("MusicToggle", "Music", 80);
-    hud.sound = toggle("SoundToggle", "Sound", 210);
+    hud.music = toggle("MusicToggle", Icon::Music, Icon::Close, 76);
+    hud.sound = toggle("SoundToggle", Icon::SoundOn, Icon::SoundOff, 200);
     hud.music->onValueChanged.AddListener(
         [](bool on) { OnCurrent([on](game::GameController& gc) { gc.SetMusicActive(on); })(); });
     hud.sound->onValueChanged.AddListener(
@@ -292,21 +290,43 @@ PuzzleHud BuildHud() {
 
     // Where the puzzle and its loose pieces lie: everything between the bars (and the banner's strip).
     const float reservedTop = kBannerReserve + kBarHeight, reservedBottom = kBarHeight;
-    hud.tableArea = UiElement("TableArea", root, {0, 0}, {1, 1}, {0, (reservedBottom - reservedTop) / 2},
+    hud.tableArea = UiKit::Element("TableArea", root, {0, 0}, {1, 1}, {0, (reservedBottom - reservedTop) / 2},
                               {0, -(reservedTop + reservedBottom)})
                         ->GetComponent<engine::RectTransform>();
 
-    hud.pausePanel = UiPanel("PausePanel", root, shade);
-    UiText("Title", hud.pausePanel->transform(), "Paused", 64, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 100});
-    OnClick(UiButton("ResumeButton", hud.pausePanel->transform(), "Resume", {0.5f, 0.5f}, {0, 0}, {300, 100}, green),
+    // The tutorial hand lies under the panels, so that none of them is ever drawn over by it.
+    auto* hand = kit.IconImage("HandPointer", root, Icon::Hand, {0, 0}, {0, 0}, {0, 0}, {96, 96}, Palette::kPaper);
+    auto* handShadow = kit.IconImage("Shadow", hand->transform(), Icon::Hand, {0, 0}, {1, 1}, {4, -4}, {0, 0},
+                                     {0, 0, 0, 0.45f});
+    handShadow->transform().SetAsFirstSibling();
+    kit.Box("Tip", hand->transform(), {0.5f, 0}, {0.5f, 0}, {0, -24}, {230, 44}, Palette::kSurface, UiSprites::Box::Flat)
+        ->raycastTarget = false;
+    UiKit::Label("Label", *hand->transform().Find("Tip"), "Drag a piece", Palette::kCaption, {0, 0}, {1, 1}, {0, 0},
+                 {0, 0});
+    hud.tutorialHand = hand->gameObject().AddComponent<TutorialHand>();
+    hud.handPointer = &hand->gameObject();
+    hud.handPointer->SetActive(false);
+
+    hud.pausePanel = kit.Panel("PausePanel", root, shade);
+    kit.DialogCard(*hud.pausePanel, {0, 0}, {520, 340}, "Paused", Palette::kTitle);
+    OnClick(kit.Button("ResumeButton", hud.pausePanel->transform(), "Resume", {0.5f, 0.5f}, {0, -50}, {300, 96},
+                       Style::Success, Icon::Play),
             OnCurrent([](game::GameController& gc) { gc.PauseMiniFunc(); }));
 
-    hud.winPanel = UiPanel("WinPanel", root, shade);
+    // The win card: the time, the balance, the reward on the collect button, and four ways on in two rows, small
+    // enough for a landscape screen's height and a portrait one's width.
+    hud.winPanel = kit.Panel("WinPanel", root, shade);
     auto& win = hud.winPanel->transform();
-    UiText("Title", win, "Well done!", 72, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {600, 120});
-    hud.cashText = UiText("CashText", win, "0", 56, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 150}, {400, 90});
-    auto* collect = UiButton("CollectButton", win, "Collect +500", {0.5f, 0.5f}, {0, 0}, {360, 100}, orange);
-    auto* next = UiButton("NextButton", win, "Next puzzle", {0.5f, 0.5f}, {0, -140}, {360, 100}, green);
+    kit.DialogCard(*hud.winPanel, {0, -10}, {700, 540}, "Well done!", Palette::kTitle);
+    auto* time = UiKit::Label("TimeText", win, "", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, 120}, {300, 56},
+                              Palette::kMuted);
+    time->gameObject().AddComponent<MirrorText>()->source = hud.elapsed;
+    time->gameObject().GetComponent<MirrorText>()->prefix = "Time ";
+    hud.cashText = kit.CoinBadge("Coins", win, {0.5f, 0.5f}, {150, 120}, {220, 60});
+    auto* collect = kit.Button("CollectButton", win, "Collect +500", {0.5f, 0.5f}, {-170, 10}, {320, 92},
+                               Style::Accent, Icon::Coin);
+    auto* next = kit.Button("NextButton", win, "Next puzzle", {0.5f, 0.5f}, {170, 10}, {320, 92}, Style::Success,
+                            Icon::Play);
     OnClick(collect, [collectRef = engine::Ref<engine::Button>(collect)] {
         if (auto* m = game::GameManagerPuzzle::Instance()) m->coinAddition();
         if (auto* b = collectRef.get()) b->interactable = false;  // the reward is paid once a win
@@ -320,70 +340,59 @@ PuzzleHud BuildHud() {
                        ->gameObject();
     hud.allDone->SetActive(false);
     // Not a dead end: the same picture again (its saved pieces cleared first), or back to the menu.
-    OnClick(UiButton("ReplayButton", win, "Play again", {0.5f, 0.5f}, {0, -280}, {360, 100}, blue),
+    OnClick(kit.Button("ReplayButton", win, "Play again", {0.5f, 0.5f}, {-170, -100}, {320, 92}, Style::Primary,
+                       Icon::Restart),
             OnCurrent([](game::GameController& gc) { gc.RestartPuzzle(); }));
-    OnClick(UiButton("HomeButton", win, "Home", {0.5f, 0.5f}, {0, -420}, {360, 100}, blue),
+    OnClick(kit.Button("HomeButton", win, "Home", {0.5f, 0.5f}, {170, -100}, {320, 92}, Style::Primary, Icon::Home),
             OnCurrent([](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
 
-    hud.losePanel = UiPanel("LosePanel", root, shade);
+    hud.losePanel = kit.Panel("LosePanel", root, shade);
     auto& lose = hud.losePanel->transform();
-    UiText("Title", lose, "Time is up", 64, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 100});
-    OnClick(UiButton("RetryButton", lose, "Try again", {0.5f, 0.5f}, {0, 0}, {320, 100}, green),
+    kit.DialogCard(*hud.losePanel, {0, -10}, {520, 420}, "Time is up", Palette::kTitle);
+    OnClick(kit.Button("RetryButton", lose, "Try again", {0.5f, 0.5f}, {0, -10}, {320, 92}, Style::Success,
+                       Icon::Restart),
             OnCurrent([](game::GameController& gc) { gc.Restart(); }));
-    OnClick(UiButton("HomeButton", lose, "Home", {0.5f, 0.5f}, {0, -140}, {320, 100}, blue),
+    OnClick(kit.Button("HomeButton", lose, "Home", {0.5f, 0.5f}, {0, -120}, {320, 92}, Style::Primary, Icon::Home),
             OnCurrent([](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
 
-    hud.rewardPanel = UiPanel("RewardPanelForHint", root, shade);
+    hud.rewardPanel = kit.Panel("RewardPanelForHint", root, shade);
     auto& reward = hud.rewardPanel->transform();
-    UiText("Title", reward, "Watch a video for 2 more hints?", 40, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {680, 100});
-    OnClick(UiButton("WatchButton", reward, "Watch", {0.5f, 0.5f}, {0, 0}, {300, 100}, orange), [] {
+    kit.DialogCard(*hud.rewardPanel, {0, 0}, {640, 360});
+    UiKit::Label("Title", reward, "Watch a video for 2 more hints?", Palette::kHeading, {0.5f, 0.5f}, {0.5f, 0.5f},
+                 {0, 70}, {580, 120});
+    OnClick(kit.Button("WatchButton", reward, "Watch", {0.5f, 0.5f}, {-140, -90}, {260, 92}, Style::Accent, Icon::Play),
+            [] {
         if (auto* m = game::GameManagerPuzzle::Instance()) m->gameHintRewardFunc();
     });
-    OnClick(UiButton("CloseButton", reward, "No thanks", {0.5f, 0.5f}, {0, -140}, {300, 100}, blue),
+    OnClick(kit.Button("CloseButton", reward, "No thanks", {0.5f, 0.5f}, {140, -90}, {260, 92}, Style::Neutral),
             [panel = engine::Ref<GameObject>(hud.rewardPanel)] {
                 if (auto* p = panel.get()) p->SetActive(false);
             });
 
     // Ad-loading panels: shown, they run an interstitial and hide themselves when it closes.
-    auto adPanel = [&](const std::string& name) {
-        GameObject* p = UiPanel(name, root, shade);
-        UiText("Text", p->transform(), "Loading ad...", 40, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 80});
-        auto* script = p->AddComponent<game::OnEnableScript>();
-        engine::Ref<game::OnEnableScript> ref(script);
-        script->onEnableUE.AddListener([ref] {
-            if (ref) ref->adShow();
-        });
-        script->intAdClosed.AddListener([panel = engine::Ref<GameObject>(p)] {
-            if (auto* g = panel.get()) g->SetActive(false);
-        });
-        return p;
-    };
+    auto adPanel = [&](const std::string& name) { return &kit.InterstitialPanel(name, root)->gameObject(); };
     hud.adPanel = adPanel("AdLoadingPanel");
     hud.adPanelPause = adPanel("AdLoadingPanelPause");
     // The pause ad is the pause itself: once it closes the game pauses as the button asked.
     hud.adPanelPause->GetComponent<game::OnEnableScript>()->intAdClosed.AddListener(
         OnCurrent([](game::GameController& gc) { gc.PauseMiniFunc(); }));
 
-    auto* hand = UiImage("HandPointer", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {90, 90});
-    hand->color = {1, 0.85f, 0.7f, 0.9f};
-    hand->raycastTarget = false;
-    UiText("Label", hand->transform(), "Drag a piece", 26, {0.5f, 0}, {0.5f, 0}, {0, -30}, {260, 40});
-    hud.handPointer = &hand->gameObject();
-    hud.handPointer->SetActive(false);
     // The bar of a puzzle cut over several frames: its holder stays active so that its component can show the panel.
-    GameObject* progressHolder = UiElement("GenerationProgress", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    GameObject* progressHolder = UiKit::Element("GenerationProgress", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* progressBar = progressHolder->AddComponent<GenerationProgressBar>();
-    GameObject* progress = UiPanel("ProgressPanel", progressHolder->transform(), shade);
-    auto* track = UiImage("Track", progress->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 44});
-    track->color = {0.35f, 0.37f, 0.45f, 1};
-    auto* fill = UiImage("Fill", progress->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 44});
-    fill->color = green;
+    GameObject* progress = kit.Panel("ProgressPanel", progressHolder->transform(), shade);
+    kit.DialogCard(*progress, {0, 30}, {640, 220});
+    kit.Box("Track", progress->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {572, 56}, Palette::kBar,
+            UiSprites::Box::Flat);
+    auto* fill = UiKit::Fill("Fill", progress->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 44},
+                             Palette::kAccent);
     fill->imageType = engine::ImageType::Filled;
     fill->fillMethod = engine::FillMethod::Horizontal;
     fill->SetFillAmount(0);
     progressBar->panel = progress;
     progressBar->fill = fill;
-    progressBar->label = UiText("Label", progress->transform(), "", 36, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {640, 60});
+    progressBar->label = UiKit::Label("Label", progress->transform(), "", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                      {0, 80}, {600, 60});
     hud.progressBar = progressBar;
     hud.canvas = &root;
     return hud;
@@ -391,49 +400,61 @@ PuzzleHud BuildHud() {
 
 // The "create your own" panel behind the HUD's Create button: bundled pictures, a location set through SetAddress,
 // rows and columns sliders, Generate, and the list of generated puzzles with saved progress.
-void BuildCreatePanel(const PuzzleHud& hud, const std::vector<std::shared_ptr<engine::Texture>>& pictures) {
-    const Color blue{0.25f, 0.45f, 0.85f, 1}, green{0.3f, 0.7f, 0.35f, 1}, grey{0.35f, 0.37f, 0.45f, 1};
-    GameObject* panelGo = UiPanel("CreatePanel", *hud.canvas, {0.05f, 0.07f, 0.12f, 0.95f});
+void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::shared_ptr<engine::Texture>>& pictures) {
+    using Style = UiKit::Style;
+    const Color grey = Palette::kNeutral;
+    GameObject* panelGo = kit.Panel("CreatePanel", *hud.canvas, {0.05f, 0.07f, 0.12f, 0.97f});
     auto& panel = panelGo->transform();
     auto* create = panelGo->AddComponent<CreatePuzzlePanel>();
     create->pictures = pictures;
-    UiText("Title", panel, "Create your own", 56, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 560}, {640, 90});
+    // One column that fits a landscape screen's height and a portrait one's width, below the banner's strip.
+    UiKit::Label("Title", panel, "Create your own", Palette::kHeading, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 255}, {640, 60});
 
     const float step = 170;
     const float left = -step * (static_cast<float>(pictures.size()) - 1) / 2;
     for (size_t i = 0; i < pictures.size(); ++i) {
-        auto* b = UiButton("Picture_" + pictures[i]->name, panel, pictures[i]->name, {0.5f, 0.5f},
-                           {left + step * static_cast<float>(i), 420}, {150, 120}, {1, 1, 1, 1});
+        auto* b = kit.Button("Picture_" + pictures[i]->name, panel, "", {0.5f, 0.5f},
+                             {left + step * static_cast<float>(i), 170}, {150, 100}, Style::Neutral);
         const auto& t = *pictures[i];
-        b->GetComponent<engine::Image>()->sprite =
+        auto* face = b->GetComponent<engine::Image>();
+        face->sprite =
             engine::Sprite::Create(pictures[i], {0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())});
+        face->imageType = engine::ImageType::Simple;
+        face->color = engine::Color::white();
+        // the name on a dark strip, readable over any picture
+        auto* strip = UiKit::Fill("NameStrip", b->transform(), {0, 0}, {1, 0}, {0, 15}, {0, 30}, Palette::kBar);
+        strip->raycastTarget = false;
+        UiKit::Label("Label", strip->transform(), pictures[i]->name, Palette::kCaption - 4, {0, 0}, {1, 1}, {0, 0},
+                     {-6, 0});
         OnClick(b, [c = engine::Ref<CreatePuzzlePanel>(create), i] {
             if (c) c->ChoosePicture(static_cast<int>(i));
         });
     }
-    create->sourceLabel = UiText("Source", panel, "", 30, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 310}, {660, 50});
+    create->sourceLabel =
+        UiKit::Label("Source", panel, "", Palette::kCaption, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {660, 36});
 
     // Front end and saved list live outside the panel: they must run while it is hidden.
     auto* frontGo = engine::GameObject::Create("PuzzleCreation");
     auto* generation = frontGo->AddComponent<game::RuntimeGeneration>();
     create->generation = generation;
     auto slider = [&](const std::string& name, const std::string& caption, float y, engine::Ref<engine::Text>& label) {
-        UiText(name + "Caption", panel, caption, 32, {0.5f, 0.5f}, {0.5f, 0.5f}, {-250, y}, {160, 50});
-        auto* bar = UiImage(name + "Slider", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {20, y}, {360, 30});
-        bar->color = grey;
+        UiKit::Label(name + "Caption", panel, caption, Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f}, {-250, y},
+                     {160, 40});
+        auto* bar = UiKit::Fill(name + "Slider", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {20, y}, {360, 30}, grey);
         auto* s = bar->gameObject().AddComponent<engine::Slider>();
         s->minValue = 2;
         s->maxValue = 35;
         s->wholeNumbers = true;
         s->SetValueWithoutNotify(4);
-        label = UiText(name + "Value", panel, "4", 32, {0.5f, 0.5f}, {0.5f, 0.5f}, {260, y}, {80, 50});
+        label = UiKit::Label(name + "Value", panel, "4", Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f}, {260, y},
+                             {80, 40});
         return s;
     };
-    auto* rows = slider("Rows", "Rows", 230, generation->rows);
-    auto* cols = slider("Columns", "Columns", 150, generation->cols);
+    auto* rows = slider("Rows", "Rows", 50, generation->rows);
+    auto* cols = slider("Columns", "Columns", 5, generation->cols);
     // The huge puzzle's side: past the sliders' 35, up to 100 x 100 pieces.
     engine::Ref<engine::Text> hugeLabel;
-    auto* huge = slider("Huge", "Huge", 70, hugeLabel);
+    auto* huge = slider("Huge", "Huge", -40, hugeLabel);
     huge->minValue = 36;
     huge->maxValue = static_cast<float>(game::PuzzleGenerator_Runtime::kHugeGrid);
     huge->SetValueWithoutNotify(huge->maxValue);
@@ -451,28 +472,42 @@ void BuildCreatePanel(const PuzzleHud& hud, const std::vector<std::shared_ptr<en
     cols->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation)](float v) {
         if (g) g->SetCols(v);
     });
-    OnClick(UiButton("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-220, -30}, {200, 80}, green),
+    OnClick(kit.Button("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-220, -105}, {200, 72}, Style::Success),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Generate();
             });
-    OnClick(UiButton("HugeButton", panel, "Huge puzzle", {0.5f, 0.5f}, {0, -30}, {200, 80}, green),
+    OnClick(kit.Button("HugeButton", panel, "Huge puzzle", {0.5f, 0.5f}, {0, -105}, {200, 72}, Style::Success),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->GenerateHuge();
             });
-    OnClick(UiButton("CloseButton", panel, "Close", {0.5f, 0.5f}, {220, -30}, {200, 80}, blue),
+    OnClick(kit.Button("CloseButton", panel, "Close", {0.5f, 0.5f}, {220, -105}, {200, 72}, Style::Neutral, UiSprites::Icon::Close),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Close();
             });
 
-    UiText("SavedCaption", panel, "Saved puzzles", 34, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {600, 50});
-    auto* scrollImg = UiImage("SavedList", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -350}, {620, 400});
-    scrollImg->color = {0, 0, 0, 0.3f};
+    UiKit::Label("SavedCaption", panel, "Saved puzzles", Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f},
+                 {0, -162}, {600, 36});
+    auto* scrollImg = UiKit::Fill("SavedList", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {620, 140},
+                                  {0, 0, 0, 0.3f});
     auto* scroll = scrollImg->gameObject().AddComponent<engine::ScrollRect>();
-    scroll->content = UiElement("Content", scrollImg->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 0});
+    scroll->content = UiKit::Element("Content", scrollImg->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 0});
     // An active template under a hidden holder: its copies are shown as soon as they join the list.
-    GameObject* holder = UiElement("Templates", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject* holder = UiKit::Element("Templates", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     holder->SetActive(false);
-    auto* entry = UiButton("SavedEntry", holder->transform(), "", {0.5f, 1}, {0, 0}, {580, 70}, blue);
+    auto* entry = kit.Button("SavedEntry", holder->transform(), "", {0.5f, 1}, {0, 0}, {580, 70}, Style::Primary);
+    {
+        // each entry shows its picture at the left and its name on a dark strip beside it
+        auto* face = entry->GetComponent<engine::Image>();
+        face->imageType = engine::ImageType::Simple;
+        face->color = engine::Color::white();
+        auto* strip = UiKit::Fill("NameStrip", entry->transform(), {0.3f, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kBar);
+        strip->raycastTarget = false;
+        strip->transform().SetAsFirstSibling();
+        auto* label = entry->transform().Find("Label")->gameObject().GetComponent<engine::RectTransform>();
+        label->SetAnchors({0.3f, 0}, {1, 1});
+        label->anchoredPosition = {0, 0};
+        label->sizeDelta = {-12, 0};
+    }
 
     auto* saved = frontGo->AddComponent<game::LoadGeneratedPuzzles>();
     // Huge puzzles are listed as well (the limits are exclusive).
@@ -572,7 +607,8 @@ void BuildJigsawPuzzleScene() {
     camera->backgroundColor = {0.93f, 0.9f, 0.84f, 1};
     camGo->AddComponent<game::CameraController>()->controlledCamera = camera;
 
-    PuzzleHud hud = BuildHud();
+    UiKit kit;
+    PuzzleHud hud = BuildHud(kit);
     // The create panel is optional: a bad list or picture is reported and the panel offers what it could load.
     std::vector<std::shared_ptr<engine::Texture>> createPictures;
     std::string createError;
@@ -585,7 +621,7 @@ void BuildJigsawPuzzleScene() {
         engine::Debug::LogError(createError + " (the create panel offers locations only)");
         createPictures.clear();
     }
-    BuildCreatePanel(hud, createPictures);
+    BuildCreatePanel(kit, hud, createPictures);
 
     auto* managerGo = engine::GameObject::Create("GameManagerPuzzle");
     auto* adGo = engine::GameObject::Create("RectangleAd");

@@ -1,7 +1,10 @@
 // "Loading": in front of every level; 7 s of bar, a medium rectangle at the bottom and a button to another game
 // of ours, then the level scene of the stored mode.
+#include <iterator>
+
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -9,6 +12,7 @@
 #include "game/services/AdRectangle.h"
 #include "game/services/OnEnableScript.h"
 #include "scenes/FlowScenes.h"
+#include "scenes/ui/UiKit.h"
 #include "scenes/StoreLinks.h"
 
 namespace scenes {
@@ -25,16 +29,27 @@ void BuildLoadingScene() {
     }
     EnsureSaveNotice();
 
-    auto* canvas = UiCanvas("Canvas");
+    UiKit kit;
+    auto* canvas = kit.Canvas("Canvas");
     auto& root = canvas->transform();
-    UiImage("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->color = {0.42f, 0.7f, 0.55f, 1};
-    UiText("Title", root, "Loading...", 64, {0.5f, 1}, {0.5f, 1}, {0, -100}, {800, 120});
-    const UiLoadingBar loadingBar = MakeLoadingBar(root, {0.5f, 0.5f}, {0, 60}, 60);
+    UiKit::Fill("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.12f, 0.32f, 0.27f, 1});
+    UiKit::Label("Title", root, "Loading...", Palette::kTitle, {0.5f, 1}, {0.5f, 1}, {0, -UiKit::kBannerReserve - 70},
+                 {800, 100});
+    const UiKit::LoadingBar loadingBar = kit.MakeLoadingBar(root, {0.5f, 0.5f}, {0, 60}, 60);
+    // A tip while the bar fills, above the medium rectangle that takes the bottom middle.
+    static const char* const kTips[] = {
+        "Tip: drag a piece near its place and it snaps in.",
+        "Tip: the hint button puts one piece back for you.",
+        "Tip: the path button shows the way to your next task.",
+        "Tip: coins from a win buy new looks in the shop.",
+    };
+    // picked by the frame count, so that the game's random numbers stay where they were
+    const auto tip = static_cast<size_t>(engine::Time::frameCount()) % std::size(kTips);
+    UiKit::Label("Tip", root, kTips[tip], Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1000, 60},
+                 Palette::kMuted);
 
-    auto* promo = UiImage("PromotedGameButton", root, {1, 1}, {1, 1}, {-170, -70}, {300, 90});
-    promo->color = {0.95f, 0.45f, 0.35f, 1};
-    auto* promoButton = promo->gameObject().AddComponent<engine::Button>();
-    UiText("Label", promo->transform(), "More games", 32, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* promoButton = kit.Button("PromotedGameButton", root, "More games", {1, 1}, {-170, -UiKit::kBannerReserve - 56},
+                                   {300, 80}, UiKit::Style::Accent, UiSprites::Icon::Play);
 
     auto* adSlot = engine::GameObject::Create("RectangleAd");
     auto* rectangle = adSlot->AddComponent<game::AdRectangle>();

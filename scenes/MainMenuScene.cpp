@@ -32,6 +32,8 @@
 #include "scenes/FlowScenes.h"
 #include "scenes/SceneData.h"
 #include "scenes/StoreLinks.h"
+#include "scenes/ui/TileMarks.h"
+#include "scenes/ui/UiKit.h"
 
 namespace scenes {
 
@@ -100,64 +102,30 @@ bool ReadItems(const Json& root, const char* list, size_t count, bool firstFree,
 }
 
 // ------------------------------------------------------------------------------------------------------------
-// Building blocks
+// Wiring
 
 using ObjectRef = engine::Ref<GameObject>;
+using Style = UiKit::Style;
+using Icon = UiSprites::Icon;
+using engine::Transform;
 
-struct Ui {
-    GameObject* go;
-    engine::RectTransform* rect;
-};
-
-Ui Element(const std::string& name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 position,
-           Vector2 size, bool active = true) {
-    GameObject* go = GameObject::Create(name, parent ? &parent->transform() : nullptr);
-    auto* rt = go->AddComponent<engine::RectTransform>();
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    go->SetActive(active);
-    return {go, rt};
-}
-
-// A full-screen panel with a tinted background that catches the pointer.
-GameObject* Panel(const std::string& name, GameObject* parent, Color tint, bool active) {
-    Ui ui = Element(name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0}, active);
-    ui.go->AddComponent<engine::Image>()->color = tint;
-    return ui.go;
-}
-
-engine::Text* Label(const std::string& name, GameObject* parent, const std::string& text, Vector2 position,
-                    Vector2 size = {300, 60}, int fontSize = 32) {
-    Ui ui = Element(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    auto* t = ui.go->AddComponent<engine::Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    return t;
-}
-
-engine::Button* ButtonObj(const std::string& name, GameObject* parent, const std::string& caption, Vector2 position,
-                          Vector2 size = {240, 80}, Color tint = {0.98f, 0.78f, 0.25f, 1}) {
-    Ui ui = Element(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    ui.go->AddComponent<engine::Image>()->color = tint;
-    auto* b = ui.go->AddComponent<engine::Button>();
-    if (!caption.empty()) Label("Text", ui.go, caption, {0, 0}, size, 28);
-    return b;
-}
-
-// Wires an event list to a registered operation of a component, as the scene's wiring does everywhere: the
-// operation is looked up now, so a misspelt name is caught while building, and the target is reached through a
-// weak reference, so a click after the target has gone does nothing.
-void Wire(engine::Event<>& ev, engine::Component* target, const std::string& op, Json args = Json::array()) {
+// A call of a registered operation of a component, as the scene's wiring does everywhere: the operation is looked
+// up now, so a misspelt name is caught while building, and the target is reached through a weak reference, so a
+// click after the target has gone does nothing.
+std::function<void()> Call(engine::Component* target, const std::string& op, Json args = Json::array()) {
     const engine::MethodInfo* m = target ? target->type().Method(op) : nullptr;
     if (!m) {
         engine::Debug::LogError("MainMenu scene: no operation \"" + op + "\" to wire.");
-        return;
+        return {};
     }
     engine::Ref<engine::Component> ref(target);
-    ev.AddListener([ref, m, args] {
+    return [ref, m, args] {
         if (ref) m->invoke(*ref, args);
-    });
+    };
+}
+
+void Wire(engine::Event<>& ev, engine::Component* target, const std::string& op, Json args = Json::array()) {
+    if (auto call = Call(target, op, std::move(args))) ev.AddListener(std::move(call));
 }
 
 void WireShow(engine::Event<>& ev, GameObject* target, bool on) {
@@ -165,38 +133,6 @@ void WireShow(engine::Event<>& ev, GameObject* target, bool on) {
     ev.AddListener([ref, on] {
         if (ref) ref->SetActive(on);
     });
-}
-
-// An ad-loading panel: shown, it asks for an interstitial and goes on when that closes (or at once).
-game::OnEnableScript* AdLoadingPanel(const std::string& name, GameObject* parent) {
-    GameObject* panel = Panel(name, parent, {0, 0, 0, 0.85f}, false);
-    Label("Text", panel, "Loading ad...", {0, 0}, {600, 80}, 40);
-    auto* script = panel->AddComponent<game::OnEnableScript>();
-    Wire(script->onEnableUE, script, "adShow");
-    WireShow(script->intAdClosed, panel, false);
-    return script;
-}
-
-// A panel that calls a show handler as soon as it is up, then leaves by itself.
-game::OnEnableScript* HandOverPanel(const std::string& name, GameObject* parent, engine::Component* target,
-                                    const std::string& op) {
-    GameObject* panel = Panel(name, parent, {0, 0, 0, 0.85f}, false);
-    Label("Text", panel, "Loading ad...", {0, 0}, {600, 80}, 40);
-    auto* script = panel->AddComponent<game::OnEnableScript>();
-    script->disableWaitTime = 0.1f;
-    Wire(script->onEnableUE, target, op);
-    Wire(script->onEnableUE, script, "callDisableFunc");
-    return script;
-}
-
-GameObject* Notice(const std::string& name, GameObject* parent, const std::string& text) {
-    Ui ui = Element(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {700, 90}, false);
-    ui.go->AddComponent<engine::Image>()->color = {0, 0, 0, 0.8f};
-    Label("Text", ui.go, text, {0, 0}, {700, 90});
-    auto* script = ui.go->AddComponent<game::OnEnableScript>();
-    script->disableWaitTime = 1.5f;
-    Wire(script->onEnableUE, script, "callDisableFunc");
-    return ui.go;
 }
 
 // A small cloth pattern in the item's colour: a lighter band keeps the swatches apart from flat materials.
@@ -262,314 +198,520 @@ std::string Coins(int price) {
 }
 
 // ------------------------------------------------------------------------------------------------------------
-// The scene
+// The scene, one builder a panel. Layout is in canvas pixels of the kit's 1280 x 720; what sits at the screen's
+// edges is anchored there, so that wider and narrower screens keep it in view, clear of the banner's strip at the
+// top and of the medium rectangle the exit confirmation puts at the lower left.
 
-void Build(const ShopData& shop, const StoreLinks& links) {
+struct Menu {
+    explicit Menu(const ShopData& s) : shop(s) {}
+    UiKit kit;
+    const ShopData& shop;
+    GameObject* canvas = nullptr;
+    GameObject* character = nullptr;
+    game::MainMenuManager* menu = nullptr;
+    game::AdRectangle* rectangle = nullptr;
+    engine::AudioSource* coinSound = nullptr;
+    CharacterModel model;
+    GameObject* mainPanel = nullptr;
+    GameObject* dressUp = nullptr;
+    game::PlayerCustomizationScript* shopScript = nullptr;
+    GameObject* modePanel = nullptr;
+    game::ModeSelectionScript* modes = nullptr;
+    Transform& root() const { return canvas->transform(); }
+};
+
+// A dialog over a dimmed screen: the card, its question, and two buttons below it.
+struct Dialog {
+    GameObject* panel;
+    engine::Button* yes;
+    engine::Button* no;
+};
+Dialog MakeDialog(Menu& m, const std::string& name, Transform& parent, const std::string& question,
+                  const std::string& yesName, const std::string& yesCaption, const std::string& noName,
+                  const std::string& noCaption, std::optional<Icon> yesIcon = Icon::Play) {
+    GameObject* panel = m.kit.Panel(name, parent, Palette::kBackdrop);
+    m.kit.DialogCard(*panel, {0, 0}, {700, 320});
+    UiKit::Caption("Text", panel->transform(), question, {0, 60}, {620, 120}, Palette::kHeading);
+    auto* yes = m.kit.Button(yesName, panel->transform(), yesCaption, {0.5f, 0.5f}, {-150, -70}, {260, 84},
+                             Style::Accent, yesIcon);
+    auto* no = m.kit.Button(noName, panel->transform(), noCaption, {0.5f, 0.5f}, {150, -70}, {260, 84}, Style::Neutral);
+    return {panel, yes, no};
+}
+
+void BuildCameraAndCharacter(Menu& m) {
     GameObject* cameraObj = GameObject::Create("Main Camera");
     cameraObj->tag = "MainCamera";
     cameraObj->transform().SetPosition({0, 1.2f, -4});
     auto* camera = cameraObj->AddComponent<engine::Camera>();
-    camera->backgroundColor = {0.55f, 0.75f, 0.95f, 1};
+    camera->backgroundColor = Palette::kSky;
 
     // The preview character, shown with the dress-up panel.
-    GameObject* character = GameObject::Create("Character");
-    character->transform().SetPosition({1.3f, 0, 0});
-    character->transform().SetLocalEulerAngles({0, 180, 0});
-    const CharacterModel model = BuildCharacterModel(*character, shop);
-    auto clothes = model.clothes;
-    auto hairMat = model.hair;
-    std::vector<ObjectRef> hatModels = model.hats;
-    character->SetActive(false);
+    m.character = GameObject::Create("Character");
+    m.character->transform().SetPosition({1.3f, 0, 0});
+    m.character->transform().SetLocalEulerAngles({0, 180, 0});
+    m.model = BuildCharacterModel(*m.character, m.shop);
+    m.character->SetActive(false);
+}
 
-    GameObject* canvasObj = GameObject::Create("Canvas");
-    canvasObj->AddComponent<engine::RectTransform>()->Stretch();
-    auto* canvas = canvasObj->AddComponent<engine::Canvas>();
-    canvas->referenceResolution = {1920, 1080};
-
+void BuildManager(Menu& m, const StoreLinks& links) {
+    m.canvas = m.kit.Canvas("Canvas");
     GameObject* managerObj = GameObject::Create("MenuManager");
-    auto* menu = managerObj->AddComponent<game::MainMenuManager>();
+    m.menu = managerObj->AddComponent<game::MainMenuManager>();
     managerObj->AddComponent<game::AdShowingScript>();
-    auto* rectangle = managerObj->AddComponent<game::AdRectangle>();
-    rectangle->adRectangleBool = false;
-    auto* coinSound = managerObj->AddComponent<engine::AudioSource>();
-    coinSound->clip = engine::AudioClip::Create("coin", 0.5f);
-    menu->cashCollectSound = coinSound;
-    menu->adRectangle = rectangle;
-    menu->character = character;
+    m.rectangle = managerObj->AddComponent<game::AdRectangle>();
+    m.rectangle->adRectangleBool = false;
+    m.coinSound = managerObj->AddComponent<engine::AudioSource>();
+    m.coinSound->clip = engine::AudioClip::Create("coin", 0.5f);
+    auto* menu = m.menu;
+    menu->cashCollectSound = m.coinSound;
+    menu->adRectangle = m.rectangle;
+    menu->character = m.character;
     menu->rateUsUrl = links.storePage;
     menu->moreGamesUrl = links.publisherPage;
     menu->crossPromoUrls.assign(std::begin(kCrossPromoUrls), std::end(kCrossPromoUrls));
+}
 
-    // --- main panel ---
-    GameObject* mainPanel = Panel("MainMenu", canvasObj, {0.1f, 0.2f, 0.35f, 0.6f}, true);
-    menu->mainMenu = mainPanel;
-    Label("Title", mainPanel, "Dovrelle", {0, 330}, {900, 140}, 96);
-    {
-        Ui coins = Element("Coins", mainPanel, {1, 1}, {1, 1}, {-220, -70}, {300, 70});
-        coins.go->AddComponent<engine::Image>()->color = {0, 0, 0, 0.4f};
-        menu->cashText.push_back(Label("CashText", coins.go, "0", {0, 0}));
-    }
-    Wire(ButtonObj("PlayButton", mainPanel, "Play", {0, 60}, {360, 120})->onClick, menu, "showAdPanelMenuToCustomize");
-    engine::Button* coinOffer = ButtonObj("RewardButton", mainPanel, "+300 coins", {0, -90});
-    Wire(ButtonObj("RateUsButton", mainPanel, "Rate us", {-560, -380})->onClick, menu, "rateUS");
-    Wire(ButtonObj("MoreGamesButton", mainPanel, "More games", {-290, -380})->onClick, menu, "moreGames");
-    engine::Button* privacy = ButtonObj("PrivacyButton", mainPanel, "Privacy", {290, -380});
+// The sound switch: two halves, the one in force ringed and ticked.
+void BuildSoundSwitch(Menu& m, Transform& parent) {
+    auto* on = m.kit.Button("SoundOnButton", parent, "On", {0.5f, 0.5f}, {-90, -175}, {170, 68}, Style::Primary,
+                            Icon::SoundOn);
+    auto* off = m.kit.Button("SoundOffButton", parent, "Off", {0.5f, 0.5f}, {90, -175}, {170, 68}, Style::Neutral,
+                             Icon::SoundOff);
+    Wire(on->onClick, m.menu, "audioOnFunc");
+    Wire(off->onClick, m.menu, "audioOffFunc");
+    UiKit::Caption("SoundCaption", parent, "Sound", {0, -125}, {300, 36}, Palette::kCaption + 2);
+    auto tick = [&](const char* name, engine::Button* b) {
+        auto* ring = m.kit.Box(name, b->transform(), {0, 0}, {1, 1}, {0, 0}, {10, 10}, Palette::kHighlight,
+                               UiSprites::Box::Outline);
+        ring->raycastTarget = false;
+        auto* badge = m.kit.Box("Badge", ring->transform(), {1, 1}, {1, 1}, {-6, -6}, {32, 32}, Palette::kHighlight,
+                                UiSprites::Box::Flat);
+        badge->raycastTarget = false;
+        m.kit.IconImage("Tick", badge->transform(), Icon::Tick, {0, 0}, {1, 1}, {0, 0}, {-6, -6}, Palette::kInk);
+        ring->gameObject().SetActive(false);
+        return &ring->gameObject();
+    };
+    m.menu->soundOnTick = tick("SoundOnTick", on);
+    m.menu->soundOffTick = tick("SoundOffTick", off);
+}
+
+void BuildMainPanel(Menu& m) {
+    auto* menu = m.menu;
+    m.mainPanel = m.kit.Panel("MainMenu", m.root(), {0.05f, 0.09f, 0.2f, 0.55f}, true);
+    menu->mainMenu = m.mainPanel;
+    auto& panel = m.mainPanel->transform();
+    UiKit::Label("Title", panel, "Dovrelle", Palette::kDisplay, {0.5f, 1}, {0.5f, 1}, {0, -UiKit::kBannerReserve - 90},
+                 {800, 120});
+    menu->cashText.push_back(m.kit.CoinBadge("Coins", panel, {1, 1}, {-130, -UiKit::kBannerReserve - 44}));
+    Wire(m.kit.Button("PlayButton", panel, "Play", {0.5f, 0.5f}, {0, 50}, {320, 100}, Style::Success, Icon::Play,
+                      Palette::kHeading)
+             ->onClick,
+         menu, "showAdPanelMenuToCustomize");
+    m.kit.Button("RewardButton", panel, "+300 coins", {0.5f, 0.5f}, {0, -55}, {320, 76}, Style::Accent, Icon::Coin);
+    BuildSoundSwitch(m, panel);
+    // the way out and the links, in a column at the lower right
+    Wire(m.kit.Button("RateUsButton", panel, "Rate us", {1, 0}, {-130, 300}, {220, 64}, Style::Primary, Icon::Star)
+             ->onClick,
+         menu, "rateUS");
+    Wire(m.kit.Button("MoreGamesButton", panel, "More games", {1, 0}, {-130, 220}, {220, 64}, Style::Primary,
+                      Icon::Play)
+             ->onClick,
+         menu, "moreGames");
+    engine::Button* privacy =
+        m.kit.Button("PrivacyButton", panel, "Privacy", {1, 0}, {-130, 140}, {220, 64}, Style::Neutral, Icon::Share);
     privacy->gameObject().SetActive(false);
     Wire(privacy->onClick, menu, "privacyPolicy");
     menu->privacyButton = &privacy->gameObject();
-    Wire(ButtonObj("ExitButton", mainPanel, "Exit", {560, -380})->onClick, menu, "showAdPaneExit");
-    {
-        engine::Button* on = ButtonObj("SoundOnButton", mainPanel, "Sound on", {-130, -230}, {220, 70});
-        engine::Button* off = ButtonObj("SoundOffButton", mainPanel, "Sound off", {130, -230}, {220, 70});
-        Wire(on->onClick, menu, "audioOnFunc");
-        Wire(off->onClick, menu, "audioOffFunc");
-        Ui onTick = Element("SoundOnTick", &on->gameObject(), {1, 1}, {1, 1}, {-10, -10}, {36, 36}, false);
-        onTick.go->AddComponent<engine::Image>()->color = {0.2f, 0.8f, 0.3f, 1};
-        Ui offTick = Element("SoundOffTick", &off->gameObject(), {1, 1}, {1, 1}, {-10, -10}, {36, 36}, false);
-        offTick.go->AddComponent<engine::Image>()->color = {0.2f, 0.8f, 0.3f, 1};
-        menu->soundOnTick = onTick.go;
-        menu->soundOffTick = offTick.go;
-    }
+    Wire(m.kit.Button("ExitButton", panel, "Exit", {1, 0}, {-130, 60}, {220, 64}, Style::Danger, Icon::Close)->onClick,
+         menu, "showAdPaneExit");
+}
 
-    // --- coin reward of the menu ---
-    GameObject* rewardPanel = Panel("RewardPanel", canvasObj, {0, 0, 0, 0.6f}, false);
-    Label("Text", rewardPanel, "Watch a video for 300 coins?", {0, 120}, {1000, 90}, 44);
-    Wire(ButtonObj("WatchButton", rewardPanel, "Watch", {-150, -60})->onClick, menu, "watchRewardedVideo");
-    WireShow(ButtonObj("CloseButton", rewardPanel, "No thanks", {150, -60})->onClick, rewardPanel, false);
-    menu->rewardPanel = rewardPanel;
-    WireShow(coinOffer->onClick, rewardPanel, true);
-    menu->adNotAvailableReward = Notice("AdNotAvailable", canvasObj, "No video right now, try again later");
-    menu->adLoadingPanelReward = &HandOverPanel("AdLoadingPanelReward", canvasObj, menu, "showRewardAd")->gameObject();
-    menu->backFromPuzzlePanel = Panel("BackFromPuzzlePanel", canvasObj, {0, 0, 0, 0.6f}, false);
+void BuildCoinReward(Menu& m) {
+    auto* menu = m.menu;
+    Dialog d = MakeDialog(m, "RewardPanel", m.root(), "Watch a video for 300 coins?", "WatchButton", "Watch",
+                          "CloseButton", "No thanks");
+    Wire(d.yes->onClick, menu, "watchRewardedVideo");
+    WireShow(d.no->onClick, d.panel, false);
+    menu->rewardPanel = d.panel;
+    auto* coinOffer = m.mainPanel->transform().Find("RewardButton")->gameObject().GetComponent<engine::Button>();
+    WireShow(coinOffer->onClick, d.panel, true);
+    menu->adNotAvailableReward = m.kit.Notice("AdNotAvailable", m.root(), "No video right now, try again later");
+    menu->adLoadingPanelReward =
+        &m.kit.HandOverPanel("AdLoadingPanelReward", m.root(), 0.1f, Call(menu, "showRewardAd"))->gameObject();
+    menu->backFromPuzzlePanel = m.kit.Panel("BackFromPuzzlePanel", m.root(), Palette::kBackdrop);
+}
 
-    // --- dress-up panel ---
-    GameObject* dressUp = Panel("CharacterCustomizePanel", canvasObj, {0.95f, 0.9f, 0.85f, 0.25f}, false);
-    auto* shopScript = dressUp->AddComponent<game::PlayerCustomizationScript>();
+// A shop tile: the item's swatch and name on a light card, its price and lock until it is owned, a tick once it
+// is, a ring while it is worn.
+engine::Button* ShopTile(Menu& m, const std::string& id, Transform& group, const ShopItem& item, const char* category,
+                         const char* wornKey, int index, Vector2 position, GameObject* bought) {
+    auto* b = m.kit.Button(id, group, item.name, {0.5f, 0.5f}, position, {150, 150}, Style::Neutral, std::nullopt,
+                           Palette::kCaption);
+    b->GetComponent<engine::Image>()->color = Palette::kCream;
+    auto* label = b->transform().Find("Label")->gameObject().GetComponent<engine::Text>();
+    label->color = Palette::kInk;
+    auto* labelRect = label->GetComponent<engine::RectTransform>();
+    labelRect->SetAnchors({0, 0}, {1, 0});
+    labelRect->anchoredPosition = {0, 26};
+    labelRect->sizeDelta = {-12, 36};
+    m.kit.Box("Swatch", b->transform(), {0.5f, 1}, {0.5f, 1}, {0, -52}, {90, 70}, item.color, UiSprites::Box::Flat)
+        ->raycastTarget = false;
+    auto* marks = b->gameObject().AddComponent<TileMarks>();
+    marks->index = index;
+    marks->ownedKey = category + std::to_string(index);
+    marks->wornKey = wornKey;
+    marks->free = item.price == 0;
+    marks->boughtNotice = bought;
+    auto* tag = m.kit.Box("PriceTag", b->transform(), {1, 1}, {1, 1}, {-8, 8}, {86, 34}, Palette::kAccent,
+                          UiSprites::Box::Flat);
+    tag->raycastTarget = false;
+    m.kit.IconImage("Coin", tag->transform(), Icon::Coin, {0, 0.5f}, {0, 0.5f}, {15, 0}, {22, 22}, Palette::kInk);
+    UiKit::Label("Price", tag->transform(), Coins(item.price), Palette::kCaption - 2, {0, 0}, {1, 1}, {12, 0},
+                 {-26, 0}, Palette::kInk);
+    marks->priceTag = &tag->gameObject();
+    marks->lockMark = &m.kit.IconImage("LockMark", b->transform(), Icon::Lock, {0, 1}, {0, 1}, {22, -22}, {28, 28},
+                                      Palette::kInk)
+                          ->gameObject();
+    marks->ownedMark = &m.kit.IconImage("OwnedMark", b->transform(), Icon::Tick, {1, 1}, {1, 1}, {-20, -20}, {28, 28},
+                                       Palette::kSuccess)
+                           ->gameObject();
+    auto* worn = m.kit.Box("WornMark", b->transform(), {0, 0}, {1, 1}, {0, 0}, {10, 10}, Palette::kPrimary,
+                           UiSprites::Box::Outline);
+    worn->raycastTarget = false;
+    marks->wornMark = &worn->gameObject();
+    return b;
+}
+
+void BuildDressUp(Menu& m) {
+    auto* menu = m.menu;
+    m.dressUp = m.kit.Panel("CharacterCustomizePanel", m.root(), {0.95f, 0.9f, 0.85f, 0.25f});
+    GameObject* dressUp = m.dressUp;
+    auto& panel = dressUp->transform();
+    auto* shopScript = m.shopScript = dressUp->AddComponent<game::PlayerCustomizationScript>();
     menu->characterCustomizePanel = dressUp;
     shopScript->menuManager = menu;
-    shopScript->character = character;
-    shopScript->characterModel = character;
+    shopScript->character = m.character;
+    shopScript->characterModel = m.character;
     shopScript->playerCustomizePanel = dressUp;
-    shopScript->playerMat = clothes;
-    shopScript->playerMatHair = hairMat;
-    shopScript->hats = hatModels;
-    shopScript->cashCollectSound = coinSound;
-    shopScript->playerClothesTexture = model.shirtTextures;
-    shopScript->playerHairTexture = model.hairTextures;
-    for (const auto& shirt : shop.shirts) shopScript->shirtPrices.push_back(shirt.price);
-    for (const auto& style : shop.hair) shopScript->hairPrices.push_back(style.price);
-    for (const auto& hat : shop.hats) shopScript->hatPrices.push_back(hat.price);
-    {
-        Ui coins = Element("Coins", dressUp, {1, 1}, {1, 1}, {-220, -70}, {300, 70});
-        coins.go->AddComponent<engine::Image>()->color = {0, 0, 0, 0.4f};
-        shopScript->Cash = Label("CashText", coins.go, "0", {0, 0});
-    }
-    GameObject* shirtItems = Element("ShirtItems", dressUp, {0, 0.5f}, {0, 0.5f}, {420, 0}, {700, 600}).go;
-    GameObject* hairItems = Element("HairItems", dressUp, {0, 0.5f}, {0, 0.5f}, {420, 0}, {700, 600}, false).go;
-    GameObject* hatItems = Element("HatItems", dressUp, {0, 0.5f}, {0, 0.5f}, {420, 0}, {700, 600}, false).go;
+    shopScript->playerMat = m.model.clothes;
+    shopScript->playerMatHair = m.model.hair;
+    shopScript->hats = m.model.hats;
+    shopScript->cashCollectSound = m.coinSound;
+    shopScript->playerClothesTexture = m.model.shirtTextures;
+    shopScript->playerHairTexture = m.model.hairTextures;
+    for (const auto& shirt : m.shop.shirts) shopScript->shirtPrices.push_back(shirt.price);
+    for (const auto& style : m.shop.hair) shopScript->hairPrices.push_back(style.price);
+    for (const auto& hat : m.shop.hats) shopScript->hatPrices.push_back(hat.price);
+    shopScript->Cash = m.kit.CoinBadge("Coins", panel, {1, 1}, {-130, -UiKit::kBannerReserve - 44});
+
+    // the items on a card at the left, the preview character at the right
+    m.kit.Box("ItemsCard", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {540, 420}, Palette::kSurface)->raycastTarget =
+        false;
+    GameObject* shirtItems = UiKit::Element("ShirtItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380});
+    GameObject* hairItems = UiKit::Element("HairItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380}, false);
+    GameObject* hatItems = UiKit::Element("HatItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380}, false);
     GameObject* groups[] = {shirtItems, hairItems, hatItems};
-    const char* tabOps[] = {"shirtPartSelected", "hairPartSelected", "hatPartSelected"};
-    const char* tabNames[] = {"ShirtsTab", "HairTab", "HatsTab"};
-    const char* tabCaptions[] = {"Shirts", "Hair", "Hats"};
-    for (int t = 0; t < 3; ++t) {
-        engine::Button* tab = ButtonObj(tabNames[t], dressUp, tabCaptions[t], {-760.0f + 230 * t, 400}, {210, 70});
-        Wire(tab->onClick, shopScript, tabOps[t]);
-        for (int g = 0; g < 3; ++g) WireShow(tab->onClick, groups[g], g == t);
-    }
+    GameObject* bought = m.kit.Notice("BoughtNotice", panel, "Bought! It is yours to wear.");
+
     // The buy button with its price badge; the badge holds one price label per item, one shown at a time.
-    engine::Button* buy = ButtonObj("BuyButton", dressUp, "Buy", {480, -380}, {260, 90});
+    engine::Button* buy =
+        m.kit.Button("BuyButton", panel, "Buy", {1, 0}, {-380, 60}, {220, 80}, Style::Accent, Icon::Coin);
     Wire(buy->onClick, shopScript, "buyButton");
     buy->gameObject().SetActive(false);
     shopScript->itemPriceButton = &buy->gameObject();
-    Ui badge = Element("PriceImage", dressUp, {0.5f, 0.5f}, {0.5f, 0.5f}, {480, -280}, {260, 70}, false);
-    badge.go->AddComponent<engine::Image>()->color = {0.98f, 0.9f, 0.4f, 1};
-    shopScript->priceImage = badge.go;
+    auto* badge = m.kit.Box("PriceImage", panel, {1, 0}, {1, 0}, {-380, 140}, {220, 56}, Palette::kAccent,
+                            UiSprites::Box::Flat);
+    badge->gameObject().SetActive(false);
+    shopScript->priceImage = &badge->gameObject();
+
+    // Tabs: the open one is ringed; changing tab puts the saved outfit back on the preview and hides the price.
+    const char* tabOps[] = {"shirtPartSelected", "hairPartSelected", "hatPartSelected"};
+    const char* tabNames[] = {"ShirtsTab", "HairTab", "HatsTab"};
+    const char* tabCaptions[] = {"Shirts", "Hair", "Hats"};
+    engine::Button* tabs[3];
+    for (int t = 0; t < 3; ++t)
+        tabs[t] = m.kit.Button(tabNames[t], panel, tabCaptions[t], {0, 1}, {110.0f + 180 * t, -UiKit::kBannerReserve - 50},
+                               {164, 60}, Style::Primary, Icon::Shop);
+    for (int t = 0; t < 3; ++t) {
+        engine::Button* tab = tabs[t];
+        Wire(tab->onClick, shopScript, "originalClothesAssign");
+        Wire(tab->onClick, shopScript, tabOps[t]);
+        for (int g = 0; g < 3; ++g) WireShow(tab->onClick, groups[g], g == t);
+        WireShow(tab->onClick, &buy->gameObject(), false);
+        WireShow(tab->onClick, &badge->gameObject(), false);
+        std::vector<engine::Ref<engine::Button>> all(std::begin(tabs), std::end(tabs));
+        tab->onClick.AddListener([all, t] {
+            for (size_t k = 0; k < all.size(); ++k)
+                if (auto* b = all[k].get()) UiKit().SetSelected(*b, static_cast<int>(k) == t);
+        });
+        m.kit.SetSelected(*tab, t == 0);
+    }
     struct Category {
         const char* word;
+        const char* wornKey;
         const std::vector<ShopItem>* items;
         GameObject* group;
         const char* assignOp;
         const char* priceOp;
         std::vector<ObjectRef>* priceLabels;
     } categories[] = {
-        {"Shirt", &shop.shirts, shirtItems, "clothsAssign", "checkIfItemBought", &shopScript->shirtPricesText},
-        {"Hair", &shop.hair, hairItems, "hairAssign", "checkIfItemBoughtHair", &shopScript->hairPricesText},
-        {"Hat", &shop.hats, hatItems, "hatAssign", "checkIfItemBoughtHat", &shopScript->hatPricesText},
+        {"Shirt", "ShirtSelected", &m.shop.shirts, shirtItems, "clothsAssign", "checkIfItemBought",
+         &shopScript->shirtPricesText},
+        {"Hair", "HairSelected", &m.shop.hair, hairItems, "hairAssign", "checkIfItemBoughtHair",
+         &shopScript->hairPricesText},
+        {"Hat", "HatSelected", &m.shop.hats, hatItems, "hatAssign", "checkIfItemBoughtHat",
+         &shopScript->hatPricesText},
     };
     for (auto& cat : categories) {
         for (size_t i = 0; i < cat.items->size(); ++i) {
             const ShopItem& item = (*cat.items)[i];
             const std::string id = cat.word + std::to_string(i);
-            const float x = -220.0f + 220 * static_cast<float>(i % 3), y = 150.0f - 220 * static_cast<float>(i / 3);
-            engine::Button* b = ButtonObj(id, cat.group, item.name, {x, y}, {200, 200}, item.color);
+            const float x = -165.0f + 165 * static_cast<float>(i % 3), y = 85.0f - 170 * static_cast<float>(i / 3);
+            engine::Button* b = ShopTile(m, id, cat.group->transform(), item, cat.word, cat.wornKey,
+                                         static_cast<int>(i), {x, y}, bought);
             Wire(b->onClick, shopScript, cat.assignOp, Json::array({static_cast<int>(i)}));
             Wire(b->onClick, shopScript, cat.priceOp, Json::array({static_cast<int>(i)}));
-            engine::Text* price = Label(id + "Price", badge.go, Coins(item.price), {0, 0}, {260, 70});
+            engine::Text* price = UiKit::Label(id + "Price", badge->transform(), Coins(item.price), Palette::kBody,
+                                               {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kInk);
             price->gameObject().SetActive(false);
             cat.priceLabels->push_back(&price->gameObject());
         }
     }
+}
+
+void BuildDressUpWays(Menu& m) {
+    auto* menu = m.menu;
+    auto* shopScript = m.shopScript;
+    GameObject* dressUp = m.dressUp;
+    auto& panel = dressUp->transform();
     // Play: the saved outfit goes back on, then the mode choice.
-    GameObject* modePanel = Panel("ModeSelection", canvasObj, {0.1f, 0.3f, 0.2f, 0.85f}, false);
-    menu->modeSelection = modePanel;
     {
-        engine::Button* play = ButtonObj("PlayButton", dressUp, "Play", {800, -380}, {220, 90});
+        engine::Button* play =
+            m.kit.Button("PlayButton", panel, "Play", {1, 0}, {-130, 60}, {200, 80}, Style::Success, Icon::Play);
         Wire(play->onClick, shopScript, "originalClothesAssign");
         Wire(play->onClick, menu, "characterCustomizeEvent");
         Wire(play->onClick, menu, "showModeSelection");
         WireShow(play->onClick, dressUp, false);
-        WireShow(play->onClick, character, false);
-        engine::Button* back = ButtonObj("BackButton", dressUp, "Back", {-800, -380}, {220, 90});
+        WireShow(play->onClick, m.character, false);
+        engine::Button* back =
+            m.kit.Button("BackButton", panel, "Back", {0, 0}, {110, 60}, {180, 72}, Style::Neutral, Icon::Back);
         Wire(back->onClick, shopScript, "originalClothesAssign");
         WireShow(back->onClick, dressUp, false);
-        WireShow(back->onClick, character, false);
-        WireShow(back->onClick, mainPanel, true);
+        WireShow(back->onClick, m.character, false);
+        WireShow(back->onClick, m.mainPanel, true);
     }
     // Not enough coins: the shop's own reward offer.
-    GameObject* shopReward = Panel("ShopRewardPanel", dressUp, {0, 0, 0, 0.6f}, false);
-    Label("Text", shopReward, "Not enough coins. Watch a video for 500 coins?", {0, 120}, {1200, 90}, 44);
-    Wire(ButtonObj("WatchButton", shopReward, "Watch", {-150, -60})->onClick, shopScript, "watchRewardedVideo");
-    WireShow(ButtonObj("CloseButton", shopReward, "No thanks", {150, -60})->onClick, shopReward, false);
+    Dialog d = MakeDialog(m, "ShopRewardPanel", panel, "Not enough coins. Watch a video for 500 coins?", "WatchButton",
+                          "Watch", "CloseButton", "No thanks");
+    Wire(d.yes->onClick, shopScript, "watchRewardedVideo");
+    WireShow(d.no->onClick, d.panel, false);
     // The preview character steps aside for the offer and comes back when it goes, however it goes.
-    WireShow(shopReward->AddComponent<game::OnEnableScript>()->onDisableUE, character, true);
-    shopScript->rewardPanel = shopReward;
-    shopScript->adNotAvailableReward = Notice("AdNotAvailable", dressUp, "No video right now, try again later");
+    WireShow(d.panel->AddComponent<game::OnEnableScript>()->onDisableUE, m.character, true);
+    shopScript->rewardPanel = d.panel;
+    shopScript->adNotAvailableReward = m.kit.Notice("AdNotAvailable", panel, "No video right now, try again later");
     shopScript->AdLoadingPanelReward =
-        &HandOverPanel("AdLoadingPanelReward", dressUp, shopScript, "showAdForReward")->gameObject();
+        &m.kit.HandOverPanel("AdLoadingPanelReward", panel, 0.1f, Call(shopScript, "showAdForReward"))->gameObject();
     {
-        auto* toLoading = AdLoadingPanel("AdLoadingPanel", dressUp);
+        auto* toLoading = m.kit.InterstitialPanel("AdLoadingPanel", panel);
         toLoading->intAdClosed.AddListener([] { engine::SceneManager::LoadScene("Loading"); });
         shopScript->AdLoadingPanel = &toLoading->gameObject();
     }
-
     // The ad-loading panel between the play button and the dress-up panel.
     {
-        auto* toDressUp = AdLoadingPanel("AdLoadingPanel", canvasObj);
+        auto* toDressUp = m.kit.InterstitialPanel("AdLoadingPanel", m.root());
         Wire(toDressUp->intAdClosed, shopScript, "openCustomizePanel");
         Wire(toDressUp->intAdClosed, menu, "checkIfCharacter");
         menu->adLoadingPanel = &toDressUp->gameObject();
     }
+}
 
-    // --- mode choice ---
-    auto* modes = modePanel->AddComponent<game::ModeSelectionScript>();
-    Label("Title", modePanel, "Choose a mode", {0, 300}, {900, 120}, 72);
-    Wire(ButtonObj("StoryButton", modePanel, "Story", {-250, 0}, {400, 160})->onClick, modes, "storyModeSelect");
-    Wire(ButtonObj("PuzzleButton", modePanel, "Puzzle", {250, 0}, {400, 160})->onClick, modes, "puzzleModeSelect");
-    {
-        engine::Button* back = ButtonObj("BackButton", modePanel, "Back", {-800, -380}, {220, 90});
-        WireShow(back->onClick, modePanel, false);
-        Wire(back->onClick, shopScript, "openCustomizePanel");
+// A mode's big button: its picture above, its name below.
+engine::Button* ModeButton(Menu& m, const std::string& name, const std::string& caption, float x, Color sky,
+                           std::initializer_list<std::pair<Icon, Color>> art) {
+    auto* b = m.kit.Button(name, m.modePanel->transform(), caption, {0.5f, 0.5f}, {x, -20}, {380, 320},
+                           Style::Primary, std::nullopt, Palette::kTitle);
+    auto* labelRect = b->transform().Find("Label")->gameObject().GetComponent<engine::RectTransform>();
+    labelRect->SetAnchors({0, 0}, {1, 0});
+    labelRect->anchoredPosition = {0, 44};
+    labelRect->sizeDelta = {-20, 70};
+    auto* picture = m.kit.Box("Picture", b->transform(), {0, 1}, {1, 1}, {0, -112}, {-36, 190}, sky,
+                              UiSprites::Box::Flat);
+    picture->raycastTarget = false;
+    float offset = -70.0f * (static_cast<float>(art.size()) - 1) * 0.5f;
+    for (const auto& [icon, colour] : art) {
+        m.kit.IconImage("Art", picture->transform(), icon, {0.5f, 0.5f}, {0.5f, 0.5f}, {offset, 0}, {120, 120},
+                        colour);
+        offset += 70;
     }
+    return b;
+}
 
-    // --- level selection ---
-    GameObject* levelPanel = Panel("LevelSelection", canvasObj, {0.15f, 0.2f, 0.3f, 0.9f}, false);
+void BuildModeChoice(Menu& m) {
+    m.modePanel = m.kit.Panel("ModeSelection", m.root(), {0.05f, 0.18f, 0.12f, 0.92f});
+    m.menu->modeSelection = m.modePanel;
+    m.modes = m.modePanel->AddComponent<game::ModeSelectionScript>();
+    UiKit::Label("Title", m.modePanel->transform(), "Choose a mode", Palette::kTitle, {0.5f, 1}, {0.5f, 1},
+                 {0, -UiKit::kBannerReserve - 60}, {800, 80});
+    Wire(ModeButton(m, "StoryButton", "Story", -220, Palette::kSky,
+                    {{Icon::Home, {0.85f, 0.36f, 0.3f, 1}}, {Icon::Car, Palette::kPrimary}})
+             ->onClick,
+         m.modes, "storyModeSelect");
+    Wire(ModeButton(m, "PuzzleButton", "Puzzle", 220, Palette::kCream,
+                    {{Icon::Star, Palette::kAccent}, {Icon::Hint, Palette::kSuccess}})
+             ->onClick,
+         m.modes, "puzzleModeSelect");
+    engine::Button* back = m.kit.Button("BackButton", m.modePanel->transform(), "Back", {0, 0}, {110, 60}, {180, 72},
+                                        Style::Neutral, Icon::Back);
+    WireShow(back->onClick, m.modePanel, false);
+    Wire(back->onClick, m.shopScript, "openCustomizePanel");
+}
+
+// A level's tile: its number, a tick once finished, a ring on the next one, and the lock overlay that takes the
+// clicks while it is locked.
+engine::Button* LevelTile(Menu& m, game::LevelManager* levels, Transform& group, int mode, int i) {
+    const float x = -400.0f + 200 * static_cast<float>(i % 5), y = 165.0f - 112 * static_cast<float>(i / 5);
+    engine::Button* b = m.kit.Button("Level" + std::to_string(i + 1), group, std::to_string(i + 1), {0.5f, 0.5f},
+                                     {x, y}, {176, 96}, mode == 0 ? Style::Primary : Style::Success, std::nullopt,
+                                     Palette::kTitle);
+    Wire(b->onClick, levels, mode == 0 ? "levelLoad" : "levelLoadPuzzle", Json::array({i}));
+    auto* marks = b->gameObject().AddComponent<TileMarks>();
+    marks->index = i;
+    marks->progressKey = mode == 0 ? "LevelCompleted" : "LevelCompletedPuzzle";
+    auto* done = m.kit.Box("Done", b->transform(), {1, 1}, {1, 1}, {-14, -14}, {34, 34}, Palette::kCream,
+                           UiSprites::Box::Flat);
+    done->raycastTarget = false;
+    m.kit.IconImage("Tick", done->transform(), Icon::Tick, {0, 0}, {1, 1}, {0, 0}, {-6, -6}, Palette::kSuccess);
+    marks->doneMark = &done->gameObject();
+    auto* next = m.kit.Box("Next", b->transform(), {0, 0}, {1, 1}, {0, 0}, {12, 12}, Palette::kHighlight,
+                           UiSprites::Box::Outline);
+    next->raycastTarget = false;
+    marks->nextMark = &next->gameObject();
+    // The overlay sits over its level button and takes its clicks while the level is locked.
+    auto* lock = m.kit.Box("Lock", b->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kLockShade,
+                           UiSprites::Box::Flat);
+    m.kit.IconImage("Icon", lock->transform(), Icon::Lock, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {44, 44},
+                    Palette::kMuted);
+    Wire(lock->gameObject().AddComponent<engine::Button>()->onClick, levels, "lockFunctionPanel", Json::array({i}));
+    (mode == 0 ? levels->gameLocks : levels->gameLocksPuzzle).push_back(&lock->gameObject());
+    return b;
+}
+
+void BuildLevelSelection(Menu& m) {
+    auto* menu = m.menu;
+    auto* modes = m.modes;
+    GameObject* levelPanel = m.kit.Panel("LevelSelection", m.root(), {0.07f, 0.1f, 0.2f, 0.95f});
+    auto& panel = levelPanel->transform();
     auto* levels = levelPanel->AddComponent<game::LevelManager>();
     menu->levelSelectionPanel = levelPanel;
-    {
-        Ui coins = Element("Coins", levelPanel, {1, 1}, {1, 1}, {-220, -70}, {300, 70});
-        coins.go->AddComponent<engine::Image>()->color = {0, 0, 0, 0.4f};
-        menu->cashText.push_back(Label("CashText", coins.go, "0", {0, 0}));
-    }
-    modes->modeSelection = modePanel;
+    menu->cashText.push_back(m.kit.CoinBadge("Coins", panel, {1, 1}, {-130, -UiKit::kBannerReserve - 44}));
+    modes->modeSelection = m.modePanel;
     modes->levelSelection = levelPanel;
     {
-        auto* modeAd = AdLoadingPanel("AdLoadingPanel", modePanel);
+        auto* modeAd = m.kit.InterstitialPanel("AdLoadingPanel", m.modePanel->transform());
         Wire(modeAd->intAdClosed, modes, "ModeClosedFunc");
         modes->adLoadingPanel = &modeAd->gameObject();
     }
-    levels->storyModeDescription =
-        &Label("StoryDescription", levelPanel, "Story: help the family through the day", {0, 420}, {1400, 80}, 44)
-             ->gameObject();
-    levels->puzzleModeDescription =
-        &Label("PuzzleDescription", levelPanel, "Puzzle: put the pictures back together", {0, 420}, {1400, 80}, 44)
-             ->gameObject();
+    const Vector2 descriptionAt{0, -UiKit::kBannerReserve - 110};
+    levels->storyModeDescription = &UiKit::Label("StoryDescription", panel, "Story: help the family through the day",
+                                                 Palette::kHeading, {0.5f, 1}, {0.5f, 1}, descriptionAt, {900, 60})
+                                        ->gameObject();
+    levels->puzzleModeDescription = &UiKit::Label("PuzzleDescription", panel,
+                                                  "Puzzle: put the pictures back together", Palette::kHeading,
+                                                  {0.5f, 1}, {0.5f, 1}, descriptionAt, {900, 60})
+                                         ->gameObject();
     levels->storyModeDescription->SetActive(false);
     levels->puzzleModeDescription->SetActive(false);
-    GameObject* storyLevels =
-        Element("StoryLevels", levelPanel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1500, 700}, false).go;
+    GameObject* storyLevels = UiKit::Element("StoryLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1000, 460}, false);
     GameObject* puzzleLevels =
-        Element("PuzzleLevels", levelPanel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1500, 700}, false).go;
+        UiKit::Element("PuzzleLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1000, 460}, false);
     levels->storyModeLevels = modes->storyModeLevels = storyLevels;
     levels->puzzleModeLevels = modes->puzzleModeLevels = puzzleLevels;
-    for (int mode = 0; mode < 2; ++mode) {
-        GameObject* group = mode == 0 ? storyLevels : puzzleLevels;
-        auto& locks = mode == 0 ? levels->gameLocks : levels->gameLocksPuzzle;
-        for (int i = 0; i < kLevels; ++i) {
-            const float x = -600.0f + 300 * static_cast<float>(i % 5), y = 270.0f - 180 * static_cast<float>(i / 5);
-            engine::Button* b =
-                ButtonObj("Level" + std::to_string(i + 1), group, std::to_string(i + 1), {x, y}, {240, 150});
-            Wire(b->onClick, levels, mode == 0 ? "levelLoad" : "levelLoadPuzzle", Json::array({i}));
-            // The overlay sits over its level button and takes its clicks while the level is locked.
-            Ui lock = Element("Lock", &b->gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-            lock.go->AddComponent<engine::Image>()->color = {0.1f, 0.1f, 0.1f, 0.8f};
-            Label("Text", lock.go, "Locked", {0, 0}, {240, 60}, 28);
-            Wire(lock.go->AddComponent<engine::Button>()->onClick, levels, "lockFunctionPanel", Json::array({i}));
-            locks.push_back(lock.go);
-        }
-    }
+    for (int mode = 0; mode < 2; ++mode)
+        for (int i = 0; i < kLevels; ++i)
+            LevelTile(m, levels, (mode == 0 ? storyLevels : puzzleLevels)->transform(), mode, i);
     {
-        engine::Button* back = ButtonObj("BackButton", levelPanel, "Back", {-800, -440}, {220, 90});
+        engine::Button* back =
+            m.kit.Button("BackButton", panel, "Back", {0, 0}, {110, 50}, {180, 64}, Style::Neutral, Icon::Back);
         WireShow(back->onClick, levelPanel, false);
-        WireShow(back->onClick, modePanel, true);
+        WireShow(back->onClick, m.modePanel, true);
     }
-    GameObject* lockPanel = Panel("LockPanelReward", levelPanel, {0, 0, 0, 0.6f}, false);
-    Label("Text", lockPanel, "Watch a video to open this level?", {0, 120}, {1100, 90}, 44);
-    Wire(ButtonObj("WatchButton", lockPanel, "Watch", {-150, -60})->onClick, levels, "lockUnlockRewardFunc");
-    WireShow(ButtonObj("CloseButton", lockPanel, "No thanks", {150, -60})->onClick, lockPanel, false);
-    levels->lockPanelReward = lockPanel;
-    levels->adNotAvailableReward = Notice("AdNotAvailable", levelPanel, "No video right now, try again later");
+    Dialog d = MakeDialog(m, "LockPanelReward", panel, "Watch a video to open this level?", "WatchButton", "Watch",
+                          "CloseButton", "No thanks");
+    Wire(d.yes->onClick, levels, "lockUnlockRewardFunc");
+    WireShow(d.no->onClick, d.panel, false);
+    levels->lockPanelReward = d.panel;
+    levels->adNotAvailableReward = m.kit.Notice("AdNotAvailable", panel, "No video right now, try again later");
     levels->adLoadingPanelRewardLevel =
-        &HandOverPanel("AdLoadingPanelRewardLevel", levelPanel, levels, "lockUnlockRewardFuncChild")->gameObject();
-    levels->adLoadingPanel = &AdLoadingPanel("AdLoadingPanel", levelPanel)->gameObject();
+        &m.kit.HandOverPanel("AdLoadingPanelRewardLevel", panel, 0.1f, Call(levels, "lockUnlockRewardFuncChild"))
+             ->gameObject();
+    levels->adLoadingPanel = &m.kit.InterstitialPanel("AdLoadingPanel", panel)->gameObject();
+}
 
-    // --- the way out: ad, cross-promotion, exit confirmation ---
-    GameObject* promo = Panel("CrossPromoPanel", canvasObj, {0.1f, 0.1f, 0.15f, 0.9f}, false);
-    Label("Title", promo, "More from us", {0, 400}, {900, 100}, 60);
+// The way out: ad, cross-promotion, exit confirmation.
+void BuildWayOut(Menu& m) {
+    auto* menu = m.menu;
+    GameObject* promo = m.kit.Panel("CrossPromoPanel", m.root(), {0.06f, 0.07f, 0.12f, 0.95f});
+    auto& panel = promo->transform();
+    UiKit::Label("Title", panel, "More from us", Palette::kTitle, {0.5f, 1}, {0.5f, 1}, {0, -UiKit::kBannerReserve - 50},
+                 {800, 70});
     {
-        Ui view = Element("ScrollView", promo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1400, 560});
-        auto* scroll = view.go->AddComponent<engine::ScrollRect>();
-        GameObject* content = Element("Content", view.go, {0, 1}, {1, 1}, {0, 0}, {0, 1200}).go;
+        auto* view = UiKit::Element("ScrollView", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {900, 400});
+        auto* scroll = view->AddComponent<engine::ScrollRect>();
+        GameObject* content = UiKit::Element("Content", view->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 850});
         scroll->content = content;
         for (int i = 0; i < 5; ++i) {
-            engine::Button* b =
-                ButtonObj("PromoButton" + std::to_string(i + 1), content, "Game " + std::to_string(i + 1),
-                          {0, 480.0f - 240 * i}, {1200, 200}, {0.3f, 0.5f, 0.8f, 1});
+            engine::Button* b = m.kit.Button("PromoButton" + std::to_string(i + 1), content->transform(),
+                                             "Game " + std::to_string(i + 1), {0.5f, 0.5f}, {0, 340.0f - 170 * i},
+                                             {820, 150}, Style::Primary, Icon::Play, Palette::kHeading);
             Wire(b->onClick, menu, "crossPromo" + std::to_string(i + 1));
         }
-        Ui bar = Element("Scrollbar", promo, {0.5f, 0.5f}, {0.5f, 0.5f}, {730, 0}, {30, 560});
-        auto* scrollbar = bar.go->AddComponent<engine::Scrollbar>();
+        auto* bar = UiKit::Element("Scrollbar", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {470, -10}, {24, 400});
+        auto* scrollbar = bar->AddComponent<engine::Scrollbar>();
         scrollbar->SetValue(1.0f);
         scroll->verticalScrollbar = scrollbar;
         promo->AddComponent<game::CrossPromoPanelScript>()->scrollBar = scrollbar;
     }
     {
-        engine::Button* close = ButtonObj("CloseButton", promo, "Close", {0, -420});
+        engine::Button* close =
+            m.kit.Button("CloseButton", panel, "Close", {0.5f, 0}, {0, 60}, {220, 72}, Style::Neutral, Icon::Close);
         Wire(close->onClick, menu, "closePromoFunc");
         WireShow(close->onClick, promo, false);
     }
     {
-        auto* exitAd = AdLoadingPanel("AdLoadingPanelExit", canvasObj);
+        auto* exitAd = m.kit.InterstitialPanel("AdLoadingPanelExit", m.root());
         WireShow(exitAd->intAdClosed, promo, true);
         menu->adLoadingPanelExit = &exitAd->gameObject();
     }
-    GameObject* exitPanel = Panel("ExitPanel", canvasObj, {0, 0, 0, 0.7f}, false);
-    Label("Text", exitPanel, "Leave the game?", {0, 120}, {900, 90}, 52);
-    Wire(ButtonObj("YesButton", exitPanel, "Yes", {-150, -60})->onClick, menu, "exitFunc");
-    WireShow(ButtonObj("NoButton", exitPanel, "No", {150, -60})->onClick, exitPanel, false);
-    menu->exitPanel = exitPanel;
+    Dialog d = MakeDialog(m, "ExitPanel", m.root(), "Leave the game?", "YesButton", "Yes", "NoButton", "No", Icon::Door);
+    Wire(d.yes->onClick, menu, "exitFunc");
+    WireShow(d.no->onClick, d.panel, false);
+    menu->exitPanel = d.panel;
     {
         // The exit confirmation carries the menu's medium rectangle while it is up.
-        auto* onShow = exitPanel->AddComponent<game::OnEnableScript>();
+        auto* onShow = d.panel->AddComponent<game::OnEnableScript>();
         Wire(onShow->onEnableUE, menu, "showRectangleBanner");
-        Wire(onShow->onDisableUE, rectangle, "DestroyBannerView");
+        Wire(onShow->onDisableUE, m.rectangle, "DestroyBannerView");
     }
 }
 
+void Build(const ShopData& shop, const StoreLinks& links) {
+    Menu m(shop);
+    BuildCameraAndCharacter(m);
+    BuildManager(m, links);
+    BuildMainPanel(m);
+    BuildCoinReward(m);
+    BuildDressUp(m);
+    BuildDressUpWays(m);
+    BuildModeChoice(m);
+    BuildLevelSelection(m);
+    BuildWayOut(m);
+}
+
 void BuildNotice(const std::string& error) {
-    GameObject* canvasObj = GameObject::Create("Canvas");
-    canvasObj->AddComponent<engine::RectTransform>()->Stretch();
-    canvasObj->AddComponent<engine::Canvas>()->referenceResolution = {1920, 1080};
-    Label("Error", canvasObj, "The menu could not be built: " + error, {0, 0}, {1800, 200}, 32);
+    UiKit kit;
+    GameObject* canvasObj = kit.Canvas("Canvas");
+    UiKit::Caption("Error", canvasObj->transform(), "The menu could not be built: " + error, {0, 0}, {1200, 200},
+                   Palette::kBody, Palette::kInk);
 }
 
 }  // namespace

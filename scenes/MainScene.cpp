@@ -40,6 +40,8 @@
 #include "scenes/House.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/SceneData.h"
+#include "scenes/ui/PanelTransition.h"
+#include "scenes/ui/UiKit.h"
 
 namespace scenes {
 
@@ -123,33 +125,24 @@ std::optional<std::vector<LevelData>> ReadLevels(const Json& top, std::string& e
 
 engine::Button* UiButton(const std::string& name, engine::Transform& parent, const std::string& label, Vector2 anchor,
                          Vector2 position, Vector2 size, std::function<void()> onClick) {
-    auto* image = UiImage(name, parent, anchor, anchor, position, size);
-    auto* button = image->gameObject().AddComponent<engine::Button>();
-    UiText(name + "Label", image->transform(), label, 28, {0, 0}, {1, 1}, {0, 0}, {0, 0})->raycastTarget = false;
+    auto* button = UiKit().Button(name, parent, label, anchor, position, size);
     button->onClick.AddListener(std::move(onClick));
     return button;
 }
 
 GameObject* Panel(const std::string& name, engine::Transform& canvas, const std::string& title) {
-    auto* panel = UiImage(name, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 420});
-    panel->color = {0, 0, 0, 0.75f};
-    UiText(name + "Title", panel->transform(), title, 44, {0.5f, 1}, {0.5f, 1}, {0, -60}, {600, 80});
+    UiKit kit;
+    auto* panel = kit.Box(name, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 420}, Palette::kSurface);
+    panel->gameObject().AddComponent<PanelTransition>();
+    UiKit::Label(name + "Title", panel->transform(), title, Palette::kHeading, {0.5f, 1}, {0.5f, 1}, {0, -60},
+                 {600, 80});
     panel->gameObject().SetActive(false);
     return &panel->gameObject();
 }
 
 // An ad-loading panel: showing it runs `show` (which puts the interstitial up) and hides the panel shortly after.
 GameObject* AdLoadingPanel(const std::string& name, engine::Transform& canvas, std::function<void()> show) {
-    auto* panel = UiImage(name, canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    panel->color = {0, 0, 0, 0.6f};
-    UiText(name + "Text", panel->transform(), "Loading ad...", 36, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 80});
-    auto* onEnable = panel->gameObject().AddComponent<game::OnEnableScript>();
-    onEnable->disableWaitTime = 0.5f;
-    engine::Ref<game::OnEnableScript> self(onEnable);
-    onEnable->onEnableUE.AddListener([self, show] {
-        if (show) show();
-        if (auto* s = self.get()) s->callDisableFunc();
-    });
+    auto* panel = UiKit().HandOverPanel(name, canvas, 0.5f, std::move(show));
     panel->gameObject().SetActive(false);
     return &panel->gameObject();
 }
@@ -220,7 +213,7 @@ void BuildMainScene() {
     sun->transform().SetEulerAngles({50, -30, 0});
 
     // --- the interface ---
-    auto* canvasObj = UiCanvas("StoryCanvas");
+    auto* canvasObj = UiKit().Canvas("StoryCanvas");
     auto& canvas = canvasObj->transform();
     GameObject::Create("AdShowing")->AddComponent<game::AdShowingScript>();
 
@@ -233,23 +226,25 @@ void BuildMainScene() {
         };
     };
 
-    auto* timerText = UiText("TimerText", canvas, "00:00", 40, {0.5f, 1}, {0.5f, 1}, {0, -40}, {240, 60});
+    auto* timerText = UiKit::Label("TimerText", canvas, "00:00", 40, {0.5f, 1}, {0.5f, 1},
+                                   {0, -UiKit::kBannerReserve - 40}, {240, 60});
     auto* timer = timerText->gameObject().AddComponent<game::Timer>();
     timer->startAtRuntime = false;  // the level manager starts it
     timer->onTimerEnd.AddListener(call(&game::GameManager::youLoseFunc));
 
-    auto* cashText = UiText("CashText", canvas, "0", 36, {1, 1}, {1, 1}, {-120, -40}, {200, 60});
-    auto* taskText = UiElement("TaskText", canvas, {0, 1}, {0, 1}, {260, -60}, {480, 80});
-    auto* controls = UiElement("PlayerControls", canvas, {0, 0}, {0, 0}, {160, 160}, {260, 260});
-    auto* stickBase = UiImage("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
-    stickBase->color = {0.08f, 0.1f, 0.14f, 0.45f};
-    auto* knob = UiImage("StickKnob", stickBase->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96});
-    knob->color = {0.96f, 0.97f, 1.0f, 0.9f};
+    auto* cashText = UiKit::Label("CashText", canvas, "0", 36, {1, 1}, {1, 1}, {-120, -UiKit::kBannerReserve - 40},
+                                  {200, 60});
+    auto* taskText = UiKit::Element("TaskText", canvas, {0, 1}, {0, 1}, {380, -UiKit::kBannerReserve - 50}, {480, 80});
+    auto* controls = UiKit::Element("PlayerControls", canvas, {0, 0}, {0, 0}, {160, 160}, {260, 260});
+    auto* stickBase = UiKit::Fill("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200},
+                                  {0.08f, 0.1f, 0.14f, 0.45f});
+    auto* knob = UiKit::Fill("StickKnob", stickBase->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96},
+                             {0.96f, 0.97f, 1.0f, 0.9f});
     auto* stick = stickBase->gameObject().AddComponent<packages::character::OnScreenStick>();
     stick->controller = controller;
     stick->knob = knob->rectTransform();
     controller->onScreenStick = stick;
-    auto* miniMap = UiImage("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -200}, {220, 220});
+    auto* miniMap = UiKit::Fill("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -200}, {220, 220});
     miniMap->gameObject().AddComponent<packages::minimap::MinimapView>()->target = &player->transform();
     controller->playerControls = controls;
 
@@ -263,7 +258,7 @@ void BuildMainScene() {
     playerScript->doorIcon = &door->gameObject();
 
     UiButton("PauseButton", canvas, "Pause", {0, 1}, {80, -140}, {120, 80}, call(&game::GameManager::pauseFunc));
-    auto* rewardButton = UiButton("AdRewardButton", canvas, "+500", {1, 1}, {-120, -110}, {160, 70},
+    auto* rewardButton = UiButton("AdRewardButton", canvas, "+500", {1, 1}, {-120, -UiKit::kBannerReserve - 120}, {160, 70},
                                   call(&game::GameManager::watchRewardedVideo));
 
     auto* win = Panel("YouWinPanel", canvas, "Level complete!");
@@ -291,8 +286,8 @@ void BuildMainScene() {
                              call(&game::GameManager::audioOnFunc));
     auto* soundOff = UiButton("SoundOffButton", pause->transform(), "Sound off", {0.5f, 0.5f}, {120, -60}, {200, 60},
                               call(&game::GameManager::audioOffFunc));
-    auto* soundOnTick = UiImage("SoundOnTick", soundOn->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
-    auto* soundOffTick = UiImage("SoundOffTick", soundOff->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
+    auto* soundOnTick = UiKit::Fill("SoundOnTick", soundOn->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
+    auto* soundOffTick = UiKit::Fill("SoundOffTick", soundOff->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
 
     auto* objective = Panel("ObjectivePanel", canvas, "Your tasks");
     engine::Ref<game::Timer> timerRef(timer);
@@ -337,20 +332,20 @@ void BuildMainScene() {
     };
     std::vector<PendingCutscene> cutscenes;
     auto* levelsRoot = GameObject::Create("Levels");
-    auto* textsRoot = UiElement("LevelTexts", taskText->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* textsRoot = UiKit::Element("LevelTexts", taskText->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
     for (size_t L = 0; L < levels->size(); ++L) {
         const LevelData& data = (*levels)[L];
         const std::string n = std::to_string(L + 1);
         auto* root = GameObject::Create("Level" + n, &levelsRoot->transform());
         root->SetActive(false);
-        auto* textParent = UiElement("Level" + n + "Texts", textsRoot->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        auto* textParent = UiKit::Element("Level" + n + "Texts", textsRoot->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
         textParent->SetActive(false);
         gm->levels.push_back(root);
         gm->textLevelParent.push_back(textParent);
         gm->timeLevels.push_back(data.timeMinutes);
         auto* texts = gm->LevelTexts(static_cast<int>(L));
         for (size_t k = 0; k < data.objectives.size(); ++k) {
-            auto* t = UiText("Objective" + std::to_string(k + 1), textParent->transform(), data.objectives[k], 30,
+            auto* t = UiKit::Label("Objective" + std::to_string(k + 1), textParent->transform(), data.objectives[k], 30,
                              {0, 0}, {1, 1}, {0, 0}, {0, 0});
             t->alignment = engine::TextAnchor::MiddleLeft;
             t->gameObject().SetActive(k == 0);

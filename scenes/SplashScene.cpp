@@ -5,6 +5,7 @@
 #include "game/app/FirstLoadingScript.h"
 #include "game/app/SplashSequence.h"
 #include "scenes/FlowScenes.h"
+#include "scenes/ui/UiKit.h"
 
 namespace scenes {
 
@@ -13,11 +14,13 @@ namespace {
 void BuildSplashScene() {
     auto* adInit = EnsureRunObjects();
 
-    auto* canvas = UiCanvas("Canvas");
+    UiKit kit;
+    auto* canvas = kit.Canvas("Canvas");
     auto& root = canvas->transform();
-    UiImage("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->color = {0.36f, 0.62f, 0.86f, 1};
-    UiText("Title", root, "Dovrelle", 96, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {800, 160});
-    const UiLoadingBar loadingBar = MakeLoadingBar(root, {0.5f, 0}, {0, 140}, 60);
+    UiKit::Fill("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kSurface);
+    UiKit::Label("Title", root, "Dovrelle", Palette::kDisplay, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {800, 160},
+                 Palette::kAccent);
+    const UiKit::LoadingBar loadingBar = kit.MakeLoadingBar(root, {0.5f, 0}, {0, 140}, 60);
 
     auto* loading = engine::GameObject::Create("FirstLoading")->AddComponent<game::FirstLoadingScript>();
     loading->loadingBarImage = loadingBar.back;

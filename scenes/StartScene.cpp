@@ -15,6 +15,7 @@
 #include "game/services/NotificationController.h"
 #include "game/services/OnEnableScript.h"
 #include "scenes/FlowScenes.h"
+#include "scenes/ui/UiKit.h"
 
 namespace scenes {
 
@@ -27,28 +28,44 @@ constexpr float kTapContinueAfter = 0.2f;   // long enough to see the tap land
 void BuildStartScene() {
     EnsureRunObjects();
 
-    auto* canvas = UiCanvas("Canvas");
+    UiKit kit;
+    auto* canvas = kit.Canvas("Canvas");
     auto& root = canvas->transform();
-    UiImage("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->color = {0.98f, 0.89f, 0.76f, 1};
-    auto* leftAnimSet = UiElement("LeftAnimSet", root, {0, 0}, {0.3f, 1}, {0, 0}, {0, 0});
-    UiImage("Family", leftAnimSet->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->raycastTarget = false;
+    UiKit::Fill("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kCream);
+    // The family's home on a hill, left of the logo.
+    auto* leftAnimSet = UiKit::Element("LeftAnimSet", root, {0, 0}, {0.3f, 1}, {0, 0}, {0, 0});
+    auto* family = kit.Box("Family", leftAnimSet->transform(), {0, 0}, {1, 1}, {0, 0}, {-40, -160}, Palette::kSky,
+                           UiSprites::Box::Flat);
+    family->raycastTarget = false;
+    auto& art = family->transform();
+    kit.Box("Hill", art, {0, 0}, {1, 0.3f}, {0, 0}, {0, 0}, {0.45f, 0.72f, 0.4f, 1}, UiSprites::Box::Flat)
+        ->raycastTarget = false;
+    kit.IconImage("Sun", art, UiSprites::Icon::Coin, {0.8f, 0.85f}, {0.8f, 0.85f}, {0, 0}, {70, 70}, Palette::kCoin);
+    kit.IconImage("Home", art, UiSprites::Icon::Home, {0.5f, 0.3f}, {0.5f, 0.3f}, {0, 90}, {200, 200},
+                  {0.85f, 0.36f, 0.3f, 1});
+    kit.IconImage("Car", art, UiSprites::Icon::Car, {0.5f, 0.3f}, {0.5f, 0.3f}, {60, 0}, {90, 90}, Palette::kPrimary);
 
-    auto* logo = UiImage("GameLogo", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 80}, {560, 240});
+    // The logo is a gold banner that fills from the left, the game's name on it.
+    auto* logo = UiKit::Fill("GameLogo", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 80}, {560, 240}, Palette::kAccent);
     logo->imageType = engine::ImageType::Filled;
     logo->fillMethod = engine::FillMethod::Horizontal;
     logo->SetFillAmount(0);
     logo->raycastTarget = false;
+    UiKit::Label("Name", logo->transform(), "Dovrelle", Palette::kDisplay, {0, 0}, {1, 1}, {0, 6}, {0, 0},
+                 Palette::kInk)
+        ->raycastTarget = false;
 
     // The whole screen is the continue control once the prompt shows.
-    auto* clickUp = UiElement("TapToContinue", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* clickUp = UiKit::Element("TapToContinue", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     clickUp->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
     auto* button = clickUp->AddComponent<engine::Button>();
-    UiText("Label", clickUp->transform(), "Tap to continue", 40, {0.5f, 0}, {0.5f, 0}, {120, 120}, {600, 80});
+    UiKit::Label("Label", clickUp->transform(), "Tap to continue", Palette::kHeading, {0.5f, 0}, {0.5f, 0},
+                 {120, 120}, {600, 80}, Palette::kInk);
     auto* autoContinue = clickUp->AddComponent<game::OnEnableScript>();
     clickUp->SetActive(false);
 
-    auto* clickDown = UiImage("TapHand", root, {0.5f, 0}, {0.5f, 0}, {420, 120}, {80, 80});
-    clickDown->raycastTarget = false;
+    auto* clickDown = kit.IconImage("TapHand", root, UiSprites::Icon::Hand, {0.5f, 0}, {0.5f, 0}, {420, 120}, {80, 80},
+                                    Palette::kInk);
     clickDown->gameObject().SetActive(false);
 
     auto* screenGo = engine::GameObject::Create("FirstScreen");
@@ -96,14 +113,15 @@ void EnsureSaveNotice() {
     auto& engine = engine::Engine::current();
     if (engine.FindObjectOfType<game::SaveProblemNotice>(true)) return;
     // A canvas of its own above every screen's, kept for the run: the problem can start or end on any screen.
-    auto* canvas = UiCanvas("SaveNoticeCanvas");
-    canvas->GetComponent<engine::Canvas>()->sortingOrder = 1000;
+    UiKit kit;
+    auto* canvas = kit.Canvas("SaveNoticeCanvas", 1000);
     engine.DontDestroyOnLoad(canvas);
-    auto* panel = UiImage("SaveNotice", canvas->transform(), {0, 1}, {1, 1}, {0, -28}, {0, 56});
-    panel->color = {0.55f, 0.08f, 0.08f, 0.92f};
+    // below the banner's strip, so that the ad never hides it
+    auto* panel = UiKit::Fill("SaveNotice", canvas->transform(), {0, 1}, {1, 1}, {0, -UiKit::kBannerReserve - 28},
+                              {0, 56}, {0.55f, 0.08f, 0.08f, 0.94f});
     panel->raycastTarget = false;  // the screen below stays playable
-    auto* label = UiText("Label", panel->transform(), "", 28, {0, 0}, {1, 1}, {0, 0}, {-40, 0});
-    label->color = {1, 1, 1, 1};
+    auto* label = UiKit::Label("Label", panel->transform(), "", Palette::kCaption + 4, {0, 0}, {1, 1}, {0, 0},
+                               {-40, 0}, Palette::kPaper);
     panel->gameObject().SetActive(false);
     auto* notice = canvas->AddComponent<game::SaveProblemNotice>();
     notice->panel = &panel->gameObject();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backends/sdl/GlRenderer.h"
+#include "packages/ads/AdLayout.h"
 
 namespace backends::sdl {
 
@@ -77,30 +78,13 @@ void AdCard::Draw(GlRenderer& r) const {
     const float u = unit(), W = static_cast<float>(w_), H = static_cast<float>(h_);
     const Color grey{0.82f, 0.82f, 0.84f, 1}, dark{0.2f, 0.2f, 0.24f, 1}, ink{0.1f, 0.1f, 0.12f, 1};
     if (screen_.bannerVisible) {
-        float bw = 320 * u, bh = (screen_.bannerType == packages::ads::BannerType::Large ? 100 : 50) * u;
-        float y = screen_.bannerPosition == packages::ads::BannerPosition::Top ? H - bh : 0;
-        Rect b{(W - bw) * 0.5f, y, bw, bh};
+        const Rect b = packages::ads::AdLayout::Banner(w_, h_, screen_);
         r.FillRect(b, dark);
         r.FillRect({b.x + 2, b.y + 2, b.width - 4, b.height - 4}, grey);
         r.DrawLabel("Ad banner", b, 20 * u, ink);
     }
     if (screen_.rectangleVisible) {
-        float rw = 300 * u, rh = 250 * u, m = 8 * u;
-        Rect b;
-        switch (screen_.rectanglePosition) {
-            case packages::ads::RectanglePosition::BottomRight:
-                b = {W - rw - m, m, rw, rh};
-                break;
-            case packages::ads::RectanglePosition::BottomLeft:
-                b = {m, m, rw, rh};
-                break;
-            case packages::ads::RectanglePosition::Bottom:
-                b = {(W - rw) * 0.5f, m, rw, rh};
-                break;
-            case packages::ads::RectanglePosition::Custom:
-                b = {static_cast<float>(screen_.rectangleX), static_cast<float>(screen_.rectangleY), rw, rh};
-                break;
-        }
+        const Rect b = packages::ads::AdLayout::MediumRectangle(w_, h_, screen_);
         r.FillRect(b, dark);
         r.FillRect({b.x + 2, b.y + 2, b.width - 4, b.height - 4}, grey);
         r.DrawLabel("Ad\nmedium rectangle", b, 22 * u, ink);

@@ -286,11 +286,14 @@ TEST_F(SceneWindowTest, TheMainMenuIsDrawnWithItsButtons) {
     EXPECT_GT(Colours(*shot), 3u);
     int shown = 0, checked = 0;
     for (auto* img : e().FindObjectsOfType<engine::Image>()) {
-        if (img->sprite || img->color.a < 1 || !img->GetComponent<engine::Button>()) continue;
+        // plain faces and the rounded (sliced) ones, whose white face takes the image's colour
+        const bool plain = !img->sprite, rounded = img->sprite && img->imageType == engine::ImageType::Sliced;
+        if (!(plain || rounded) || img->color.a < 1 || !img->GetComponent<engine::Button>()) continue;
         engine::Rect r = img->screenRect();
         if (r.width < 20 || r.height < 20) continue;
         ++checked;
-        shown += Near(At(*shot, {r.x + 4, r.y + 4, 0}), img->color);
+        // inside the face's left edge, halfway up: clear of the rounded corners, the shadow, the icon and the caption
+        shown += Near(At(*shot, {r.x + 8, r.center().y, 0}), img->color);
     }
     ASSERT_GT(checked, 3);
     EXPECT_GE(shown, checked * 3 / 4);

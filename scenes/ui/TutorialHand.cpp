@@ -1,0 +1,63 @@
+#include "scenes/ui/TutorialHand.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/graphics/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Reflection.h"
+#include "engine/scene/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/puzzle/game/GameController.h"
+#include "game/puzzle/game/GameManagerPuzzle.h"
+
+namespace scenes {
+
+void TutorialHand::Reflect(engine::Reflector<TutorialHand>&) {}
+
+game::GameController* TutorialHand::Current() {
+    auto* m = game::GameManagerPuzzle::Instance();
+    if (!m || m->currentLevel < 0 || m->currentLevel >= static_cast<int>(m->gameControllerScripts.size()))
+        return nullptr;
+    return m->gameControllerScripts[static_cast<size_t>(m->currentLevel)].get();
+}
+
+void TutorialHand::OnEnable() {
+    clock_ = 0;
+    startPieces_ = -1;
+    if (auto* gc = Current())
+        if (auto* puzzle = gc->puzzle.get()) startPieces_ = puzzle->remainingPieces();
+}
+
+void TutorialHand::Update() {
+    auto* gc = Current();
+    auto* puzzle = gc ? gc->puzzle.get() : nullptr;
+    if (!puzzle) return;
+    if (startPieces_ < 0) startPieces_ = puzzle->remainingPieces();
+    // One piece home is all the lesson needs.
+    if (puzzle->remainingPieces() < startPieces_) {
+        gameObject().SetActive(false);
+        return;
+    }
+    auto* camera = gc->gameCamera.get();
+    auto* rt = GetComponent<engine::RectTransform>();
+    auto* canvas = GetComponentInParent<engine::Canvas>();
+    if (!camera || !rt || !canvas || puzzle->movedPieces.empty()) return;
+    const auto id = static_cast<size_t>(puzzle->movedPieces.front());
+    if (id >= puzzle->pieces.size() || !puzzle->pieces[id] || !puzzle->pieces[id]->transform) return;
+    const auto& piece = *puzzle->pieces[id];
+    const engine::Vector3 from = piece.transform->position();
+    const engine::Vector3 to = puzzle->transform().TransformPoint(piece.startPosition);
+
+    // rest over the piece, glide eased, rest over the place
+    clock_ = std::fmod(clock_ + engine::Time::unscaledDeltaTime(), kLoop);
+    const float t = std::clamp((clock_ / kLoop - 0.2f) / 0.6f, 0.0f, 1.0f);
+    progress_ = t * t * (3 - 2 * t);
+    const engine::Vector3 a = camera->WorldToScreenPoint(from), b = camera->WorldToScreenPoint(to);
+    const float scale = canvas->scaleFactor();
+    // the fingertip (the icon's upper middle) sits on the point
+    rt->anchoredPosition = {(a.x + (b.x - a.x) * progress_) / scale + 8, (a.y + (b.y - a.y) * progress_) / scale - 40};
+}
+
+}  // namespace scenes

@@ -1,0 +1,59 @@
+#pragma once
+#include <array>
+#include <memory>
+
+#include "engine/graphics/Sprite.h"
+
+namespace scenes {
+
+// The pictures the interface is drawn with, painted in code when a scene is built: rounded nine-slice boxes (one
+// with a soft shadow below, one flat, one outline for a selected mark) and white icon masks that an image tints.
+// One set, painted on first use, serves the whole run.
+class UiSprites {
+public:
+    enum class Icon {
+        Play,
+        Pause,
+        Home,
+        Restart,
+        SoundOn,
+        SoundOff,
+        Music,
+        Hint,
+        Coin,
+        Lock,
+        Star,
+        Tick,
+        Back,
+        Close,
+        Share,
+        Shop,
+        Path,
+        Hand,
+        Door,
+        Car,
+        Count
+    };
+    enum class Box { Raised, Flat, Outline, Count };
+
+    // Texels of the rounded boxes kept unstretched at each edge, and where the raised box's face lies inside its
+    // rectangle (the rest is shadow).
+    static constexpr int kBoxSize = 64;
+    static constexpr float kBorder = 24;
+    static constexpr float kFaceInsetBottom = 7, kFaceInsetSide = 3, kFaceInsetTop = 2;
+    static constexpr int kIconSize = 128;
+
+    static const UiSprites& Get();
+    const std::shared_ptr<engine::Sprite>& box(Box b) const { return boxes_[static_cast<size_t>(b)]; }
+    const std::shared_ptr<engine::Sprite>& icon(Icon i) const { return icons_[static_cast<size_t>(i)]; }
+
+    // The icon's coverage (0..1) at a point of its unit square (y up); what the icon textures are painted from.
+    static float IconCoverage(Icon icon, float x, float y);
+
+private:
+    UiSprites();
+    std::array<std::shared_ptr<engine::Sprite>, static_cast<size_t>(Box::Count)> boxes_;
+    std::array<std::shared_ptr<engine::Sprite>, static_cast<size_t>(Icon::Count)> icons_;
+};
+
+}  // namespace scenes
