@@ -11,6 +11,7 @@
 #include "game/ui/SimpleDialog.h"
 #include "game/ui/TypewriterSimple.h"
 #include "scenes/FlowScenes.h"
+#include "scenes/ui/UiKit.h"
 
 namespace scenes {
 
@@ -18,13 +19,12 @@ CutsceneStage CutsceneStage::Build(engine::Transform& canvas) {
     CutsceneStage s;
     s.timeManager = engine::GameObject::Create("TimeManager")->AddComponent<game::TimeManager>();
 
-    auto* box = UiImage("CutsceneDialog", canvas, {0.5f, 0}, {0.5f, 0}, {0, 130}, {1000, 200});
-    box->color = {0.08f, 0.1f, 0.16f, 0.88f};
+    auto* box = UiKit().Box("CutsceneDialog", canvas, {0.5f, 0}, {0.5f, 0}, {0, 130}, {1000, 200}, Palette::kSurface);
     s.dialogWindow = &box->gameObject();
-    s.speaker = UiText("CutsceneSpeaker", box->transform(), "", 30, {0, 1}, {0, 1}, {160, -30}, {280, 44});
-    s.speaker->color = {1.0f, 0.82f, 0.3f, 1};
+    s.speaker = UiKit::Label("CutsceneSpeaker", box->transform(), "", 30, {0, 1}, {0, 1}, {160, -30}, {280, 44});
+    s.speaker->color = Palette::kAccent;
     s.speaker->alignment = engine::TextAnchor::MiddleLeft;
-    s.text = UiText("CutsceneText", box->transform(), "", 34, {0, 0}, {1, 1}, {0, -18}, {-60, -70});
+    s.text = UiKit::Label("CutsceneText", box->transform(), "", 34, {0, 0}, {1, 1}, {0, -18}, {-60, -70});
     s.text->alignment = engine::TextAnchor::UpperLeft;
     s.typewriter = s.text->gameObject().AddComponent<game::TypewriterSimple>();
     s.typewriter->typingSpeed = 0.04f;

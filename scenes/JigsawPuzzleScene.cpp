@@ -335,8 +335,9 @@ PuzzleHud BuildHud(UiKit& kit) {
         if (auto* m = game::GameManagerPuzzle::Instance()) m->nextFunc();
     });
     hud.nextButton = &next->gameObject();
-    hud.allDone = &UiText("AllDoneLabel", win, "Every puzzle done!", 40, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -140},
-                          {600, 100})
+    // in the Next button's place
+    hud.allDone = &UiKit::Label("AllDoneLabel", win, "Every puzzle done!", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                {170, 10}, {320, 92})
                        ->gameObject();
     hud.allDone->SetActive(false);
     // Not a dead end: the same picture again (its saved pieces cleared first), or back to the menu.

@@ -8,6 +8,7 @@
 #include "scenes/CutsceneReader.h"
 #include "scenes/CutsceneStage.h"
 #include "scenes/FlowScenes.h"
+#include "scenes/ui/UiKit.h"
 #include "tests/story/StoryFixture.h"
 
 using engine::GameObject;
@@ -47,7 +48,7 @@ struct CutsceneTest : story_test::StoryTest {
         cup = GameObject::Create("Cup");
         cup->SetActive(false);
         vase = GameObject::Create("Vase");
-        stage = scenes::CutsceneStage::Build(scenes::UiCanvas("Canvas")->transform());
+        stage = scenes::CutsceneStage::Build(scenes::UiKit().Canvas("Canvas")->transform());
         stage.typewriter->typingSpeed = 0.05f;
     }
 
