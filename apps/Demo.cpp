@@ -90,10 +90,12 @@ int RunPuzzleDemo(engine::Engine& e, std::FILE* out, const std::function<bool()>
         {"StoryLevels/Level1", "chose story level 1"}};
     size_t menuStep = 0, storyStep = 0;
     std::string scene;
-    game::PuzzleBot bot([&e](engine::Vector2 p, bool down) {
-        e.input().SetPointer(p);
-        e.input().SetMouseButton(0, down);
-    });
+    game::PuzzleBot bot(
+        [&e](engine::Vector2 p, bool down) {
+            e.input().SetPointer(p);
+            e.input().SetMouseButton(0, down);
+        },
+        [&e](bool down) { e.input().SetKey(engine::KeyCode::R, down); });
     game::StoryBot storyBot({[&e](const std::vector<engine::Touch>& t) { e.input().SetTouches(t); },
                              [&e](engine::KeyCode k, bool down) { e.input().SetKey(k, down); }});
     bool won = false, collected = false, home = false, storyWon = false;

@@ -41,6 +41,7 @@
 #include "scenes/JigsawPuzzleScene.h"
 #include "scenes/LevelPuzzle.h"
 #include "scenes/SceneData.h"
+#include "scenes/TurnHint.h"
 #include "scenes/ui/MirrorText.h"
 #include "scenes/ui/TutorialHand.h"
 #include "scenes/ui/UiKit.h"
@@ -70,6 +71,8 @@ struct LevelData {
     int columns = 0, rows = 0;
     float timeLimit = 0;
     int hintLimit = -1;
+    // Pieces scatter turned by quarter turns, and the player turns them back.
+    bool turnedPieces = false;
 };
 
 // Every level of the file, or nothing and `error` naming the file, the place and what was expected.
@@ -116,6 +119,13 @@ std::optional<std::vector<LevelData>> ReadLevels(std::string& error) {
             !intIn("timeLimit", 0, 24 * 3600, timeLimit) || !intIn("hintLimit", -1, 1000, d.hintLimit))
             return std::nullopt;
         d.timeLimit = static_cast<float>(timeLimit);
+        if (e.contains("turnedPieces")) {
+            if (!e["turnedPieces"].is_boolean()) {
+                error = place + ".turnedPieces: expected true or false";
+                return std::nullopt;
+            }
+            d.turnedPieces = e["turnedPieces"].get<bool>();
+        }
         out.push_back(d);
     }
     return out;
@@ -530,6 +540,22 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     });
 }
 
+// How to turn a piece, in one line under the top bar, on the first level whose pieces come turned.
+void BuildTurnHint(const PuzzleHud& hud, const std::vector<LevelData>& levels) {
+    GameObject* holder = UiElement("TurnHint", *hud.canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* hint = holder->AddComponent<TurnHint>();
+    auto* line = UiText("Line", holder->transform(), "Turn a piece: double tap, right click, R or the wheel", 28,
+                        {0, 1}, {1, 1}, {0, -kBannerReserve - kBarHeight - 30}, {0, 50});
+    line->raycastTarget = false;
+    line->gameObject().SetActive(false);
+    hint->line = &line->gameObject();
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (levels[i].turnedPieces) {
+            hint->firstTurnedLevel = static_cast<int>(i);
+            break;
+        }
+}
+
 // Lays out level i's objects; its picture is cut when the level is first shown (LevelPuzzle).
 game::GameController* BuildLevel(int index, const LevelData& d, const std::shared_ptr<engine::Texture>& picture,
                                  const std::shared_ptr<engine::Texture>& tab, engine::Camera* camera,
@@ -556,6 +582,7 @@ game::GameController* BuildLevel(int index, const LevelData& d, const std::share
     cut->pictureFile = d.picture;
     cut->puzzleName = LevelPuzzleName(index);
     cut->generator = generator;
+    cut->turnedPieces = d.turnedPieces;
     auto* gc = level->AddComponent<game::GameController>();
     cut->gameController = gc;
 
@@ -623,6 +650,8 @@ void BuildJigsawPuzzleScene() {
         createPictures.clear();
     }
     BuildCreatePanel(kit, hud, createPictures);
+
+    BuildTurnHint(hud, *levels);
 
     auto* managerGo = engine::GameObject::Create("GameManagerPuzzle");
     auto* adGo = engine::GameObject::Create("RectangleAd");

@@ -13,6 +13,7 @@ void LevelPuzzle::Reflect(engine::Reflector<LevelPuzzle>& r) {
     r.field("pictureFile", &LevelPuzzle::pictureFile)
         .field("puzzleName", &LevelPuzzle::puzzleName)
         .field("generator", &LevelPuzzle::generator)
+        .field("turnedPieces", &LevelPuzzle::turnedPieces)
         .field("gameController", &LevelPuzzle::gameController)
         .method("Cut", &LevelPuzzle::Cut);
 }
@@ -35,6 +36,12 @@ void LevelPuzzle::Cut() {
         return;
     }
     if (!puzzleName.empty()) puzzle->gameObject().name = puzzleName;
+    if (turnedPieces) {
+        // Quarter turns: a piece is either right or plainly wrong, never a few degrees off.
+        puzzle->randomizeRotation = true;
+        puzzle->gradualRotation = true;
+        puzzle->rotationSpeed = 90;
+    }
     engine::GameObject& level = gameObject();
     puzzle->transform().SetParent(&level.transform(), true);
 

@@ -23,6 +23,8 @@ public:
     // The name the cut puzzle takes, the stem of its saved keys; empty keeps the generator's.
     std::string puzzleName;
     engine::Ref<game::PuzzleGenerator_Runtime> generator;
+    // The level's pieces scatter turned in quarter turns, and must be turned back to fit.
+    bool turnedPieces = false;
     engine::Ref<game::GameController> gameController;
 
     void OnEnable() override;

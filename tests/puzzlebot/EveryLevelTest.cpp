@@ -16,10 +16,12 @@ constexpr float kFrame = 1.0f / 30.0f;
 struct PuzzleLevels : dvtest::PuzzleScreenFixture<5> {
     // Plays the shown level to its win through the pointer alone; the number of frames it took, or -1.
     int PlayToWin(int maxFrames) {
-        game::PuzzleBot bot([this](engine::Vector2 p, bool down) {
-            engine.input().SetPointer(p);
-            engine.input().SetMouseButton(0, down);
-        });
+        game::PuzzleBot bot(
+            [this](engine::Vector2 p, bool down) {
+                engine.input().SetPointer(p);
+                engine.input().SetMouseButton(0, down);
+            },
+            [this](bool down) { engine.input().SetKey(engine::KeyCode::R, down); });
         for (int f = 0; f < maxFrames; ++f) {
             auto status = bot.Tick();
             if (status == game::PuzzleBot::Status::Won) return f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,6 +81,33 @@ struct PuzzleMode : dvtest::PuzzleScreenFixture<7> {
         engine.Frame(kFrame);
         engine.input().SetMouseButton(0, false);
         engine.Frame(kFrame);
+    }
+    // A piece's turn in degrees, 0 up to 360.
+    float TurnOf(int id) {
+        float a = std::fmod(puzzle().pieces.at(static_cast<size_t>(id))->transform->rotation().eulerAngles().z, 360.0f);
+        return a < 0 ? a + 360 : a;
+    }
+    engine::Vector2 ScreenOf(Vector3 world) {
+        const Vector3 s = controller().gameCamera->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    // Picks a loose piece up at its middle, carries it over its home and lets go.
+    void DragHome(int id) {
+        const auto& piece = *puzzle().pieces.at(static_cast<size_t>(id));
+        engine.input().SetPointer(ScreenOf(piece.bounds().center));
+        engine.input().SetMouseButton(0, true);
+        engine.Frame(kFrame);
+        ASSERT_EQ(puzzle().currentPiece, id);
+        const Vector3 home = puzzle().transform().TransformPoint(piece.startPosition) + puzzle().pieceCenterOffset;
+        engine.input().SetPointer(ScreenOf(home));
+        engine.Frame(kFrame);
+        engine.input().SetMouseButton(0, false);
+        engine.Frame(kFrame);
+        engine.RunFor(0.5f, kFrame);
+    }
+    bool Loose(int id) {
+        const auto& m = puzzle().movedPieces;
+        return std::find(m.begin(), m.end(), id) != m.end();
     }
     std::vector<std::string> Events() {
         std::vector<std::string> names;
@@ -399,6 +427,147 @@ TEST_F(PuzzleMode, ATapRightAfterADialogClosesDoesNotZoom) {
         EXPECT_FLOAT_EQ(cam->orthographicSize, size);
         Tap({mid.x, mid.y});
         EXPECT_NE(cam->orthographicSize, size) << "a double tap on the table zooms";
+    }
+}
+
+// From the tenth level on the pieces come turned, by quarter turns only; the first such level says how to turn them.
+TEST_F(PuzzleMode, LevelsFromTheTenthOnScatterTheirPiecesTurnedInQuarterTurns) {
+    struct Case {
+        int level;
+        bool turned, hint;
+    };
+    for (Case c : {Case{8, false, false}, Case{9, true, true}, Case{19, true, false}}) {
+        SCOPED_TRACE(c.level);
+        PlayerPrefs::DeleteAll();
+        Play(c.level);
+        engine.RunFor(3.0f, kFrame);
+        int turned = 0;
+        for (int id = 0; id < static_cast<int>(puzzle().pieces.size()); ++id) {
+            const float a = TurnOf(id);
+            const float offStep = std::fabs(a / 90.0f - std::round(a / 90.0f));
+            EXPECT_LT(offStep, 0.01f) << "piece " << id << " at " << a;
+            if (std::fabs(a) > 1 && std::fabs(a - 360) > 1) ++turned;
+        }
+        EXPECT_EQ(turned > 0, c.turned) << turned << " turned";
+        EXPECT_EQ(Shown("Canvas/TurnHint/Line"), c.hint);
+    }
+}
+
+// Each way of turning gives the piece under the pointer or finger one quarter turn.
+TEST_F(PuzzleMode, EveryWayOfTurningGivesAQuarterTurn) {
+    struct Case {
+        const char* way;
+        std::function<void(PuzzleMode&, engine::Vector2)> act;
+        float turn;
+    };
+    auto frame = [](PuzzleMode& t) { t.engine.Frame(kFrame); };
+    const Case cases[] = {
+        {"R key",
+         [&](PuzzleMode& t, engine::Vector2 at) {
+             t.engine.input().SetPointer(at);
+             t.engine.input().SetKey(engine::KeyCode::R, true);
+             frame(t);
+             t.engine.input().SetKey(engine::KeyCode::R, false);
+             frame(t);
+         },
+         90},
+        {"right click",
+         [&](PuzzleMode& t, engine::Vector2 at) {
+             t.engine.input().SetPointer(at);
+             t.engine.input().SetMouseButton(1, true);
+             frame(t);
+             t.engine.input().SetMouseButton(1, false);
+             frame(t);
+         },
+         90},
+        {"wheel while dragging",
+         [&](PuzzleMode& t, engine::Vector2 at) {
+             t.engine.input().SetPointer(at);
+             t.engine.input().SetMouseButton(0, true);
+             frame(t);
+             t.engine.input().AddScroll({0, 1});
+             frame(t);
+             t.engine.input().SetMouseButton(0, false);
+             frame(t);
+         },
+         90},
+        {"double tap",
+         [&](PuzzleMode& t, engine::Vector2 at) {
+             t.engine.input().SetTouches({engine::Touch{0, at, {0, 0}, 2, engine::TouchPhase::Began}});
+             frame(t);
+             t.engine.input().SetTouches({});
+             frame(t);
+         },
+         90},
+        {"two-finger twist",
+         [&](PuzzleMode& t, engine::Vector2 at) {
+             t.engine.input().SetTouches({engine::Touch{0, at, {0, 0}, 1, engine::TouchPhase::Began}});
+             frame(t);
+             // the second finger swings 60 degrees round, as seen from the screen's corner
+             const float a0 = std::atan2(at.y, at.x), r = 300;
+             const engine::Vector2 from{r * std::cos(a0 - 0.52f), r * std::sin(a0 - 0.52f)},
+                 to{r * std::cos(a0 + 0.52f), r * std::sin(a0 + 0.52f)};
+             t.engine.input().SetTouches({engine::Touch{0, at, {0, 0}, 1, engine::TouchPhase::Stationary},
+                                          engine::Touch{1, to, to - from, 1, engine::TouchPhase::Moved}});
+             frame(t);
+             t.engine.input().SetTouches({});
+             frame(t);
+         },
+         90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        PlayerPrefs::DeleteAll();
+        Play(9);
+        engine.RunFor(3.0f, kFrame);
+        const Vector3 middle = puzzle().pieces[0]->bounds().center;
+        const int id = puzzle().GetPointedPieceId(middle, true);
+        ASSERT_GE(id, 0);
+        const float before = TurnOf(id);
+        c.act(*this, ScreenOf(middle));
+        engine.RunFor(0.3f, kFrame);
+        const float turned = std::fmod(TurnOf(id) - before + 360.0f, 360.0f);
+        EXPECT_NEAR(turned, c.turn, 1.0f);
+    }
+}
+
+// A turned piece dropped on its home stays loose; turned right, the same drop puts it in place.
+TEST_F(PuzzleMode, ATurnedPieceFitsOnlyOnceItIsTurnedRight) {
+    Play(9);
+    engine.RunFor(3.0f, kFrame);
+    int id = -1;
+    for (int i = 0; i < static_cast<int>(puzzle().pieces.size()) && id < 0; ++i) {
+        const bool onTop = puzzle().GetPointedPieceId(puzzle().pieces[i]->bounds().center, true) == i;
+        if (onTop && std::fabs(TurnOf(i) - 180) < 90.5f) id = i;
+    }
+    ASSERT_GE(id, 0) << "a turned piece that nothing covers";
+    const int steps = static_cast<int>(std::round((360 - TurnOf(id)) / 90));
+    DragHome(id);
+    EXPECT_TRUE(Loose(id)) << "placed while turned";
+    for (int k = 0; k < steps; ++k) {
+        engine.input().SetPointer(ScreenOf(puzzle().pieces[id]->bounds().center));
+        engine.input().SetKey(engine::KeyCode::R, true);
+        engine.Frame(kFrame);
+        engine.input().SetKey(engine::KeyCode::R, false);
+        engine.RunFor(0.3f, kFrame);
+    }
+    ASSERT_NEAR(std::fmod(TurnOf(id) + 1, 360.0f), 1, 1.0f);
+    DragHome(id);
+    EXPECT_FALSE(Loose(id));
+}
+
+// The turns of loose pieces are part of the saved progress.
+TEST_F(PuzzleMode, LoosePiecesComeBackWithTheirTurns) {
+    Play(12);
+    engine.RunFor(3.0f, kFrame);
+    std::vector<float> turns;
+    for (int id = 0; id < static_cast<int>(puzzle().pieces.size()); ++id) turns.push_back(TurnOf(id));
+    engine.SetFocus(false);
+    engine.SetFocus(true);
+    Play(12);
+    for (int id = 0; id < static_cast<int>(turns.size()); ++id) {
+        const float d = std::fabs(TurnOf(id) - turns[static_cast<size_t>(id)]);
+        EXPECT_LT(std::min(d, 360 - d), 0.5f) << "piece " << id;
     }
 }
 

@@ -55,6 +55,14 @@ engine::Vector3 PuzzleBot::HomeOfHeld(const PuzzleController& p) const {
     return home + (engine::Vector3{grip.x, grip.y, 0} - engine::Vector3{now.x, now.y, 0});
 }
 
+bool PuzzleBot::HeldIsTurned(const PuzzleController& p) {
+    auto held = p.GetCurrentPiece();
+    if (!held || !p.randomizeRotation) return false;
+    const float now = held->transform->rotation().eulerAngles().z;
+    const float home = (p.transform().rotation() * held->startRotation).eulerAngles().z;
+    return std::fabs(engine::Mathf::DeltaAngle(now, home)) > 5.0f;  // quarter turns: far more when wrong
+}
+
 bool PuzzleBot::StartPan(const PuzzleController& p) {
     const auto& e = engine::Engine::current();
     const float w = static_cast<float>(e.screenWidth), h = static_cast<float>(e.screenHeight);
@@ -154,11 +162,31 @@ PuzzleBot::Status PuzzleBot::Tick() {
                 phase_ = Phase::Glide;
                 return misses_ > kMaxMisses ? Status::Stuck : Status::Playing;
             }
-            home_ = HomeOfHeld(*p);
             report_ = "picked piece " + std::to_string(p->currentPiece);
+            [[fallthrough]];
+        case Phase::TurnPress:
+            if (p->currentPiece < 0) {  // let go of somehow: try again
+                phase_ = Phase::Press;
+                return Status::Playing;
+            }
+            if (HeldIsTurned(*p) && turn_) {
+                // one step a press; the next press waits out the puzzle's quarter second between steps
+                if (now < waitUntil_) return Status::Playing;
+                turn_(true);
+                sink_(last_, true);
+                phase_ = Phase::TurnRelease;
+                return Status::Playing;
+            }
+            home_ = HomeOfHeld(*p);
             last_ = ToScreen((GameController::oldPointerPosition + home_) * 0.5f);
             sink_(last_, true);
             phase_ = Phase::Drag;
+            return Status::Playing;
+        case Phase::TurnRelease:
+            turn_(false);
+            sink_(last_, true);
+            waitUntil_ = now + 0.3f;
+            phase_ = Phase::TurnPress;
             return Status::Playing;
         case Phase::Drag:
             last_ = ToScreen(home_);

@@ -19,7 +19,9 @@ class PuzzleBot {
 public:
     // Screen pixels with the origin at the bottom left, and whether the primary button is held.
     using PointerSink = std::function<void(engine::Vector2 screen, bool down)>;
-    explicit PuzzleBot(PointerSink sink) : sink_(std::move(sink)) {}
+    // Holds the turn key down (true) or lets it go (false); a level with turned pieces needs it.
+    using TurnSink = std::function<void(bool down)>;
+    explicit PuzzleBot(PointerSink sink, TurnSink turn = {}) : sink_(std::move(sink)), turn_(std::move(turn)) {}
 
     enum class Status { Waiting, Playing, Won, Stuck };
     Status Tick();
@@ -28,14 +30,17 @@ public:
     int placed() const { return placed_; }
 
 private:
-    enum class Phase { Settle, Press, Check, Drag, Drop, Release, Glide, PanMove, PanRelease };
+    enum class Phase { Settle, Press, Check, TurnPress, TurnRelease, Drag, Drop, Release, Glide, PanMove, PanRelease };
     GameController* Controller() const;
     engine::Vector2 ToScreen(engine::Vector3 world) const;
     engine::Vector3 HomeOfHeld(const PuzzleController& p) const;
+    // Whether what is held stands turned away from the way it lies in the picture.
+    static bool HeldIsTurned(const PuzzleController& p);
     // Drags the table (not a piece) so that the pieces under the HUD come out; false when no free spot is found.
     bool StartPan(const PuzzleController& p);
 
     PointerSink sink_;
+    TurnSink turn_;
     Phase phase_ = Phase::Settle;
     float waitUntil_ = -1;
     int target_ = -1;

@@ -251,16 +251,35 @@ float SignedAngle(Vector2 a, Vector2 b) {
 }
 }  // namespace
 
-float GameController::GetRotationDirection() {
-    if (puzzle && puzzle->gradualRotation) {
-        for (const auto& t : engine::Engine::current().input().touches())
-            if (t.tapCount == 2) return 1;
-        return 0;
-    }
+namespace {
+// The turn of the line between the first two touches in this frame, in degrees (0 with fewer than two touches).
+float TwistOfTwoTouches() {
     if (Input::touchCount() < 2) return 0;
     engine::Touch t0 = Input::GetTouch(0), t1 = Input::GetTouch(1);
     Vector2 q0 = t0.position - t0.deltaPosition, q1 = t1.position - t1.deltaPosition;
     return SignedAngle(t0.position, t1.position) - SignedAngle(q0, q1);
+}
+}  // namespace
+
+float GameController::GetRotationDirection() {
+    if (puzzle && puzzle->gradualRotation) return QuarterTurnAsked();
+    return TwistOfTwoTouches();
+}
+
+float GameController::QuarterTurnAsked() {
+    // The puzzle turns by one step whichever way is asked: a double tap, a right click or the R key; a notch of the
+    // wheel or a twist of two fingers past 45 degrees while a piece is held.
+    for (const auto& t : engine::Engine::current().input().touches())
+        if (t.tapCount == 2 && t.phase == engine::TouchPhase::Began) return 1;
+    if (Input::GetMouseButtonDown(1) || Input::GetKeyDown(engine::KeyCode::R)) return 1;
+    const bool holding = puzzle && puzzle->GetCurrentPiece() != nullptr;
+    if (!holding || Input::touchCount() < 2) twist_ = 0;
+    if (!holding) return 0;
+    if (Input::mouseScrollDelta().y != 0) return 1;
+    twist_ += TwistOfTwoTouches();
+    if (std::fabs(twist_) < 45) return 0;
+    twist_ = 0;
+    return 1;
 }
 
 // ---------------------------------------------------------------- times

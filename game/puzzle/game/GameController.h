@@ -107,6 +107,9 @@ public:
     }
 
 private:
+    // 1 when a turn of the piece is asked for in this frame, with turning in steps; else 0.
+    float QuarterTurnAsked();
+    float twist_ = 0;  // degrees two fingers have turned since the last quarter turn they gave
     std::string saveKey() const;
     void RecomputeElapsedTime();
     void ClearSavedPieces();
