@@ -542,10 +542,11 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
 
 // How to turn a piece, in one line under the top bar, on the first level whose pieces come turned.
 void BuildTurnHint(const PuzzleHud& hud, const std::vector<LevelData>& levels) {
-    GameObject* holder = UiElement("TurnHint", *hud.canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    GameObject* holder = UiKit::Element("TurnHint", *hud.canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* hint = holder->AddComponent<TurnHint>();
-    auto* line = UiText("Line", holder->transform(), "Turn a piece: double tap, right click, R or the wheel", 28,
-                        {0, 1}, {1, 1}, {0, -kBannerReserve - kBarHeight - 30}, {0, 50});
+    auto* line = UiKit::Label("Line", holder->transform(), "Turn a piece: double tap, right click, R or the wheel",
+                              Palette::kBody, {0, 1}, {1, 1}, {0, -kBannerReserve - kBarHeight - 30}, {0, 50},
+                              Palette::kInk);
     line->raycastTarget = false;
     line->gameObject().SetActive(false);
     hint->line = &line->gameObject();
