@@ -419,13 +419,13 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     auto* create = panelGo->AddComponent<CreatePuzzlePanel>();
     create->pictures = pictures;
     // One column that fits a landscape screen's height and a portrait one's width, below the banner's strip.
-    UiKit::Label("Title", panel, "Create your own", Palette::kHeading, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 255}, {640, 60});
+    UiKit::Label("Title", panel, "Create your own", Palette::kHeading, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 250}, {640, 50});
 
     const float step = 170;
     const float left = -step * (static_cast<float>(pictures.size()) - 1) / 2;
     for (size_t i = 0; i < pictures.size(); ++i) {
         auto* b = kit.Button("Picture_" + pictures[i]->name, panel, "", {0.5f, 0.5f},
-                             {left + step * static_cast<float>(i), 170}, {150, 100}, Style::Neutral);
+                             {left + step * static_cast<float>(i), 165}, {150, 90}, Style::Neutral);
         const auto& t = *pictures[i];
         auto* face = b->GetComponent<engine::Image>();
         face->sprite =
@@ -442,7 +442,7 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
         });
     }
     create->sourceLabel =
-        UiKit::Label("Source", panel, "", Palette::kCaption, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {660, 36});
+        UiKit::Label("Source", panel, "", Palette::kCaption, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 95}, {660, 30});
 
     // Front end and saved list live outside the panel: they must run while it is hidden.
     auto* frontGo = engine::GameObject::Create("PuzzleCreation");
@@ -461,11 +461,11 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
                              {80, 40});
         return s;
     };
-    auto* rows = slider("Rows", "Rows", 50, generation->rows);
-    auto* cols = slider("Columns", "Columns", 5, generation->cols);
+    auto* rows = slider("Rows", "Rows", 55, generation->rows);
+    auto* cols = slider("Columns", "Columns", 15, generation->cols);
     // The huge puzzle's side: past the sliders' 35, up to 100 x 100 pieces.
     engine::Ref<engine::Text> hugeLabel;
-    auto* huge = slider("Huge", "Huge", -40, hugeLabel);
+    auto* huge = slider("Huge", "Huge", -25, hugeLabel);
     huge->minValue = 36;
     huge->maxValue = static_cast<float>(game::PuzzleGenerator_Runtime::kHugeGrid);
     huge->SetValueWithoutNotify(huge->maxValue);
@@ -483,22 +483,22 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     cols->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation)](float v) {
         if (g) g->SetCols(v);
     });
-    OnClick(kit.Button("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-220, -105}, {200, 72}, Style::Success),
+    OnClick(kit.Button("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-220, -85}, {200, 64}, Style::Success),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Generate();
             });
-    OnClick(kit.Button("HugeButton", panel, "Huge puzzle", {0.5f, 0.5f}, {0, -105}, {200, 72}, Style::Success),
+    OnClick(kit.Button("HugeButton", panel, "Huge puzzle", {0.5f, 0.5f}, {0, -85}, {200, 64}, Style::Success),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->GenerateHuge();
             });
-    OnClick(kit.Button("CloseButton", panel, "Close", {0.5f, 0.5f}, {220, -105}, {200, 72}, Style::Neutral, UiSprites::Icon::Close),
+    OnClick(kit.Button("CloseButton", panel, "Close", {0.5f, 0.5f}, {220, -85}, {200, 64}, Style::Neutral, UiSprites::Icon::Close),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Close();
             });
 
     UiKit::Label("SavedCaption", panel, "Saved puzzles", Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f},
-                 {0, -162}, {600, 36});
-    auto* scrollImg = UiKit::Fill("SavedList", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {620, 140},
+                 {0, -140}, {600, 30});
+    auto* scrollImg = UiKit::Fill("SavedList", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -220}, {620, 120},
                                   {0, 0, 0, 0.3f});
     auto* scroll = scrollImg->gameObject().AddComponent<engine::ScrollRect>();
     scroll->content = UiKit::Element("Content", scrollImg->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 0});

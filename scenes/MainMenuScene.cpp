@@ -658,6 +658,8 @@ void BuildWayOut(Menu& m) {
         auto* view = UiKit::Element("ScrollView", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {900, 400});
         auto* scroll = view->AddComponent<engine::ScrollRect>();
         GameObject* content = UiKit::Element("Content", view->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 850});
+        // hung from the view's top, where the scroll's first position puts it: the list opens at its first entry
+        content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
         scroll->content = content;
         for (int i = 0; i < 5; ++i) {
             engine::Button* b = m.kit.Button("PromoButton" + std::to_string(i + 1), content->transform(),

@@ -226,15 +226,26 @@ void BuildMainScene() {
         };
     };
 
+    // The HUD's readings sit on dark pills, readable over any room.
+    UiKit kit;
+    kit.Box("TimerBack", canvas, {0.5f, 1}, {0.5f, 1}, {0, -UiKit::kBannerReserve - 40}, {200, 60}, Palette::kSurface,
+            UiSprites::Box::Flat)
+        ->raycastTarget = false;
     auto* timerText = UiKit::Label("TimerText", canvas, "00:00", 40, {0.5f, 1}, {0.5f, 1},
                                    {0, -UiKit::kBannerReserve - 40}, {240, 60});
     auto* timer = timerText->gameObject().AddComponent<game::Timer>();
     timer->startAtRuntime = false;  // the level manager starts it
     timer->onTimerEnd.AddListener(call(&game::GameManager::youLoseFunc));
 
-    auto* cashText = UiKit::Label("CashText", canvas, "0", 36, {1, 1}, {1, 1}, {-120, -UiKit::kBannerReserve - 40},
-                                  {200, 60});
+    auto* cashText = kit.CoinBadge("Coins", canvas, {1, 1}, {-120, -UiKit::kBannerReserve - 40}, {200, 60});
     auto* taskText = UiKit::Element("TaskText", canvas, {0, 1}, {0, 1}, {380, -UiKit::kBannerReserve - 50}, {480, 80});
+    {
+        auto* back = taskText->AddComponent<engine::Image>();
+        back->sprite = kit.sprites().box(UiSprites::Box::Flat);
+        back->imageType = engine::ImageType::Sliced;
+        back->color = Palette::kSurface;
+        back->raycastTarget = false;
+    }
     auto* controls = UiKit::Element("PlayerControls", canvas, {0, 0}, {0, 0}, {160, 160}, {260, 260});
     auto* stickBase = UiKit::Fill("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200},
                                   {0.08f, 0.1f, 0.14f, 0.45f});
