@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/graphics/Light.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/StaticBatching.h"
 #include "engine/io/app/Assets.h"
 #include "engine/io/model/Model.h"
 #include "engine/io/model/ModelLoader.h"
@@ -217,6 +218,9 @@ std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& err
         MeshNodes(go->transform(), parts);
         for (auto* r : parts) AddBoxCollider(*r);
     }
+    // The storeys and the furniture stand still: drawn from a few shared meshes, one for each material.
+    if (house) engine::StaticBatching::Combine(*house);
+    engine::StaticBatching::Combine(*furniture);
     auto* family = GameObject::Create("Family", &root->transform());
     for (const auto& p : layout.family) Place("characters/" + p.model + ".glb", p, &family->transform(), error);
     if (!layout.car.model.empty()) built.carModel = Place("props/Car.glb", layout.car, &root->transform(), error);

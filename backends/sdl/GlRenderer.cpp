@@ -1,9 +1,11 @@
 #include "backends/sdl/GlRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "backends/sdl/GlFunctions.h"
 #include "backends/sdl/MeshShaders.h"
@@ -164,12 +166,15 @@ bool GlRenderer::Init(std::string& error) {
     if (!spriteProgram_) return false;
     const std::vector<const char*> meshAttributes = {"aPos", "aNormal", "aUv", "aTangent", "aJoints", "aWeights"};
     const std::string defines = "#define MAX_BONES " + std::to_string(kMaxGpuBones) + "\n";
-    lit_.id = Link(shaders::kMeshVs, shaders::kMeshFs, meshAttributes, gles_, error, defines);
-    if (!lit_.id) return false;
-    depth_.id = Link(shaders::kMeshVs, shaders::kDepthFs, meshAttributes, gles_, error, defines);
-    if (!depth_.id) return false;
-    lit_.Locate();
-    depth_.Locate();
+    // Each pass in two builds: surfaces without a cut-out never discard a fragment, which lets the driver test
+    // depth before shading (a large saving where it shades in software).
+    const std::string cut = defines + "#define CUTOUT 1\n";
+    for (auto [program, fs, extra] : {std::tuple{&lit_, shaders::kMeshFs, &defines}, {&litCut_, shaders::kMeshFs, &cut},
+                                      {&depth_, shaders::kDepthFs, &defines}, {&depthCut_, shaders::kDepthFs, &cut}}) {
+        program->id = Link(shaders::kMeshVs, fs, meshAttributes, gles_, error, *extra);
+        if (!program->id) return false;
+        program->Locate();
+    }
     skyProgram_ = Link(shaders::kSkyVs, shaders::kSkyFs, {"aPos"}, gles_, error);
     if (!skyProgram_) return false;
     skyInv_ = gl::GetUniformLocation(skyProgram_, "uInvViewProj");
@@ -259,7 +264,7 @@ void GlRenderer::Shutdown() {
     gl::DeleteVertexArrays(1, &skyVao_);
     gl::DeleteBuffers(1, &skyVbo_);
     gl::DeleteProgram(skyProgram_);
-    gl::DeleteProgram(depth_.id);
+    for (auto* p : {&depth_, &depthCut_, &litCut_}) gl::DeleteProgram(p->id);
     unsigned own[] = {white_, dot_, disc_};
     gl::DeleteTextures(3, own);
     gl::DeleteVertexArrays(1, &batchVao_);
@@ -504,8 +509,7 @@ void GlRenderer::DrawView(const engine::FrameDescription& f, const engine::Rende
     Color bg = view.background;
     switch (view.clear) {
         case engine::ClearMode::Sky:
-            gl::Clear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(f, view);
+            gl::Clear(GL_DEPTH_BUFFER_BIT);  // the sky is drawn after the opaque meshes, where they left room
             break;
         case engine::ClearMode::SolidColor:
             gl::ClearColor(bg.r, bg.g, bg.b, 1);
@@ -522,6 +526,7 @@ void GlRenderer::DrawView(const engine::FrameDescription& f, const engine::Rende
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     DrawMeshes(f, view);
+    if (view.clear == engine::ClearMode::Sky) DrawSky(f, view);
     DrawTransparent(f, view);
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_SCISSOR_TEST);
@@ -576,38 +581,50 @@ void GlRenderer::PrepareLights(const engine::FrameDescription& f) {
 }
 
 void GlRenderer::UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly) {
-    const MeshProgram& p = depthOnly ? depth_ : lit_;
-    program_ = &p;
+    depthPass_ = depthOnly;
+    // the frame's uniforms go into both builds of the pass; a material with a cut-out switches to the other one
+    for (const MeshProgram* q : {depthOnly ? &depthCut_ : &litCut_, depthOnly ? &depth_ : &lit_}) {
+        const MeshProgram& p = *q;
+        gl::UseProgram(p.id);
+        gl::Uniform1i(p.baseTex, 0);
+        gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, depthOnly ? shadowViewProj_.m : view.viewProjection.m);
+        if (depthOnly) continue;
+        gl::Uniform1i(p.normalTex, 1);
+        gl::Uniform1i(p.mrTex, 2);
+        gl::Uniform1i(p.emissionTex, 3);
+        gl::Uniform1i(p.shadowTex, 4);
+        gl::Uniform3f(p.camPos, view.position.x, view.position.y, view.position.z);
+        Vector3 d = sun_.direction.normalized();
+        gl::Uniform3f(p.sunDir, d.x, d.y, d.z);
+        Color sc = sun_.color * sun_.intensity;
+        gl::Uniform3f(p.sunColor, sc.r, sc.g, sc.b);
+        gl::Uniform3f(p.skyAmbient, f.ambientSky.r, f.ambientSky.g, f.ambientSky.b);
+        gl::Uniform3f(p.groundAmbient, f.ambientGround.r, f.ambientGround.g, f.ambientGround.b);
+        gl::UniformMatrix4fv(p.shadowMat, 1, GL_FALSE, shadowMatrix_.m);
+        gl::Uniform1f(p.shadowStrength, shadowDrawn_ ? sun_.shadowStrength : 0.0f);
+        gl::Uniform1i(p.pcfRadius, f.shadowQuality == engine::ShadowQuality::High ? 1 : 0);
+        gl::Uniform1f(p.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    }
+    if (!depthOnly) {
+        gl::ActiveTexture(GL_TEXTURE4);
+        gl::BindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : 0);
+        gl::ActiveTexture(GL_TEXTURE0);
+    }
+    program_ = depthOnly ? &depth_ : &lit_;
     lastMaterial_ = nullptr;
     materialSet_ = false;
-    gl::UseProgram(p.id);
-    gl::Uniform1i(p.baseTex, 0);
-    gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, depthOnly ? shadowViewProj_.m : view.viewProjection.m);
-    if (depthOnly) return;
-    gl::Uniform1i(p.normalTex, 1);
-    gl::Uniform1i(p.mrTex, 2);
-    gl::Uniform1i(p.emissionTex, 3);
-    gl::Uniform1i(p.shadowTex, 4);
-    gl::Uniform3f(p.camPos, view.position.x, view.position.y, view.position.z);
-    Vector3 d = sun_.direction.normalized();
-    gl::Uniform3f(p.sunDir, d.x, d.y, d.z);
-    Color sc = sun_.color * sun_.intensity;
-    gl::Uniform3f(p.sunColor, sc.r, sc.g, sc.b);
-    gl::Uniform3f(p.skyAmbient, f.ambientSky.r, f.ambientSky.g, f.ambientSky.b);
-    gl::Uniform3f(p.groundAmbient, f.ambientGround.r, f.ambientGround.g, f.ambientGround.b);
-    gl::ActiveTexture(GL_TEXTURE4);
-    gl::BindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : 0);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::UniformMatrix4fv(p.shadowMat, 1, GL_FALSE, shadowMatrix_.m);
-    gl::Uniform1f(p.shadowStrength, shadowDrawn_ ? sun_.shadowStrength : 0.0f);
-    gl::Uniform1i(p.pcfRadius, f.shadowQuality == engine::ShadowQuality::High ? 2 : 1);
-    gl::Uniform1f(p.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
 }
 
 void GlRenderer::SetMaterial(const engine::Material* mat) {
     if (materialSet_ && mat == lastMaterial_) return;
     materialSet_ = true;
     lastMaterial_ = mat;
+    const bool cut = mat && mat->alphaMode == engine::AlphaMode::Cutout;
+    const MeshProgram* want = depthPass_ ? (cut ? &depthCut_ : &depth_) : (cut ? &litCut_ : &lit_);
+    if (want != program_) {
+        program_ = want;
+        gl::UseProgram(want->id);
+    }
     const MeshProgram& p = *program_;
     Color c = mat ? mat->color : Color::white();
     gl::Uniform4f(p.baseColor, c.r, c.g, c.b, c.a);
@@ -615,7 +632,7 @@ void GlRenderer::SetMaterial(const engine::Material* mat) {
     gl::Uniform1f(p.cutoff, cutoff);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, mat && mat->mainTexture ? TextureFor(mat->mainTexture, NeedsMips(mat)) : white_);
-    if (program_ == &depth_) return;
+    if (depthPass_) return;
     gl::Uniform1f(p.metallic, mat ? mat->metallic : 0.0f);
     gl::Uniform1f(p.roughness, mat ? mat->roughness : 0.6f);
     gl::Uniform1f(p.normalScale, mat ? mat->normalScale : 1.0f);
@@ -632,28 +649,90 @@ void GlRenderer::SetMaterial(const engine::Material* mat) {
     gl::ActiveTexture(GL_TEXTURE3);
     gl::BindTexture(GL_TEXTURE_2D, mat && mat->emissionMap ? TextureFor(mat->emissionMap, true) : white_);
     gl::ActiveTexture(GL_TEXTURE0);
-    if (mat && mat->doubleSided) gl::Disable(GL_CULL_FACE);
 }
 
-void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshDraw& d) {
+uint64_t GlRenderer::LightsReaching(const engine::FrameDescription& f, const engine::Bounds& box) const {
+    // the first eight point and spot lights whose range reaches the box (of the frame's first 64 lights)
+    uint64_t bits = 0;
+    int n = 0;
+    const size_t count = std::min<size_t>(f.lights.size(), 64);
+    for (size_t i = 0; i < count && n < 8; ++i) {
+        const auto& l = f.lights[i];
+        if (l.kind == engine::LightKind::Directional) continue;
+        Vector3 nearest = Vector3::Min(Vector3::Max(l.position, box.min()), box.max());
+        if (Vector3::Distance(l.position, nearest) >= l.range) continue;
+        bits |= uint64_t{1} << i;
+        ++n;
+    }
+    return bits;
+}
+
+size_t GlRenderer::GatherRun(const engine::FrameDescription& f, const std::vector<uint32_t>& list, size_t i,
+                             bool lit, Run& run) const {
+    const engine::MeshDraw& first = f.meshes[list[i]];
+    run.draw = list[i];
+    run.lights = lit ? LightsReaching(f, first.bounds) : 0;
+    run.count = first.indexCount;
+    run.box = first.bounds;
+    size_t j = i + 1;
+    if (!first.bones) {
+        for (; j < list.size(); ++j) {
+            const engine::MeshDraw& d = f.meshes[list[j]];
+            if (d.mesh != first.mesh || d.material != first.material || d.bones ||
+                d.indexStart != first.indexStart + run.count || !std::equal(d.world.m, d.world.m + 16, first.world.m))
+                break;
+            if (lit) {
+                // every piece of a run is lit by every light that reaches it, so a run holds eight lights at most
+                uint64_t both = run.lights | LightsReaching(f, d.bounds);
+                if (std::popcount(both) > 8) break;
+                run.lights = both;
+            }
+            run.count += d.indexCount;
+            run.box.Encapsulate(d.bounds);
+        }
+    }
+    run.pieces = static_cast<uint32_t>(j - i);
+    return j;
+}
+
+void GlRenderer::DrawRuns(const engine::FrameDescription& f, const std::vector<uint32_t>& list, bool lit,
+                          const Vector3* eye) {
+    runs_.clear();
+    for (size_t i = 0; i < list.size();) {
+        Run r;
+        i = GatherRun(f, list, i, lit, r);
+        if (eye) r.distance = Vector3::Distance(*eye, Vector3::Min(Vector3::Max(*eye, r.box.min()), r.box.max()));
+        runs_.push_back(r);
+    }
+    // Near to far: what is in front fills the depth buffer first, and the surfaces it hides are never shaded.
+    // Equal distances keep the material order.
+    if (eye)
+        std::stable_sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.distance < b.distance; });
+    for (const Run& r : runs_) {
+        const engine::MeshDraw& d = f.meshes[r.draw];
+        DrawMesh(f, d, d.indexStart, r.count, r.lights);
+        stats_.meshes += static_cast<int>(r.pieces) - 1;
+    }
+}
+
+void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshDraw& d, uint32_t indexStart,
+                          uint32_t indexCount, uint64_t lights) {
     const GlMesh* mesh = MeshFor(d.mesh);
-    if (!mesh || d.indexCount == 0 || d.indexStart + d.indexCount > static_cast<uint32_t>(mesh->indexCount)) return;
-    const MeshProgram& p = *program_;
+    if (!mesh || indexCount == 0 || indexStart + indexCount > static_cast<uint32_t>(mesh->indexCount)) return;
     SetMaterial(d.material);
+    const MeshProgram& p = *program_;
     gl::UniformMatrix4fv(p.model, 1, GL_FALSE, d.world.m);
-    if (program_ == &lit_) {
+    if (!depthPass_) {
         Matrix4x4 nm = d.world.inverse();
         Matrix4x4 t;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) t.at(r, c) = nm.at(c, r);
         gl::UniformMatrix4fv(p.normalMat, 1, GL_FALSE, t.m);
-        // the nearest point and spot lights that reach the object, at most eight
         float pos[32], col[32], dir[32];
         int n = 0;
-        for (const auto& l : f.lights) {
-            if (l.kind == engine::LightKind::Directional || n == 8) continue;
-            Vector3 nearest = Vector3::Min(Vector3::Max(l.position, d.bounds.min()), d.bounds.max());
-            if (Vector3::Distance(l.position, nearest) >= l.range) continue;
+        for (size_t i = 0; lights && i < std::min<size_t>(f.lights.size(), 64) && n < 8; ++i) {
+            if (!(lights >> i & 1)) continue;
+            const auto& l = f.lights[i];
             Color c = l.color * l.intensity;
             float cosOuter = std::cos(l.spotAngle * 0.5f * engine::Mathf::Deg2Rad);
             float cosInner = std::cos(std::min(l.innerSpotAngle, l.spotAngle) * 0.5f * engine::Mathf::Deg2Rad);
@@ -685,9 +764,12 @@ void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshD
         gl::Uniform4fv(p.bones, count * 3, bones_.data());
     }
     gl::BindVertexArray(mesh->vao);
-    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<uintptr_t>(d.indexStart) * sizeof(uint32_t)));
-    if (d.material && d.material->doubleSided) gl::Enable(GL_CULL_FACE);
+    // a double-sided surface is drawn from both sides inside a pass that culls back faces
+    const bool uncull = cull_ && d.material && d.material->doubleSided;
+    if (uncull) gl::Disable(GL_CULL_FACE);
+    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(indexStart) * sizeof(uint32_t)));
+    if (uncull) gl::Enable(GL_CULL_FACE);
     ++stats_.drawCalls;
     ++stats_.meshes;
 }
@@ -700,15 +782,20 @@ void GlRenderer::DrawMeshes(const engine::FrameDescription& f, const engine::Ren
     gl::Enable(GL_CULL_FACE);
     gl::FrontFace(GL_CW);
     gl::CullFace(GL_BACK);
-    for (uint32_t i : view.opaque) DrawMesh(f, f.meshes[i]);
+    cull_ = true;
+    DrawRuns(f, view.opaque, true, &view.position);
     gl::Disable(GL_CULL_FACE);
+    cull_ = false;
     gl::BindVertexArray(0);
 }
 
 void GlRenderer::DrawSky(const engine::FrameDescription& f, const engine::RenderView& view) {
-    gl::Disable(GL_DEPTH_TEST);
+    // on the far plane, behind everything: only the pixels no mesh covered are shaded
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_FALSE);
     gl::Disable(GL_BLEND);
+    gl::Disable(GL_CULL_FACE);
     gl::UseProgram(skyProgram_);
     Matrix4x4 inv = view.viewProjection.inverse();
     gl::UniformMatrix4fv(skyInv_, 1, GL_FALSE, inv.m);
@@ -722,6 +809,7 @@ void GlRenderer::DrawSky(const engine::FrameDescription& f, const engine::Render
     gl::BindVertexArray(0);
     ++stats_.drawCalls;
     gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_BLEND);
 }
 
 void GlRenderer::DrawShadowMap(const engine::FrameDescription& f) {
@@ -814,6 +902,7 @@ void GlRenderer::DrawShadowMap(const engine::FrameDescription& f) {
     UseMeshProgram(f, *view, true);
     // only what lies inside the light's box
     Matrix4x4 lv = shadowViewProj_;
+    casters_.clear();
     for (uint32_t i : f.shadowCasters) {
         const auto& d = f.meshes[i];
         Vector3 lc = lv.MultiplyPoint3x4(d.bounds.center);
@@ -822,8 +911,9 @@ void GlRenderer::DrawShadowMap(const engine::FrameDescription& f) {
                                                             std::abs(lv.at(1, 0)) + std::abs(lv.at(1, 1)) +
                                                                 std::abs(lv.at(1, 2)));
         if (lc.x + ext < -1 || lc.x - ext > 1 || lc.y + ext < -1 || lc.y - ext > 1) continue;
-        DrawMesh(f, d);
+        casters_.push_back(i);
     }
+    DrawRuns(f, casters_, false, nullptr);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     gl::BindVertexArray(0);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -911,7 +1001,7 @@ void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine
                 // a see-through mesh between blended quads: what is queued goes first, then the mesh
                 Flush();
                 UseMeshProgram(f, view, false);
-                DrawMesh(f, f.meshes[it.index]);
+                DrawRuns(f, {it.index}, true, nullptr);
                 gl::BindVertexArray(0);
                 BeginBatch(vp);
                 break;
@@ -1047,8 +1137,29 @@ std::shared_ptr<engine::Texture> GlRenderer::ReadPixels() {
     auto tex = engine::Texture::Create(w, h);
     tex->name = "screenshot";
     gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
+    int samples = 0;
+    gl::GetIntegerv(GL_SAMPLES, &samples);
+    unsigned fbo = 0, colour = 0;
+    if (samples > 1) {
+        // A multisampled picture is resolved into a plain one first: read directly, a driver may hand back what
+        // it resolved at the last swap, not what was just drawn.
+        gl::GenRenderbuffers(1, &colour);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, colour);
+        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        gl::GenFramebuffers(1, &fbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        gl::FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    }
     gl::Finish();
     gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, tex->mutableData().data());
+    if (fbo) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl::DeleteFramebuffers(1, &fbo);
+        gl::DeleteRenderbuffers(1, &colour);
+    }
     for (auto& p : tex->mutableData()) p.a = 255;
     tex->Apply();
     return tex;

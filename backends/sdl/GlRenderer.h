@@ -64,7 +64,7 @@ public:
     struct Stats {
         int drawCalls = 0;
         int sprites = 0;
-        int meshes = 0;
+        int meshes = 0;  // mesh draws of the description drawn (several may share a call)
         int uiElements = 0;
         // Real time of the whole Draw, and the part of it spent handing work to GL (uploads, buffers, draws);
         // the rest is building the draw lists.
@@ -100,7 +100,23 @@ private:
     void DrawTransparent(const engine::FrameDescription& f, const engine::RenderView& view);
     void UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly);
     void SetMaterial(const engine::Material* material);
-    void DrawMesh(const engine::FrameDescription& f, const engine::MeshDraw& d);
+    // The point and spot lights (bits into the frame's lights) that reach a box, at most the eight a draw takes.
+    uint64_t LightsReaching(const engine::FrameDescription& f, const engine::Bounds& box) const;
+    // Neighbouring pieces of one static batch with one material, taking eight lights at most between them: one
+    // call. `pieces` draws of the list from `draw` on.
+    struct Run {
+        uint32_t draw = 0, count = 0, pieces = 1;
+        uint64_t lights = 0;
+        engine::Bounds box;
+        float distance = 0;
+    };
+    size_t GatherRun(const engine::FrameDescription& f, const std::vector<uint32_t>& list, size_t i, bool lit,
+                     Run& run) const;
+    // Draws a list of mesh draws in runs; near to far from `eye` when given.
+    void DrawRuns(const engine::FrameDescription& f, const std::vector<uint32_t>& list, bool lit,
+                  const engine::Vector3* eye);
+    void DrawMesh(const engine::FrameDescription& f, const engine::MeshDraw& d, uint32_t indexStart,
+                  uint32_t indexCount, uint64_t lights);
     void PrepareLights(const engine::FrameDescription& f);
     void DrawShadowMap(const engine::FrameDescription& f);
     void DrawSky(const engine::FrameDescription& f, const engine::RenderView& view);
@@ -139,11 +155,15 @@ private:
     // Bones the GPU palette holds (the phone's smallest uniform space takes 64).
     static constexpr int kMaxGpuBones = 64;
     unsigned spriteProgram_ = 0;
-    MeshProgram lit_, depth_;
+    MeshProgram lit_, depth_, litCut_, depthCut_;  // the ...Cut_ builds drop the fragments of cut-out holes
     const MeshProgram* program_ = nullptr;
     const engine::Material* lastMaterial_ = nullptr;
     bool materialSet_ = false;
+    bool cull_ = false;
+    bool depthPass_ = false;  // the shadow map's depth-only pass is under way  // back faces culled in the pass under way (the opaque pass only)
     std::vector<float> bones_;
+    std::vector<Run> runs_;
+    std::vector<uint32_t> casters_;  // the shadow's casters inside the light's box this frame
     unsigned skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0;
     int skyInv_ = -1, skyCam_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;

@@ -127,7 +127,9 @@ void main() {
     vec4 base = texture(uBaseTex, vUv);
     base.rgb = ToLinear(base.rgb) * ToLinear(uBaseColor.rgb);
     base.a *= uBaseColor.a;
+#ifdef CUTOUT
     if (base.a < uCutoff) discard;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     if (uHasNormalTex != 0) {
@@ -170,7 +172,9 @@ uniform vec4 uBaseColor;
 in vec2 vUv;
 out vec4 fragColor;
 void main() {
+#ifdef CUTOUT
     if (texture(uBaseTex, vUv).a * uBaseColor.a < uCutoff) discard;
+#endif
     fragColor = vec4(1.0);
 })";
 

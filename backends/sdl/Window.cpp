@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "backends/sdl/GlFunctions.h"
 #include "engine/core/Debug.h"
 
@@ -25,11 +29,20 @@ bool Window::Open(const WindowSettings& s, std::string& error) {
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
     // Desktop GL 3.3 core first; a device without it (a phone) gets GLES 3.0, which the shaders also target.
+    // Each with the multisampling asked for first, then without: a driver that offers no multisampled
+    // framebuffer refuses the window or the context, and the game still opens with hard edges.
     struct Attempt {
         int profile, major, minor;
         bool gles;
+        int samples;
     };
-    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
+    const int samples = s.samples < 0 ? 4 : s.samples > 1 ? s.samples : 0;
+    std::vector<Attempt> attempts;
+    for (auto [profile, major, minor, gles] : {std::tuple{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false},
+                                               std::tuple{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}}) {
+        if (samples) attempts.push_back({profile, major, minor, gles, samples});
+        attempts.push_back({profile, major, minor, gles, 0});
+    }
     for (const auto& a : attempts) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
@@ -38,6 +51,8 @@ bool Window::Open(const WindowSettings& s, std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.samples ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.samples);
         window_ =
             SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
         if (!window_) continue;
@@ -61,6 +76,16 @@ bool Window::Open(const WindowSettings& s, std::string& error) {
         Close();
         return false;
     }
+    // what the driver really gave, which may be more or fewer samples than asked for
+    samples_ = 0;
+    gl::GetIntegerv(GL_SAMPLES, &samples_);
+    if (samples_ > 1 && s.samples < 0 && SoftwareRenderer()) {
+        // Shading every sample on the processor costs several times the frame: left to hardware that has it.
+        WindowSettings plain = s;
+        plain.samples = 0;
+        return Open(plain, error);
+    }
+    if (samples_ > 1 && !gles_) gl::Enable(GL_MULTISAMPLE);
     // Adaptive vsync where offered, else plain vsync; a driver with neither simply runs free.
     if (s.vsync) {
         if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
@@ -68,6 +93,15 @@ bool Window::Open(const WindowSettings& s, std::string& error) {
         SDL_GL_SetSwapInterval(0);
     }
     return true;
+}
+
+bool Window::SoftwareRenderer() const {
+    const char* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    if (!name) return false;
+    const std::string r = name;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (r.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 void Window::Close() {

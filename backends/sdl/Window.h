@@ -13,6 +13,9 @@ struct WindowSettings {
     bool vsync = true;
     bool fullscreen = false;
     bool hidden = false;  // tests and benchmarks draw without showing anything
+    // Multisampling of the window's framebuffer: samples a pixel, 0 or 1 for none, or -1 for four where the
+    // GPU draws and none where the processor does (a software rasteriser).
+    int samples = -1;
 };
 
 // The SDL window with its OpenGL 3.3 core context (or GLES 3 where that is what the device offers).
@@ -40,12 +43,17 @@ public:
     int windowWidth() const;
     int windowHeight() const;
     bool gles() const { return gles_; }
+    // Samples a pixel of the framebuffer the driver gave (0 without multisampling).
+    int samples() const { return samples_; }
+    // The context draws on the processor (a software rasteriser such as a virtual display's).
+    bool SoftwareRenderer() const;
     SDL_Window* handle() const { return window_; }
 
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool gles_ = false;
+    int samples_ = 0;
     bool videoInitialised_ = false;
 };
 

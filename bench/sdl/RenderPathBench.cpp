@@ -13,6 +13,7 @@
 #include "engine/core/Debug.h"
 #include "engine/render/RenderWorld.h"
 #ifdef DV_HAVE_SCENES
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/io/app/AppData.h"
 #include "game/puzzle/engine/PuzzleController.h"
 #include "game/puzzle/game/GameController.h"
@@ -36,7 +37,7 @@ double WallNow() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-bool OpenWindow(benchmark::State& state, backends::sdl::WindowFrontEnd& front) {
+bool OpenWindow(benchmark::State& state, backends::sdl::WindowFrontEnd& front, int samples = 4) {
     std::string why;
     if (!dvtest::EnsureDisplay(why)) {
         state.SkipWithError(("no X display: " + why).c_str());
@@ -46,6 +47,7 @@ bool OpenWindow(benchmark::State& state, backends::sdl::WindowFrontEnd& front) {
     o.window.width = 1280;
     o.window.height = 720;
     o.window.vsync = false;
+    o.window.samples = samples;
     o.audio = false;
     o.loadFirstScene = false;
     std::string error;
@@ -104,6 +106,41 @@ BENCHMARK(BM_HouseSizedSceneInTheWindow)
     ->MinTime(3.0);
 
 #ifdef DV_HAVE_SCENES
+// The story's own scene, the family home, from the player's camera at the start of the first level.
+// state.range(0): the shadow quality (0 off, 1 low, 2 high); state.range(1): samples a pixel (0: none, 4);
+// state.range(2): 1 with the house's static batches, 0 with every piece drawn from its own mesh.
+void BM_MainSceneInTheWindow(benchmark::State& state) {
+    engine::Debug::SetStderrEnabled(false);
+    dvtest::TempFolder data;
+    engine::AppData::SetOverride(data.path());
+    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
+    scenes::RegisterAll(e);
+    backends::sdl::WindowFrontEnd front(e);
+    if (!OpenWindow(state, front, static_cast<int>(state.range(1)))) return;
+    e.LoadSceneNow("MainScene");
+    engine::RenderWorld::Get(e).shadowQuality = static_cast<engine::ShadowQuality>(state.range(0));
+    if (state.range(2) == 0)
+        for (auto* r : e.FindObjectsOfType<engine::MeshRenderer>()) r->staticBatch.reset();
+    for (int i = 0; i < 30; ++i) front.Frame(1.0f / 60.0f);
+    benchsdl::FrameStats stats;
+    for (auto _ : state) stats.Frame(front);
+    stats.Report(state, front);
+    state.counters["meshDraws"] = front.renderer().lastFrame().meshes;
+    state.counters["samples"] = front.window().samples();
+    engine::AppData::ClearOverride();
+}
+BENCHMARK(BM_MainSceneInTheWindow)
+    ->Args({2, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({2, 0, 1})
+    ->Args({0, 4, 1})
+    ->Args({1, 4, 1})
+    ->Args({2, 4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
 void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
     dvtest::TempFolder data;

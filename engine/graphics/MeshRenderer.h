@@ -18,6 +18,20 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
 
+    // Set by StaticBatching: where each submesh lies in the shared world-space meshes. It holds while the renderer
+    // keeps the mesh (and its version) and the world matrix it was batched with; otherwise its own mesh is drawn.
+    struct BatchPart {
+        std::shared_ptr<const Mesh> mesh;
+        uint32_t indexStart = 0, indexCount = 0;
+    };
+    struct StaticBatch {
+        std::vector<BatchPart> parts;  // one a submesh
+        const Mesh* source = nullptr;
+        uint64_t sourceVersion = 0;
+        Matrix4x4 world;
+    };
+    std::shared_ptr<const StaticBatch> staticBatch;
+
     std::shared_ptr<Material> material() const { return materials.empty() ? nullptr : materials.front(); }
     void SetMaterial(std::shared_ptr<Material> m) {
         if (materials.empty()) materials.push_back(std::move(m));

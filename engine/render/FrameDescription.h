@@ -29,7 +29,7 @@ struct MeshDraw {
     std::shared_ptr<const Mesh> mesh;
     uint32_t indexStart = 0, indexCount = 0;  // the submesh's run of the index list
     const Material* material = nullptr;
-    Matrix4x4 world;
+    Matrix4x4 world;                   // identity for a run of a static batch (its mesh is in world space)
     Bounds bounds;                     // world box, for culling and the shadow's reach
     const Matrix4x4* bones = nullptr;  // skinning palette (object space), or null for a rigid mesh
     int boneCount = 0;
@@ -102,7 +102,8 @@ struct RenderView {
     ClearMode clear = ClearMode::SolidColor;
     Color background;
     int cullingMask = -1;
-    std::vector<uint32_t> opaque;              // into meshes: in view, grouped by material
+    // into meshes: in view, grouped by material and mesh, a static batch's runs in index order
+    std::vector<uint32_t> opaque;
     std::vector<TransparentItem> transparent;  // far to near
 };
 
@@ -117,7 +118,7 @@ struct FrameDescription {
 
     std::vector<RenderView> views;  // in depth order
     std::vector<MeshDraw> meshes;
-    std::vector<uint32_t> shadowCasters;  // into meshes
+    std::vector<uint32_t> shadowCasters;  // into meshes, in the order the opaque lists follow
     std::vector<SpriteDraw> sprites;
     std::vector<LineDraw> lines;
     std::vector<Vector3> linePoints;

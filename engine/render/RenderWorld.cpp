@@ -327,10 +327,15 @@ void RenderWorld::UpdateMeshes() {
             if (!any) s.world = WorldBox(s.local, s.matrix);
             continue;
         }
-        if (!meshChanged && t.changeStamp() == s.stamp) continue;
+        const MeshRenderer::StaticBatch* batch = s.r->staticBatch.get();
+        if (!meshChanged && t.changeStamp() == s.stamp && batch == s.batchSeen) continue;
         s.stamp = t.changeStamp();
+        s.batchSeen = batch;
         s.matrix = t.worldMatrix();
         s.world = WorldBox(s.local, s.matrix);
+        s.batched = batch && batch->source == mesh && batch->sourceVersion == version &&
+                    std::equal(s.matrix.m, s.matrix.m + 16, batch->world.m) &&
+                    batch->parts.size() == static_cast<size_t>(mesh->subMeshCount());
     }
     frame_.meshes.clear();
     frame_.shadowCasters.clear();
@@ -341,14 +346,23 @@ void RenderWorld::UpdateMeshes() {
         const Mesh* mesh = s.r->mesh.get();
         if (!mesh || mesh->vertices.empty()) continue;
         const bool skin = s.skinned && mesh->skinned() && !s.palette.empty();
+        const bool batched = s.batched && !skin;
         for (int k = 0; k < mesh->subMeshCount(); ++k) {
             MeshDraw d;
-            SubMesh sm = mesh->subMesh(k);
-            d.mesh = s.r->mesh;
-            d.indexStart = sm.indexStart;
-            d.indexCount = sm.indexCount;
+            if (batched) {
+                // the shared mesh is in world space already
+                const auto& part = s.r->staticBatch->parts[static_cast<size_t>(k)];
+                d.mesh = part.mesh;
+                d.indexStart = part.indexStart;
+                d.indexCount = part.indexCount;
+            } else {
+                SubMesh sm = mesh->subMesh(k);
+                d.mesh = s.r->mesh;
+                d.indexStart = sm.indexStart;
+                d.indexCount = sm.indexCount;
+                d.world = s.matrix;
+            }
             d.material = s.r->MaterialFor(k).get();
-            d.world = s.matrix;
             d.bounds = s.world;
             d.bones = skin ? s.palette.data() : nullptr;
             d.boneCount = skin ? static_cast<int>(s.palette.size()) : 0;
@@ -356,8 +370,7 @@ void RenderWorld::UpdateMeshes() {
             d.transparent = Blended(d.material);
             d.castShadows = s.r->castShadows && !d.transparent;
             d.receiveShadows = s.r->receiveShadows;
-            if (d0 < meshKeys_.size() ? meshKeys_[d0] != d.material : true) regroup = true;
-            if (d.castShadows) frame_.shadowCasters.push_back(static_cast<uint32_t>(frame_.meshes.size()));
+            if (d0 < meshKeys_.size() ? meshKeys_[d0] != std::pair{d.material, d.mesh.get()} : true) regroup = true;
             meshIds_.resize(frame_.meshes.size() + 1);
             meshIds_[frame_.meshes.size()] = s.id;
             frame_.meshes.push_back(std::move(d));
@@ -366,17 +379,23 @@ void RenderWorld::UpdateMeshes() {
     }
     if (regroup || meshOrder_.size() != frame_.meshes.size()) {
         meshKeys_.resize(frame_.meshes.size());
-        for (size_t i = 0; i < frame_.meshes.size(); ++i) meshKeys_[i] = frame_.meshes[i].material;
+        for (size_t i = 0; i < frame_.meshes.size(); ++i)
+            meshKeys_[i] = {frame_.meshes[i].material, frame_.meshes[i].mesh.get()};
         meshOrder_.resize(frame_.meshes.size());
         for (uint32_t i = 0; i < meshOrder_.size(); ++i) meshOrder_[i] = i;
-        // one material after another, so a backend binds each material once and can batch what shares it
+        // one material after another, so a backend binds each material once; within a shared mesh in index order,
+        // so that neighbouring runs of a static batch follow each other and a backend draws them with one call
         std::sort(meshOrder_.begin(), meshOrder_.end(), [&](uint32_t a, uint32_t b) {
             const auto &ma = frame_.meshes[a], &mb = frame_.meshes[b];
             if (ma.material != mb.material) return std::less<const void*>()(ma.material, mb.material);
             if (ma.mesh != mb.mesh) return std::less<const void*>()(ma.mesh.get(), mb.mesh.get());
+            if (ma.indexStart != mb.indexStart) return ma.indexStart < mb.indexStart;
             return meshIds_[a] < meshIds_[b];
         });
     }
+    // the shadow's casters in the same order
+    for (uint32_t i : meshOrder_)
+        if (frame_.meshes[i].castShadows) frame_.shadowCasters.push_back(i);
     meshesChanged_ = false;
 }
 

@@ -73,6 +73,8 @@ private:
         Bounds local, world;
         Matrix4x4 matrix;
         int64_t id = 0;
+        const void* batchSeen = nullptr;
+        bool batched = false;  // draws its runs of the static batch (it stands where it was batched)
         std::vector<Matrix4x4> palette;
         std::vector<uint16_t> usedBones;  // bones that carry weight, for the posed box
     };
@@ -104,7 +106,7 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<Light*> lights_;
     std::vector<uint32_t> meshOrder_;        // the frame's mesh draws grouped by material
-    std::vector<const Material*> meshKeys_;  // the materials that order was made for
+    std::vector<std::pair<const Material*, const Mesh*>> meshKeys_;  // what that order was made for
     std::vector<int64_t> meshIds_;           // creation ids of the frame's mesh draws
     bool spritesChanged_ = true, meshesChanged_ = true;
     bool scanned_ = false;

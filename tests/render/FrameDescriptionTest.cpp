@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "backends/null/NullRenderer.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/graphics/SpriteRenderer.h"
+#include "engine/graphics/StaticBatching.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -229,6 +231,147 @@ TEST_F(FrameDescriptionTest, WorldMatricesFollowAParentThatMoves) {
     const auto& f = Frame();
     EXPECT_FLOAT_EQ(f.sprites[0].world.at(0, 3), 12.0f);
     EXPECT_FLOAT_EQ(f.sprites[0].world.at(1, 3), 4.0f);
+}
+
+// --- static batches ---
+
+using Triangle = std::array<Vector3, 3>;
+
+// The triangles a draw puts into the world, in drawing order of their corners.
+std::vector<Triangle> WorldTriangles(const engine::MeshDraw& d) {
+    std::vector<Triangle> out;
+    for (uint32_t t = d.indexStart; t + 3 <= d.indexStart + d.indexCount; t += 3) {
+        Triangle tri;
+        for (int k = 0; k < 3; ++k) tri[k] = d.world.MultiplyPoint3x4(d.mesh->vertices[d.mesh->triangles[t + k]]);
+        out.push_back(tri);
+    }
+    return out;
+}
+
+bool SameCorners(const Triangle& a, const Triangle& b) {
+    for (const auto& p : a)
+        if (std::none_of(b.begin(), b.end(), [&](const Vector3& q) { return (p - q).magnitude() < 1e-4f; }))
+            return false;
+    return true;
+}
+
+class StaticBatchTest : public FrameDescriptionTest {
+protected:
+    engine::MeshRenderer* Box(const std::string& name, Vector3 pos, Vector3 scale,
+                              std::shared_ptr<engine::Material> m) {
+        auto* r = MakeBox(name, pos);
+        r->SetMaterial(std::move(m));
+        r->transform().SetLocalScale(scale);
+        r->transform().SetEulerAngles({0, 30, 0});
+        return r;
+    }
+    // The draws of one renderer's submeshes (a box has one).
+    const engine::MeshDraw* DrawOf(const engine::FrameDescription& f, engine::MeshRenderer* r) {
+        for (const auto& d : f.meshes)
+            if (d.bounds.center == r->transform().worldMatrix().MultiplyPoint3x4(r->mesh->bounds.center) &&
+                d.material == r->material().get())
+                return &d;
+        return nullptr;
+    }
+    std::shared_ptr<engine::Material> wood = engine::Material::Create("wood");
+    std::shared_ptr<engine::Material> tiles = engine::Material::Create("tiles");
+};
+
+TEST_F(StaticBatchTest, BatchedPiecesDrawTheirOwnTrianglesFromOneSharedMeshFrontsOutward) {
+    MakeCamera("cam", {0, 0, 0});
+    struct Case {
+        const char* name;
+        Vector3 pos, scale;
+        bool woodOrTiles;
+    };
+    const Case cases[] = {
+        {"plain", {0, 0, 10}, {1, 1, 1}, true},
+        {"stretched", {2, 0, 10}, {3, 0.5f, 1}, true},
+        {"mirrored", {-2, 0, 10}, {-1, 1, 1}, true},  // a mirroring scale turns the winding round
+        {"other material", {0, 2, 10}, {1, 1, 1}, false},
+    };
+    std::vector<engine::MeshRenderer*> boxes;
+    std::vector<std::vector<Triangle>> before;
+    Frame();
+    for (const Case& c : cases) boxes.push_back(Box(c.name, c.pos, c.scale, c.woodOrTiles ? wood : tiles));
+    for (auto* b : boxes) before.push_back(WorldTriangles(*DrawOf(Frame(), b)));
+
+    {
+        engine::Engine::BuildScope scope(e_);
+        EXPECT_EQ(engine::StaticBatching::Combine(boxes), 4);
+    }
+    const auto& f = Frame();
+    std::vector<const engine::MeshDraw*> draws;
+    for (auto* b : boxes) draws.push_back(DrawOf(f, b));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(draws[i]);
+        EXPECT_NE(draws[i]->mesh, boxes[i]->mesh) << "drawn from the shared mesh";
+        const engine::Matrix4x4 identity;
+        EXPECT_TRUE(std::equal(identity.m, identity.m + 16, draws[i]->world.m)) << "in world space already";
+        auto after = WorldTriangles(*draws[i]);
+        ASSERT_EQ(after.size(), before[i].size());
+        const Vector3 centre = boxes[i]->transform().position();
+        for (size_t t = 0; t < after.size(); ++t) {
+            EXPECT_TRUE(SameCorners(after[t], before[i][t])) << "triangle " << t;
+            // the front (Cross(b - a, c - a)) and the normals face away from the box's middle
+            Vector3 mid = (after[t][0] + after[t][1] + after[t][2]) / 3.0f;
+            EXPECT_GT(Vector3::Dot(Vector3::Cross(after[t][1] - after[t][0], after[t][2] - after[t][0]), mid - centre),
+                      0)
+                << "triangle " << t;
+            uint32_t v = draws[i]->mesh->triangles[draws[i]->indexStart + t * 3];
+            EXPECT_GT(Vector3::Dot(draws[i]->mesh->normals[v], mid - centre), 0) << "triangle " << t;
+        }
+    }
+    // the wood pieces share one mesh and follow each other in it; the tiles have theirs
+    EXPECT_EQ(draws[0]->mesh, draws[1]->mesh);
+    EXPECT_EQ(draws[0]->mesh, draws[2]->mesh);
+    EXPECT_NE(draws[0]->mesh, draws[3]->mesh);
+    std::vector<const engine::MeshDraw*> woodInOrder;
+    for (uint32_t i : f.views[0].opaque)
+        if (f.meshes[i].material == wood.get()) woodInOrder.push_back(&f.meshes[i]);
+    ASSERT_EQ(woodInOrder.size(), 3u);
+    for (size_t i = 1; i < woodInOrder.size(); ++i)
+        EXPECT_EQ(woodInOrder[i]->indexStart, woodInOrder[i - 1]->indexStart + woodInOrder[i - 1]->indexCount);
+}
+
+TEST_F(StaticBatchTest, ABatchedPieceIsCulledHiddenAndMovedOnItsOwn) {
+    auto* cam = MakeCamera("cam", {0, 0, 0});
+    auto* a = Box("a", {0, 0, 10}, {1, 1, 1}, wood);
+    auto* b = Box("b", {2, 0, 10}, {1, 1, 1}, wood);
+    auto* out = Box("out of view", {-60, 0, 10}, {1, 1, 1}, wood);
+    {
+        engine::Engine::BuildScope scope(e_);
+        engine::StaticBatching::Combine(std::vector<engine::MeshRenderer*>{a, b, out});
+    }
+    auto inView = [&](const engine::FrameDescription& f) {
+        size_t n = 0;
+        for (uint32_t i : f.views[0].opaque) n += f.meshes[i].material == wood.get();
+        return n;
+    };
+    EXPECT_EQ(inView(Frame()), 2u) << "culled by its own box";
+    cam->transform().SetEulerAngles({0, -80, 0});
+    EXPECT_EQ(inView(Frame()), 1u) << "turned towards it";
+    cam->transform().SetEulerAngles({0, 0, 0});
+
+    b->gameObject().SetActive(false);
+    EXPECT_EQ(Frame().meshes.size(), 2u) << "a hidden piece leaves its run";
+    b->gameObject().SetActive(true);
+
+    // a piece that moves draws its own mesh where it went; the others stay batched
+    b->transform().SetPosition({3, 1, 10});
+    const auto& f = Frame();
+    const auto* moved = DrawOf(f, b);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->mesh, b->mesh);
+    EXPECT_FLOAT_EQ(moved->world.at(0, 3), 3.0f);
+    EXPECT_TRUE(moved->bounds.Contains({3, 1, 10}));
+    ASSERT_TRUE(DrawOf(f, a));
+    EXPECT_NE(DrawOf(f, a)->mesh, a->mesh);
+    // and so does one given another mesh
+    a->mesh = engine::MeshRenderer::Primitive(engine::PrimitiveType::Sphere);
+    ASSERT_TRUE(DrawOf(Frame(), a));
+    EXPECT_EQ(DrawOf(Frame(), a)->mesh, a->mesh);
 }
 
 // --- the UI's commands ---

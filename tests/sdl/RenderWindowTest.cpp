@@ -7,10 +7,12 @@
 #include <set>
 
 #include "XvfbDisplay.h"
+#include "backends/sdl/GlRenderer.h"
 #include "backends/sdl/WindowFrontEnd.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Light.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/StaticBatching.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/render/RenderWorld.h"
 #include "packages/ads/AdService.h"
@@ -66,6 +68,18 @@ protected:
         engine::AppServices::ResetForTests();
     }
     engine::Engine& e() { return *engine_; }
+    // The window again, with this many samples a pixel asked for.
+    bool Reopen(int samples, std::string& error) {
+        front_->Close();
+        backends::sdl::Options o;
+        o.window.width = 640;
+        o.window.height = 360;
+        o.window.vsync = false;
+        o.window.samples = samples;
+        o.audio = false;
+        o.loadFirstScene = false;
+        return front_->Open(o, error);
+    }
     std::shared_ptr<engine::Texture> Shot() {
         front_->Frame(1.0f / 60.0f);
         return front_->Screenshot();
@@ -161,6 +175,95 @@ TEST_F(RenderWindowTest, PointAndSpotLightsLightWhatTheyReachOnly) {
     EXPECT_LT(std::abs(dark.r - dark.b), 16);
     EXPECT_LT(Brightness(dark), Brightness(red) - 15);
     EXPECT_LT(outsideCone.b, blue.b - 40);
+}
+
+// A square turned on its corner, white on black: multisampled, its edges have pixels part covered.
+TEST_F(RenderWindowTest, MultisamplingSoftensEdgesWhereOfferedAndAWindowOpensWhereNot) {
+    {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Camera");
+        auto* cam = go->AddComponent<engine::Camera>();
+        cam->orthographic = true;
+        cam->orthographicSize = 2;
+        cam->backgroundColor = Color::black();
+        go->transform().SetPosition({0, 0, -5});
+    }
+    auto* square = Solid("square", engine::PrimitiveType::Quad, {0, 0, 0}, Color::black());
+    square->material()->emission = Color::white();  // the same white at every pixel it covers fully
+    square->transform().SetEulerAngles({0, 0, 30});
+    square->transform().SetLocalScale({2, 2, 1});
+    auto partCovered = [&] {
+        auto shot = Shot();
+        int n = 0;
+        for (auto c : shot->data()) n += c.r > 20 && c.r < 235;
+        return n;
+    };
+    std::string error;
+    ASSERT_TRUE(Reopen(0, error)) << error;
+    EXPECT_EQ(front_->window().samples(), 0);
+    EXPECT_EQ(partCovered(), 0) << "without multisampling a pixel is the square's or the background's";
+
+    ASSERT_TRUE(Reopen(4, error)) << error;
+    if (front_->window().samples() < 2) GTEST_SKIP() << "this driver offers no multisampling";
+    EXPECT_GT(partCovered(), 100) << "the edges are smoothed";
+
+    // more samples than any driver has: the window still opens, with what the driver can give
+    ASSERT_TRUE(Reopen(64, error)) << error;
+    EXPECT_LT(front_->window().samples(), 64);
+    EXPECT_EQ(partCovered() > 0, front_->window().samples() > 1);
+}
+
+// A row of pieces under a row of coloured lamps, each reaching its own piece only: more lamps than one draw takes.
+TEST_F(RenderWindowTest, StaticBatchesLookTheSameWithFewerDrawCalls) {
+    engine::Camera* cam;
+    {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Camera");
+        cam = go->AddComponent<engine::Camera>();
+        cam->backgroundColor = Color::black();
+        go->transform().SetPosition({0, 12, -1});
+        go->transform().LookAt({0, 0, 0});
+        auto* sun = e().CreateObject("Sun")->AddComponent<engine::Light>();
+        sun->intensity = 0.1f;
+        sun->transform().SetEulerAngles({90, 0, 0});
+    }
+    const Color lampColours[] = {{1, 0.1f, 0.1f, 1}, {0.1f, 1, 0.1f, 1}, {0.1f, 0.1f, 1, 1}};
+    auto wood = engine::Material::Create("wood", Color::white());
+    std::vector<engine::MeshRenderer*> pieces;
+    std::vector<Vector3> tops;
+    for (int i = 0; i < 12; ++i) {
+        Vector3 at{-5.5f + static_cast<float>(i), 0.5f, 0};
+        auto* r = Solid("piece", engine::PrimitiveType::Cube, at, Color::white());
+        r->SetMaterial(wood);
+        r->transform().SetLocalScale({0.8f, 1, 0.8f});
+        pieces.push_back(r);
+        tops.push_back(at + Vector3{0, 0.5f, 0});
+        engine::Engine::BuildScope scope(e());
+        auto* lamp = e().CreateObject("Lamp")->AddComponent<engine::Light>();
+        lamp->lightType = engine::LightType::Point;
+        lamp->color = lampColours[i % 3];
+        lamp->intensity = 6;
+        lamp->range = 1.0f;
+        lamp->transform().SetPosition(at + Vector3{0, 0.9f, 0});
+    }
+    auto shot = Shot();
+    ASSERT_TRUE(shot);
+    const int callsAlone = front_->renderer().lastFrame().drawCalls;
+    {
+        engine::Engine::BuildScope scope(e());
+        ASSERT_EQ(engine::StaticBatching::Combine(pieces), 12);
+    }
+    auto batched = Shot();
+    EXPECT_LE(front_->renderer().lastFrame().drawCalls, callsAlone - 8);
+    for (size_t i = 0; i < tops.size(); ++i) {
+        Color32 a = At(*shot, cam->WorldToScreenPoint(tops[i])), b = At(*batched, cam->WorldToScreenPoint(tops[i]));
+        EXPECT_NEAR(a.r, b.r, 3) << "piece " << i;
+        EXPECT_NEAR(a.g, b.g, 3) << "piece " << i;
+        EXPECT_NEAR(a.b, b.b, 3) << "piece " << i;
+        // each piece in its own lamp's colour
+        const uint8_t* rgb = &b.r;
+        EXPECT_GT(rgb[i % 3], rgb[(i + 1) % 3] + 40) << "piece " << i;
+    }
 }
 
 #ifdef DV_HAVE_SCENES
