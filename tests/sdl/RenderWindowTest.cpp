@@ -27,7 +27,11 @@
 #include "engine/ui/RectTransform.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/story/GameManager.h"
+#include "engine/io/image/ImageCodec.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "packages/character/HumanoidBody.h"
+#include "scenes/House.h"
 #include "scenes/Scenes.h"
 #endif
 
@@ -421,6 +425,75 @@ TEST_F(SceneWindowTest, TheStoryDrawsThePlayerWhereItsTaggedCameraSeesIt) {
     EXPECT_GT(std::abs(Brightness(atPlayer) - Brightness(beside)), 25.0f);
     Color32 bg = Color32::From(cam->backgroundColor);
     EXPECT_FALSE(atPlayer.r == bg.r && atPlayer.g == bg.g && atPlayer.b == bg.b);
+}
+
+// A camera standing in each room of the house, looking at a free patch of the room's floor: the frame shows the
+// room lit (not blank, not dark), and the floor is what is drawn where the camera projects that patch. With
+// DV_ROOM_SHOTS naming a folder, each room's picture is written there as <room>.png.
+TEST_F(SceneWindowTest, EveryRoomOfTheHouseIsDrawnLitFromACameraStandingInIt) {
+    ASSERT_TRUE(Open("MainScene", 30));
+    for (auto* c : e().FindObjectsOfType<engine::Canvas>()) c->gameObject().SetActive(false);
+    std::string error;
+    auto layout = scenes::HouseLayout::Read(error);
+    ASSERT_TRUE(layout) << error;
+    engine::Camera* cam;
+    {
+        // drawn last and over the whole screen, whatever the scene's own cameras do
+        engine::Engine::BuildScope scope(e());
+        cam = e().CreateObject("RoomCamera")->AddComponent<engine::Camera>();
+        cam->clearFlags = engine::CameraClearFlags::Skybox;
+        cam->depth = 100;
+        cam->nearClipPlane = 0.05f;
+    }
+    const int ground = 1 << engine::LayerMask::NameToLayer("Ground");
+    const char* shots = std::getenv("DV_ROOM_SHOTS");
+    for (const auto& room : layout->rooms) {
+        if (room.name == "Garden") continue;
+        SCOPED_TRACE(room.name);
+        const float floorY = room.floorHeight();
+        const Vector3 eye = room.centre() + Vector3{0, 1.7f, 0};
+        // the first patch of floor on a grid over the room that nothing stands on and that the eye sees
+        std::optional<Vector3> patch;
+        engine::MeshRenderer* floor = nullptr;
+        for (int i = 0; i < 49 && !patch; ++i) {
+            float u = 0.1f + 0.8f * static_cast<float>(i % 7) / 6, v = 0.1f + 0.8f * static_cast<float>(i / 7) / 6;
+            Vector3 p{room.min.x + (room.max.x - room.min.x) * u, floorY, room.min.y + (room.max.y - room.min.y) * v};
+            if ((p - eye).magnitude() < 1.5f) continue;
+            engine::RaycastHit down, sight;
+            if (!engine::Physics::Raycast(p + Vector3{0, 2.5f, 0}, Vector3::down(), down, 3, ~0, false)) continue;
+            if (std::abs(down.point.y - floorY) > 0.05f || !(ground >> down.transform()->gameObject().layer & 1)) continue;
+            if (!engine::Physics::Raycast(eye, (p - eye).normalized(), sight, 30, ~0, false)) continue;
+            if (sight.collider.get() != down.collider.get() || (sight.point - p).magnitude() > 0.05f) continue;
+            floor = down.transform()->gameObject().GetComponent<engine::MeshRenderer>();
+            if (floor) patch = p;
+        }
+        ASSERT_TRUE(patch) << "no free patch of floor in view";
+        cam->transform().SetPosition(eye);
+        cam->transform().LookAt(*patch);
+        auto shot = Shot();
+        ASSERT_TRUE(shot);
+        if (shots) {
+            auto png = engine::ImageCodec::EncodePng(*shot);
+            std::filesystem::path file = std::filesystem::path(shots) / (room.name + ".png");
+            if (FILE* out = fopen(file.string().c_str(), "wb")) {
+                fwrite(png.bytes.data(), 1, png.bytes.size(), out);
+                fclose(out);
+            }
+        }
+        EXPECT_GT(Colours(*shot), 200u) << "the frame is not blank";
+        double sum = 0;
+        for (auto c : shot->data()) sum += Brightness(c);
+        EXPECT_GT(sum / static_cast<double>(shot->data().size()), 60.0) << "the room is lit";
+        // the floor painted magenta shows magenta at the patch, and goes back to its own colour after
+        const Vector3 at = cam->WorldToScreenPoint(*patch);
+        const Color32 own = At(*shot, at);
+        const auto materials = floor->materials;
+        floor->materials = {engine::Material::Create("marker", {1, 0, 1, 1})};
+        const Color32 marked = At(*Shot(), at);
+        floor->materials = materials;
+        EXPECT_GT(std::min(marked.r, marked.b), marked.g + 60) << "the floor is drawn where the camera sees it";
+        EXPECT_EQ(At(*Shot(), at), own);
+    }
 }
 
 TEST_F(SceneWindowTest, TheJigsawPuzzleDrawsItsPiecesWhereTheCameraPutsThem) {

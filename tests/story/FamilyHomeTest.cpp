@@ -3,6 +3,7 @@
 #include <set>
 
 #include "StoryFixture.h"
+#include "engine/animation/Animator.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
@@ -132,6 +133,47 @@ TEST_F(FamilyHomeTest, AWalkOnTheStickFromTheGardenClimbsTheStairsToTheBabysRoom
     EXPECT_EQ(next, path.corners.size()) << "stuck at " << at.x << ", " << at.y << ", " << at.z;
     EXPECT_GT(at.y, 2.8f) << "upstairs";
     EXPECT_TRUE(at.x > baby->min.x && at.x < baby->max.x && at.z > baby->min.y && at.z < baby->max.y);
+}
+
+}  // namespace
+
+namespace {
+
+// The family stands in its rooms playing the idle clip of its model: in place (no slide, feet on the floor), arms
+// down (not the bind pose's spread arms), and moving (breathing, the head turning).
+TEST_F(FamilyHomeTest, TheFamilyPlaysItsIdleClipInPlaceArmsDown) {
+    using B = engine::HumanBodyBones;
+    GameObject* family = GameObject::Find("House/Family");
+    ASSERT_NE(family, nullptr);
+    ASSERT_GE(family->transform().childCount(), 4);
+    for (auto* member : family->transform().children()) {
+        SCOPED_TRACE(member->gameObject().name);
+        auto* animator = member->gameObject().GetComponent<engine::Animator>();
+        ASSERT_NE(animator, nullptr);
+        ASSERT_NE(animator->GetClip("Idle"), nullptr) << "the model's own idle clip";
+        ASSERT_TRUE(animator->isHuman());
+        engine::Transform* hips = animator->GetBoneTransform(B::Hips);
+        const Vector3 root = member->position();
+        const Vector3 hipsAtStart = hips->position();
+        const engine::Quaternion headAtStart = animator->GetBoneTransform(B::Head)->rotation();
+        float headTurned = 0;
+        for (int f = 0; f < 180; ++f) {
+            engine.Frame(1.0f / 60);
+            EXPECT_EQ(animator->currentClip(), "Idle");
+            Vector3 drift = hips->position() - hipsAtStart;
+            ASSERT_LT(Vector3(drift.x, 0, drift.z).magnitude(), 0.03f) << "frame " << f;
+            headTurned =
+                std::max(headTurned, engine::Quaternion::Angle(headAtStart, animator->GetBoneTransform(B::Head)->rotation()));
+        }
+        EXPECT_GT(headTurned, 1.0f) << "the clip moves the head";
+        const float height = animator->GetBoneTransform(B::Head)->position().y - root.y;
+        for (auto [upper, hand] : {std::pair{B::LeftUpperArm, B::LeftHand}, std::pair{B::RightUpperArm, B::RightHand}})
+            EXPECT_LT(animator->GetBoneTransform(hand)->position().y,
+                      animator->GetBoneTransform(upper)->position().y - 0.2f * height)
+                << "arms hang down";
+        for (B foot : {B::LeftFoot, B::RightFoot})
+            EXPECT_NEAR(animator->GetBoneTransform(foot)->position().y, root.y, 0.15f * height) << "feet on the floor";
+    }
 }
 
 }  // namespace
