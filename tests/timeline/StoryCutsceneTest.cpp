@@ -45,7 +45,9 @@ struct StoryCutsceneTest : story_test::StoryTest {
     }
     void Use(const Json& levels) {
         std::ofstream(scratch.path() / "story_levels.json") << levels.dump();
-        std::filesystem::copy_file(scenes::DataFolder() / "house.json", scratch.path() / "house.json");
+        for (const auto& f : std::filesystem::directory_iterator(scenes::DataFolder()))
+            if (f.path().filename() != "story_levels.json")
+                std::filesystem::copy_file(f.path(), scratch.path() / f.path().filename());
         scenes::SetDataFolder(scratch.path());
     }
     dvtest::TempFolder scratch;
