@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine::Mathf {
 
@@ -38,9 +39,16 @@ inline bool Approximately(float a, float b) {
 }
 // Halves go to the even neighbour (2.5 -> 2, 3.5 -> 4), as the game's counters expect.
 inline float Round(float v) { return std::nearbyint(v); }
-inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
-inline int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
-inline int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
+// A float beyond int's range (or NaN) has no int: the conversion saturates, NaN becomes 0.
+inline int SaturateToInt(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+inline int RoundToInt(float v) { return SaturateToInt(std::nearbyint(v)); }
+inline int FloorToInt(float v) { return SaturateToInt(std::floor(v)); }
+inline int CeilToInt(float v) { return SaturateToInt(std::ceil(v)); }
 
 // Critically damped spring towards target; velocity is carried between calls.
 inline float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,

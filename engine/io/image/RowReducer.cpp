@@ -19,7 +19,7 @@ void RowReducer::FitSize(int w, int h, int fitSide, int& outW, int& outH) {
 }
 
 RowReducer::RowReducer(int srcW, int srcH, int dstW, int dstH, Color32* out)
-    : srcW_(srcW), srcH_(srcH), dstW_(dstW), dstH_(dstH), out_(out) {
+    : srcH_(srcH), dstW_(dstW), dstH_(dstH), out_(out) {
     const double sx = static_cast<double>(srcW) / dstW;
     sy_ = static_cast<double>(srcH) / dstH;
     first_.resize(static_cast<size_t>(dstW));

@@ -24,7 +24,7 @@ public:
 private:
     void Emit();
 
-    int srcW_, srcH_, dstW_, dstH_;
+    int srcH_, dstW_, dstH_;
     Color32* out_;
     double sy_;
     // Horizontal spans: output column x takes input columns first_[x] .. first_[x] + count_[x] - 1 with the weights
