@@ -544,10 +544,14 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
 void BuildTurnHint(const PuzzleHud& hud, const std::vector<LevelData>& levels) {
     GameObject* holder = UiKit::Element("TurnHint", *hud.canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* hint = holder->AddComponent<TurnHint>();
-    auto* line = UiKit::Label("Line", holder->transform(), "Turn a piece: double tap, right click, R or the wheel",
-                              Palette::kBody, {0, 1}, {1, 1}, {0, -kBannerReserve - kBarHeight - 30}, {0, 50},
-                              Palette::kInk);
-    line->raycastTarget = false;
+    // a dark strip across the top of the table, so the line reads over the pieces
+    auto* strip = UiKit::Fill("Line", holder->transform(), {0, 1}, {1, 1}, {0, -kBannerReserve - kBarHeight - 24},
+                              {0, 48}, Palette::kBar);
+    strip->raycastTarget = false;
+    UiKit::Label("Text", strip->transform(), "Turn a piece: double tap, right click or R", Palette::kCaption, {0, 0},
+                 {1, 1}, {0, 0}, {0, 0}, Palette::kPaper)
+        ->raycastTarget = false;
+    auto* line = strip;
     line->gameObject().SetActive(false);
     hint->line = &line->gameObject();
     for (size_t i = 0; i < levels.size(); ++i)
