@@ -32,7 +32,9 @@
 #include "game/puzzle/game/LoadGeneratedPuzzles.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "game/puzzle/game/RuntimeGeneration.h"
+#include "game/app/SimpleLoadingScript.h"
 #include "game/services/AdRectangle.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/services/AdShowingScript.h"
 #include "game/services/OnEnableScript.h"
 #include "scenes/CreatePuzzlePanel.h"
@@ -65,6 +67,18 @@ constexpr size_t kMaxCreatePictures = 4;
 // HUD sizes in reference pixels (720 x 1280): the two bars, and the strip kept free for the top banner ad.
 constexpr float kBarHeight = 120;
 constexpr float kBannerReserve = 60;
+
+// The start event of each level, "level_start1" to "level_start20".
+using LevelStartEvent = void (game::AnalyticsEvents::*)();
+constexpr LevelStartEvent kLevelStartEvents[] = {
+    &game::AnalyticsEvents::levelEvent1,  &game::AnalyticsEvents::levelEvent2,  &game::AnalyticsEvents::levelEvent3,
+    &game::AnalyticsEvents::levelEvent4,  &game::AnalyticsEvents::levelEvent5,  &game::AnalyticsEvents::levelEvent6,
+    &game::AnalyticsEvents::levelEvent7,  &game::AnalyticsEvents::levelEvent8,  &game::AnalyticsEvents::levelEvent9,
+    &game::AnalyticsEvents::levelEventX,  &game::AnalyticsEvents::levelEvent11, &game::AnalyticsEvents::levelEvent12,
+    &game::AnalyticsEvents::levelEvent13, &game::AnalyticsEvents::levelEvent14, &game::AnalyticsEvents::levelEvent15,
+    &game::AnalyticsEvents::levelEvent16, &game::AnalyticsEvents::levelEvent17, &game::AnalyticsEvents::levelEvent18,
+    &game::AnalyticsEvents::levelEvent19, &game::AnalyticsEvents::levelEvent20};
+static_assert(std::size(kLevelStartEvents) == kLevelCount);
 
 struct LevelData {
     std::string picture;
@@ -240,6 +254,22 @@ struct PuzzleHud {
     engine::RectTransform* tableArea = nullptr;
 };
 
+// The moving bar of an ad-loading panel: it runs from empty each time the panel shows, while the ad is fetched.
+void AddAdLoadingBar(const UiKit& kit, game::OnEnableScript& panel) {
+    auto bar = kit.MakeLoadingBar(panel.transform(), {0.5f, 0.5f}, {0, -120}, 56);
+    if (auto* rt = bar.back->GetComponent<engine::RectTransform>()) rt->sizeDelta = {460, 36};
+    auto* loading = panel.gameObject().AddComponent<game::SimpleLoadingScript>();
+    loading->loadingText = bar.text;
+    loading->loadingSliderImage = bar.fill;
+    engine::Ref<game::SimpleLoadingScript> ref(loading);
+    panel.onEnableUE.AddListener([ref] {
+        if (auto* l = ref.get()) l->loadingBoolOn();
+    });
+    panel.onDisableUE.AddListener([ref] {
+        if (auto* l = ref.get()) l->loadingShutDown();
+    });
+}
+
 PuzzleHud BuildHud(UiKit& kit) {
     PuzzleHud hud;
     auto* canvas = kit.Canvas("Canvas");
@@ -381,7 +411,11 @@ PuzzleHud BuildHud(UiKit& kit) {
             });
 
     // Ad-loading panels: shown, they run an interstitial and hide themselves when it closes.
-    auto adPanel = [&](const std::string& name) { return &kit.InterstitialPanel(name, root)->gameObject(); };
+    auto adPanel = [&](const std::string& name) {
+        auto* script = kit.InterstitialPanel(name, root);
+        AddAdLoadingBar(kit, *script);
+        return &script->gameObject();
+    };
     hud.adPanel = adPanel("AdLoadingPanel");
     hud.adPanelPause = adPanel("AdLoadingPanelPause");
     // The pause ad is the pause itself: once it closes the game pauses as the button asked.
@@ -664,11 +698,16 @@ void BuildJigsawPuzzleScene() {
     auto* cashSound = managerGo->AddComponent<engine::AudioSource>();
     cashSound->clip = Clip("coin", 0.5f);
 
+    auto* analytics = managerGo->AddComponent<game::AnalyticsEvents>();
     std::vector<game::GameController*> controllers;
     for (int i = 0; i < kLevelCount; ++i) {
         const auto k = static_cast<size_t>(i);
         MoveOldLevelProgress(i, (*levels)[k]);
         controllers.push_back(BuildLevel(i, (*levels)[k], pictures[k], tab, camera, hud));
+        controllers.back()->GetComponent<LevelPuzzle>()->shown.AddListener(
+            [a = engine::Ref<game::AnalyticsEvents>(analytics), i] {
+                if (auto* events = a.get()) (events->*kLevelStartEvents[static_cast<size_t>(i)])();
+            });
     }
 
     auto* manager = managerGo->AddComponent<game::GameManagerPuzzle>();

@@ -20,6 +20,7 @@ void LevelPuzzle::Reflect(engine::Reflector<LevelPuzzle>& r) {
 
 void LevelPuzzle::OnEnable() {
     Cut();
+    shown.Invoke();
 }
 
 void LevelPuzzle::Cut() {

@@ -5,6 +5,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Component.h"
+#include "engine/core/Event.h"
 #include "engine/scene/Ref.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
@@ -26,6 +27,9 @@ public:
     // The level's pieces scatter turned in quarter turns, and must be turned back to fit.
     bool turnedPieces = false;
     engine::Ref<game::GameController> gameController;
+
+    // Raised each time the level is shown, once its puzzle is cut: the level starts.
+    engine::Event<> shown;
 
     void OnEnable() override;
     // Cuts the picture and hands puzzle and background to the game controller; once only.

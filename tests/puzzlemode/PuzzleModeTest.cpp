@@ -13,6 +13,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -568,6 +569,57 @@ TEST_F(PuzzleMode, LoosePiecesComeBackWithTheirTurns) {
     for (int id = 0; id < static_cast<int>(turns.size()); ++id) {
         const float d = std::fabs(TurnOf(id) - turns[static_cast<size_t>(id)]);
         EXPECT_LT(std::min(d, 360 - d), 0.5f) << "piece " << id;
+    }
+}
+
+// Each start of a level reports it once, counted from 1.
+TEST_F(PuzzleMode, EachLevelStartIsReportedCountedFromOne) {
+    for (int level : {0, 9, 19}) {
+        SCOPED_TRACE(level);
+        packages::analytics::AnalyticsService::Instance().ResetForTests();
+        Play(level);
+        engine.RunFor(1.0f, kFrame);
+        const std::string name = "level_start" + std::to_string(level + 1);
+        int starts = 0;
+        for (const auto& e : packages::analytics::AnalyticsService::Instance().events()) {
+            if (e.name.rfind("level_start", 0) != 0) continue;
+            ++starts;
+            EXPECT_EQ(e.name, name);
+            ASSERT_EQ(e.params.size(), 1u);
+            EXPECT_EQ(e.params[0].name, "level_number");
+            EXPECT_EQ(e.params[0].value, level + 1);
+        }
+        EXPECT_EQ(starts, 1);
+    }
+}
+
+// While the pause ad is fetched its panel shows a bar on the move; the next time it shows, the bar starts empty.
+TEST_F(PuzzleMode, ThePauseAdPanelShowsAMovingBarFromEmptyEachTime) {
+    auto& ads = packages::ads::AdService::Instance();
+    ads.SetReady(packages::ads::AdKind::Interstitial, true);
+    ads.SetAutoClose(packages::ads::AutoClose::Close, 40);
+    ads.SetInterstitialInterval(0);  // an ad at each pause, however close together
+    Play(0);
+    engine.RunFor(0.5f, kFrame);
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        Click("Canvas/TopBar/PauseButton");
+        engine.Frame(kFrame);
+        auto* fill = engine::GameObject::Find("Canvas/AdLoadingPanelPause/LoadingBarBack/LoadingBar");
+        auto* text = engine::GameObject::Find("Canvas/AdLoadingPanelPause/LoadingText");
+        ASSERT_NE(fill, nullptr);
+        ASSERT_NE(text, nullptr);
+        EXPECT_LT(fill->GetComponent<engine::Image>()->fillAmount(), 0.1f) << "starts empty";
+        engine.Frames(20, kFrame);
+        ASSERT_TRUE(Shown("Canvas/AdLoadingPanelPause"));
+        EXPECT_GT(fill->GetComponent<engine::Image>()->fillAmount(), 0.1f);
+        const std::string shownText = text->GetComponent<engine::Text>()->text;
+        EXPECT_EQ(shownText.back(), '%');
+        EXPECT_NE(shownText, "0%");
+        engine.Frames(40, kFrame);
+        ASSERT_TRUE(Shown("Canvas/PausePanel"));
+        Click("Canvas/PausePanel/ResumeButton");
+        engine.Frame(kFrame);
     }
 }
 
