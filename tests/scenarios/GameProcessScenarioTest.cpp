@@ -65,7 +65,7 @@ TEST(GameProcessScenario, StartScreenToTheFirstPuzzleWithEveryAdClosedByThePlaye
     const json analytics = game.Ask({{"cmd", "analytics"}});
     for (const auto& e : analytics["events"]) names.push_back(e["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"Play Button Clicked Menu ", "Character Screen Play Button Clicked",
-                                               "PuzzleModeSelected"}));
+                                               "PuzzleModeSelected", "level_start1"}));
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(ReturnToMenu, AfterANextPuzzleRunTheLevelChosenInTheGridIsTheOnePlayed) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, MenuToLevel,
                          ::testing::Values(Way{"Puzzle", "PuzzleButton", "PuzzleLevels/Level1", "LevelPuzzle",
-                                               "JigsawPuzzle", "PuzzleModeSelected", nullptr},
+                                               "JigsawPuzzle", "PuzzleModeSelected", "level_start1"},
                                            Way{"Story", "StoryButton", "StoryLevels/Level1", "Level", "MainScene",
                                                "StoryModeSelected", "level_Check0"}),
                          [](const auto& info) { return std::string(info.param.mode); });
