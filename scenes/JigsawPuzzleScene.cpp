@@ -67,6 +67,10 @@ constexpr size_t kMaxCreatePictures = 4;
 // HUD sizes in reference pixels (720 x 1280): the two bars, and the strip kept free for the top banner ad.
 constexpr float kBarHeight = 120;
 constexpr float kBannerReserve = 60;
+// The row of table tools (gather, edge pieces, the picture) over the bottom bar.
+constexpr float kToolsHeight = 64;
+// How long the Picture button shows the whole picture.
+constexpr float kPeekSeconds = 2.5f;
 
 // The start event of each level, "level_start1" to "level_start20".
 using LevelStartEvent = void (game::AnalyticsEvents::*)();
@@ -270,6 +274,28 @@ void AddAdLoadingBar(const UiKit& kit, game::OnEnableScript& panel) {
     });
 }
 
+// Gather the loose pieces, show the edge pieces only (or all again), and a look at the whole picture.
+void BuildTableTools(UiKit& kit, engine::Transform& root) {
+    using Style = UiKit::Style;
+    auto* row = UiKit::Fill("ToolBar", root, {0, 0}, {1, 0}, {0, kBarHeight + kToolsHeight / 2}, {0, kToolsHeight},
+                            Palette::kBar);
+    row->raycastTarget = false;
+    auto& tools = row->transform();
+    OnClick(kit.Button("GatherButton", tools, "Gather", {0.5f, 0.5f}, {-230, 0}, {200, 52}, Style::Neutral),
+            OnCurrent([](game::GameController& gc) { gc.GatherLoosePieces(); }));
+    auto* edges = kit.Button("EdgesButton", tools, "Edges", {0.5f, 0.5f}, {0, 0}, {200, 52}, Style::Neutral);
+    OnClick(edges, [button = engine::Ref<engine::Button>(edges)] {
+        OnCurrent([button](game::GameController& gc) {
+            gc.ShowEdgePiecesOnly(!gc.edgePiecesOnly());
+            auto* b = button.get();
+            auto* label = b ? b->gameObject().GetComponentInChildren<engine::Text>() : nullptr;
+            if (label) label->text = gc.edgePiecesOnly() ? "All" : "Edges";
+        })();
+    });
+    OnClick(kit.Button("PictureButton", tools, "Picture", {0.5f, 0.5f}, {230, 0}, {200, 52}, Style::Neutral),
+            OnCurrent([](game::GameController& gc) { gc.PeekPicture(kPeekSeconds); }));
+}
+
 PuzzleHud BuildHud(UiKit& kit) {
     PuzzleHud hud;
     auto* canvas = kit.Canvas("Canvas");
@@ -328,8 +354,10 @@ PuzzleHud BuildHud(UiKit& kit) {
     hud.sound->onValueChanged.AddListener(
         [](bool on) { OnCurrent([on](game::GameController& gc) { gc.SetSoundActive(on); })(); });
 
+    BuildTableTools(kit, root);
+
     // Where the puzzle and its loose pieces lie: everything between the bars (and the banner's strip).
-    const float reservedTop = kBannerReserve + kBarHeight, reservedBottom = kBarHeight;
+    const float reservedTop = kBannerReserve + kBarHeight, reservedBottom = kBarHeight + kToolsHeight;
     hud.tableArea = UiKit::Element("TableArea", root, {0, 0}, {1, 1}, {0, (reservedBottom - reservedTop) / 2},
                               {0, -(reservedTop + reservedBottom)})
                         ->GetComponent<engine::RectTransform>();

@@ -623,4 +623,62 @@ TEST_F(PuzzleMode, ThePauseAdPanelShowsAMovingBarFromEmptyEachTime) {
     }
 }
 
+// Gather brings every loose piece back into the table at once, wherever the player left them.
+TEST_F(PuzzleMode, GatherBringsTheLoosePiecesBackIntoViewAtOnce) {
+    Play(19);
+    engine.RunFor(3.0f, kFrame);
+    // a pile far off to one side, out of sight
+    const Vector3 far = puzzle().puzzleBounds.center + Vector3{40, 40, 0};
+    for (int id = 0; id < static_cast<int>(puzzle().pieces.size()); id += 2) puzzle().MovePiece(id, far, false, 0);
+    Click("Canvas/ToolBar/GatherButton");
+    engine.RunFor(0.5f, kFrame);
+    const engine::Rect table =
+        engine::GameObject::Find("Canvas/TableArea")->GetComponent<engine::RectTransform>()->screenRect();
+    int outside = 0;
+    for (int id : puzzle().ungroupedPieces) {
+        const engine::Bounds b = puzzle().pieces[static_cast<size_t>(id)]->bounds();
+        const engine::Vector2 lo = ScreenOf(b.min()), hi = ScreenOf(b.max());
+        if (lo.x < table.xMin() - 0.5f || lo.y < table.yMin() - 0.5f || hi.x > table.xMax() + 0.5f ||
+            hi.y > table.yMax() + 0.5f)
+            ++outside;
+    }
+    EXPECT_EQ(outside, 0) << "of " << puzzle().ungroupedPieces.size();
+    EXPECT_EQ(puzzle().remainingPieces(), static_cast<int>(puzzle().pieces.size()));
+}
+
+// Edges leaves only the border's loose pieces in view and in reach; pressed again, every piece is back.
+TEST_F(PuzzleMode, EdgesShowsTheBorderPiecesOnlyUntilPressedAgain) {
+    Play(2);  // 4 x 4: twelve border pieces round four middle ones
+    engine.RunFor(3.0f, kFrame);
+    auto shownPieces = [&] {
+        int n = 0;
+        for (auto& p : puzzle().pieces) n += p->gameObject()->activeInHierarchy() ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(shownPieces(), 16);
+    Click("Canvas/ToolBar/EdgesButton");
+    EXPECT_EQ(shownPieces(), 12);
+    EXPECT_EQ(engine::GameObject::Find("Canvas/ToolBar/EdgesButton/Label")->GetComponent<engine::Text>()->text, "All");
+    for (int id = 0; id < 16; ++id)
+        if (!puzzle().pieces[static_cast<size_t>(id)]->gameObject()->activeInHierarchy())
+            EXPECT_NE(puzzle().GetPointedPieceId(puzzle().pieces[static_cast<size_t>(id)]->bounds().center, true), id)
+                << "a hidden piece is in reach";
+    Click("Canvas/ToolBar/EdgesButton");
+    EXPECT_EQ(shownPieces(), 16);
+}
+
+// Picture shows the whole picture at full strength for a moment, then faint again.
+TEST_F(PuzzleMode, PictureShowsTheWholePictureForAMoment) {
+    Play(0);
+    engine.RunFor(3.0f, kFrame);
+    auto alpha = [&] { return controller().background->color.a; };
+    const float faint = alpha();
+    ASSERT_LT(faint, 0.5f);
+    Click("Canvas/ToolBar/PictureButton");
+    engine.RunFor(1.0f, kFrame);
+    EXPECT_FLOAT_EQ(alpha(), 1.0f);
+    engine.RunFor(2.0f, kFrame);
+    EXPECT_FLOAT_EQ(alpha(), faint);
+}
+
 }  // namespace

@@ -160,6 +160,8 @@ bool PuzzleController::IsPieceInPlace(const PuzzlePiece& _piece, float _allowedD
 int PuzzleController::GetPointedPieceId(Vector3 _pointerPosition, bool _onlyMoved) const {
     auto hit = [&](int id) {
         if (id < 0 || id >= static_cast<int>(pieces.size())) return false;
+        // a piece set aside from view (the edge-pieces view) cannot be picked up
+        if (GameObject* go = pieces[id]->gameObject(); go && !go->activeInHierarchy()) return false;
         Bounds b = pieces[id]->bounds();
         return b.Contains({_pointerPosition.x, _pointerPosition.y, b.center.z});
     };

@@ -69,6 +69,8 @@ public:
     float groupingDistance = 0.5f;
     bool invertedRules = false;
     bool swapPuzzleMode = false;
+    // Seconds a scattered piece waits before it glides to its place (the player first sees the whole picture).
+    float scatterDelay = 2.0f;
     // World rectangle every scattered piece must end up wholly inside (the table the player sees); empty: none.
     engine::Rect scatterLimits{};
 

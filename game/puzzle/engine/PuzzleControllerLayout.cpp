@@ -165,7 +165,7 @@ void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vec
                     x = keep(x, scatterLimits.xMin() + b.extents.x - off.x, scatterLimits.xMax() - b.extents.x - off.x);
                     y = keep(y, scatterLimits.yMin() + b.extents.y - off.y, scatterLimits.yMax() - b.extents.y - off.y);
                 }
-            StartSequence(MoveWithDelay(id, {x, y, z}, false, movementTime * 0.5f, 2.0f));
+            StartSequence(MoveWithDelay(id, {x, y, z}, false, movementTime * 0.5f, scatterDelay));
             Debug::Log("Randomized Rotation");
         }
     }

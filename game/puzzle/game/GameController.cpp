@@ -84,7 +84,10 @@ void GameController::Reflect(engine::Reflector<GameController>& r) {
         .method("SetSoundActive", &GameController::SetSoundActive)
         .method("Save", &GameController::Save)
         .method("Load", &GameController::Load)
-        .method("FitTable", &GameController::FitTable);
+        .method("FitTable", &GameController::FitTable)
+        .method("GatherLoosePieces", &GameController::GatherLoosePieces)
+        .method("ShowEdgePiecesOnly", &GameController::ShowEdgePiecesOnly)
+        .method("PeekPicture", &GameController::PeekPicture);
 }
 
 namespace {
@@ -177,6 +180,13 @@ void GameController::Update() {
         bool drag = pressed && !cameraMoving &&
                     (p->GetCurrentPiece() != nullptr || !engine::EventSystem::IsPointerOverGameObject());
         PuzzleState result = p->ProcessPuzzle(P, drag, R);
+        // a drop may have joined a set-aside piece to a group in view: the group shows whole
+        if (edgePiecesOnly_ && (result == PuzzleState::DropPiece || result == PuzzleState::ReturnPiece))
+            ApplyEdgeFilter();
+        if (peekUntil_ > 0 && Time::time() >= peekUntil_) {
+            peekUntil_ = 0;
+            if (backgroundTransparency < 1) SetBackgroundAlpha(backgroundTransparency);
+        }
         switch (result) {
             case PuzzleState::DragPiece:
                 PlaySound(soundGrab);
@@ -478,6 +488,7 @@ void GameController::ClearSavedPieces() {
 
 void GameController::ResetPuzzle() {
     if (!puzzle) return;
+    ShowEdgePiecesOnly(false);
     Time::SetTimeScale(0);
     puzzle->ResetProgress(saveKey());
     remainingHints = hintLimit;
@@ -524,6 +535,61 @@ void GameController::LoadLevel(int _levelId) {
 
 void GameController::QuitApplication() {
     engine::Application::Quit();
+}
+
+void GameController::GatherLoosePieces() {
+    PuzzleController* p = puzzle.get();
+    if (!p || gameFinished || p->GetCurrentPiece()) return;
+    const float delay = p->scatterDelay;
+    p->scatterDelay = 0;
+    p->ShufflePuzzle();
+    p->scatterDelay = delay;
+}
+
+bool GameController::IsEdgePiece(int id) const {
+    const PuzzleController* p = puzzle.get();
+    if (!p || id < 0 || id >= static_cast<int>(p->pieces.size())) return false;
+    // The border of the picture is where the homes reach furthest; half a piece of slack absorbs the tabs.
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f, slack = 1e30f;
+    for (const auto& piece : p->pieces) {
+        minX = std::min(minX, piece->startPosition.x);
+        maxX = std::max(maxX, piece->startPosition.x);
+        minY = std::min(minY, piece->startPosition.y);
+        maxY = std::max(maxY, piece->startPosition.y);
+        slack = std::min({slack, piece->size.x * 0.25f, piece->size.y * 0.25f});
+    }
+    const Vector3 s = p->pieces[static_cast<size_t>(id)]->startPosition;
+    return s.x - minX < slack || maxX - s.x < slack || s.y - minY < slack || maxY - s.y < slack;
+}
+
+void GameController::ApplyEdgeFilter() {
+    PuzzleController* p = puzzle.get();
+    if (!p) return;
+    for (int id : p->movedPieces) {
+        if (id < 0 || id >= static_cast<int>(p->pieces.size())) continue;
+        engine::GameObject* go = p->pieces[static_cast<size_t>(id)]->gameObject();
+        if (!go) continue;
+        bool show = !edgePiecesOnly_ || IsEdgePiece(id);
+        if (!show)
+            if (auto* parent = go->transform().parent())
+                if (auto* group = parent->gameObject().GetComponent<PuzzlePieceGroup>())
+                    for (const auto& m : group->puzzlePieces)
+                        if (IsEdgePiece(p->GetPieceId(m))) show = true;
+        if (go->activeSelf() != show) go->SetActive(show);
+    }
+}
+
+void GameController::ShowEdgePiecesOnly(bool _only) {
+    PuzzleController* p = puzzle.get();
+    if (!p || p->GetCurrentPiece()) return;
+    edgePiecesOnly_ = _only;
+    ApplyEdgeFilter();
+}
+
+void GameController::PeekPicture(float _seconds) {
+    if (!background || gameFinished || !(_seconds > 0)) return;
+    SetBackgroundAlpha(1);
+    peekUntil_ = Time::time() + _seconds;
 }
 
 void GameController::FitTable() {

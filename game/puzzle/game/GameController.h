@@ -91,6 +91,15 @@ public:
     // Places the camera and the scatter areas so that the picture and every loose piece lie inside `tableArea`:
     // the areas go above and below the picture or beside it, whichever shows the picture larger.
     void FitTable();
+    // The loose pieces outside any group scattered afresh over the table at once: back in view after panning and
+    // piling up.
+    void GatherLoosePieces();
+    // Only the loose pieces of the picture's border in view (with every group that holds one), or all again.
+    void ShowEdgePiecesOnly(bool _only);
+    bool edgePiecesOnly() const { return edgePiecesOnly_; }
+    // The whole picture at full strength under the pieces for `_seconds`, then faint again.
+    void PeekPicture(float _seconds);
+    bool peeking() const { return peekUntil_ > 0; }
     // Save() and the store flushed to disk: before the level is left and whenever the app may be ended.
     void SaveAndFlush();
 
@@ -109,7 +118,11 @@ public:
 private:
     // 1 when a turn of the piece is asked for in this frame, with turning in steps; else 0.
     float QuarterTurnAsked();
-    float twist_ = 0;  // degrees two fingers have turned since the last quarter turn they gave
+    float twist_ = 0;
+    bool edgePiecesOnly_ = false;
+    float peekUntil_ = 0;  // game time the peek at the picture ends; 0: none
+    bool IsEdgePiece(int id) const;
+    void ApplyEdgeFilter();  // degrees two fingers have turned since the last quarter turn they gave
     std::string saveKey() const;
     void RecomputeElapsedTime();
     void ClearSavedPieces();
