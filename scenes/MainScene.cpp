@@ -1,6 +1,7 @@
 // "MainScene": the story levels. Every level lives in the scene at once as a hidden root; the level manager shows
 // the one being played. Objective texts, time limits and the chains of cutscene steps come from
 // scenes/data/story_levels.json; the family home and what stands in it from scenes/data/house.json.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "game/story/TriggerScene.h"
 #include "game/story/timeline/CutsceneDirector.h"
 #include "packages/character/OnScreenStick.h"
+#include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/ThirdPersonController.h"
 #include "packages/minimap/Minimap.h"
 #include "packages/vehicle/Vehicle.h"
@@ -42,6 +44,7 @@
 #include "scenes/SceneData.h"
 #include "scenes/ui/PanelTransition.h"
 #include "scenes/ui/UiKit.h"
+#include "scenes/StoryHud.h"
 
 namespace scenes {
 
@@ -193,9 +196,13 @@ void BuildMainScene() {
 
     auto* cameraObj = GameObject::Create("PlayerCamera");
     cameraObj->tag = "MainCamera";  // the camera code asks for (screen rays, the minimap)
-    cameraObj->AddComponent<engine::Camera>()->clearFlags = engine::CameraClearFlags::Skybox;
+    auto* cam = cameraObj->AddComponent<engine::Camera>();
+    cam->clearFlags = engine::CameraClearFlags::Skybox;
+    cam->nearClipPlane = 0.1f;  // close to a wall the near plane must not reach through it
     cameraObj->transform().SetPosition({0, 2.2f, -3.5f});
-    cameraObj->AddComponent<packages::character::CameraFollow>()->target = &player->transform();
+    auto* follow = cameraObj->AddComponent<packages::character::ThirdPersonCamera>();
+    follow->target = &player->transform();
+    follow->obstacleMask = engine::LayerMask::GetMask({"Default", "Ground"});
     controller->cameraTransform = &cameraObj->transform();
     // The door look-ahead goes from the player's eyes along its facing: the follow camera keeps its own heading
     // (and may stand behind a wall), so a ray from it misses the door the player walks up to.
@@ -255,22 +262,34 @@ void BuildMainScene() {
     stick->controller = controller;
     stick->knob = knob->rectTransform();
     controller->onScreenStick = stick;
-    auto* miniMap = UiKit::Fill("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -200}, {220, 220});
-    miniMap->gameObject().AddComponent<packages::minimap::MinimapView>()->target = &player->transform();
+    auto* miniMap = UiKit::Fill("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -200}, {220, 220}, kHudPlate);
+    auto* mapView = miniMap->gameObject().AddComponent<packages::minimap::MinimapView>();
+    mapView->target = &player->transform();
+    mapView->floors = MinimapFloorPlans(*layout);
+    if (!mapView->floors.empty()) {
+        // the whole storey in view, north up; the player's arrow turns instead of the map
+        const engine::Rect a = mapView->floors.front().area;
+        mapView->followTarget = false;
+        mapView->rotateWithTarget = false;
+        mapView->centre = {a.x + a.width / 2, a.y + a.height / 2};
+        mapView->range = std::max(a.width, a.height) / 2;
+        mapView->mapRadius = 104;
+    }
     controller->playerControls = controls;
 
-    auto* hand = UiButton("HandIcon", canvas, "Hand", {1, 0}, {-140, 160}, {160, 160}, {});
+    auto* hand = HudButton("HandIcon", canvas, "Use", UiKit::Icon::Hand, {1, 0}, {-140, 160}, {160, 160}, {});
     hand->gameObject().SetActive(false);
-    auto* door = UiButton("DoorIcon", canvas, "Door", {1, 0}, {-320, 160}, {160, 160},
+    auto* door = HudButton("DoorIcon", canvas, "Door", UiKit::Icon::Door, {1, 0}, {-320, 160}, {160, 160},
                           [playerScript = engine::Ref<game::PlayerScript>(playerScript)] {
                               if (auto* p = playerScript.get()) p->handFunction();
                           });
     door->gameObject().SetActive(false);
     playerScript->doorIcon = &door->gameObject();
 
-    UiButton("PauseButton", canvas, "Pause", {0, 1}, {80, -140}, {120, 80}, call(&game::GameManager::pauseFunc));
-    auto* rewardButton = UiButton("AdRewardButton", canvas, "+500", {1, 1}, {-120, -UiKit::kBannerReserve - 120}, {160, 70},
-                                  call(&game::GameManager::watchRewardedVideo));
+    HudButton("PauseButton", canvas, "Pause", UiKit::Icon::Pause, {0, 1}, {80, -162}, {120, 100},
+              call(&game::GameManager::pauseFunc));
+    auto* rewardButton = HudButton("AdRewardButton", canvas, "+500", UiKit::Icon::Coin, {1, 1}, {-310, -90}, {120, 100},
+                                   call(&game::GameManager::watchRewardedVideo));
 
     auto* win = Panel("YouWinPanel", canvas, "Level complete!");
     UiButton("NextButton", win->transform(), "Next", {0.5f, 0}, {160, 80}, {200, 80},
@@ -322,16 +341,17 @@ void BuildMainScene() {
     UiButton("CloseButton", rewardPanel->transform(), "Close", {0.5f, 0}, {120, 80}, {200, 80}, [rewardPanelRef] {
         if (auto* o = rewardPanelRef.get()) o->SetActive(false);
     });
-    UiButton("ShowPathButton", canvas, "Path", {0, 1}, {80, -240}, {120, 80}, [rewardPanelRef] {
+    HudButton("ShowPathButton", canvas, "Path", UiKit::Icon::Path, {0, 1}, {80, -274}, {120, 100}, [rewardPanelRef] {
         if (auto* o = rewardPanelRef.get()) o->SetActive(true);
     });
 
     // --- the path to the next step ---
     auto* pathObj = GameObject::Create("NavigationPath", &player->transform());
     auto* line = pathObj->AddComponent<engine::LineRenderer>();
-    line->startWidth = line->endWidth = 0.15f;
+    line->startWidth = line->endWidth = 0.22f;
     auto* pathDraw = pathObj->AddComponent<game::NavmeshPathDraw>();
     pathDraw->groundLayers = engine::LayerMask::GetMask("Ground");
+    auto* arrow = MakeGuidanceArrow(pathObj->transform());
 
     // --- the levels ---
     // Cutscenes are wired once every level stands, so that they can name what any level holds.
@@ -344,6 +364,7 @@ void BuildMainScene() {
     std::vector<PendingCutscene> cutscenes;
     auto* levelsRoot = GameObject::Create("Levels");
     auto* textsRoot = UiKit::Element("LevelTexts", taskText->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    StyleObjectiveArea(*taskText, *textsRoot);
     for (size_t L = 0; L < levels->size(); ++L) {
         const LevelData& data = (*levels)[L];
         const std::string n = std::to_string(L + 1);
@@ -421,6 +442,22 @@ void BuildMainScene() {
     entry->canEnter = [gmRef] { return gmRef && gmRef->keyInHand; };
     entry->onEnter.AddListener(call(&game::GameManager::carFunc));
     entry->onExit.AddListener(call(&game::GameManager::carFuncOut));
+
+    // --- guidance and the car's button ---
+    auto* hud = gmObj->AddComponent<StoryHud>();
+    auto* carButton = HudButton("CarIcon", canvas, "Drive", UiKit::Icon::Car, {1, 0}, {-500, 160}, {160, 160},
+                                [hudRef = engine::Ref<StoryHud>(hud)] {
+                                    if (auto* h = hudRef.get()) h->carButtonFunc();
+                                });
+    carButton->gameObject().SetActive(false);
+    hud->manager = gm;
+    hud->path = pathDraw;
+    hud->arrow = arrow;
+    hud->car = entry;
+    hud->carButton = &carButton->gameObject();
+    hud->player = &player->transform();
+    hud->camera = follow;
+    hud->minimap = mapView;
 
     // --- the manager's wiring ---
     gm->timerScript = timer;

@@ -961,6 +961,8 @@ void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine
                 if (total <= 0) break;
                 Color tint = l.material ? l.material->color : Color::white();
                 unsigned tex = l.material && l.material->mainTexture ? TextureFor(l.material->mainTexture) : white_;
+                // the material's offset slides its texture along the line (dashes that run)
+                const float shift = l.material ? l.material->mainTextureOffset.x : 0.0f;
                 float along = 0;
                 for (uint32_t i = 1; i < l.pointCount; ++i) {
                     Vector3 a = pts[i - 1], b = pts[i];
@@ -974,7 +976,7 @@ void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine
                     float wb = engine::Mathf::Lerp(l.startWidth, l.endWidth, tb) * 0.5f;
                     Color ca = Mul(Color::Lerp(l.startColor, l.endColor, ta), tint);
                     Color cb = Mul(Color::Lerp(l.startColor, l.endColor, tb), tint);
-                    float ua = along * l.textureScale, ub = (along + len) * l.textureScale;
+                    float ua = along * l.textureScale + shift, ub = (along + len) * l.textureScale + shift;
                     auto v = [](Vector3 p, float u, float vv, Color c) {
                         return Vertex{p.x, p.y, p.z, u, vv, c.r, c.g, c.b, c.a};
                     };
@@ -1002,6 +1004,7 @@ void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine
                 Flush();
                 UseMeshProgram(f, view, false);
                 DrawRuns(f, {it.index}, true, nullptr);
+                gl::Disable(GL_CULL_FACE);  // the blended quads after it face either way
                 gl::BindVertexArray(0);
                 BeginBatch(vp);
                 break;
@@ -1030,6 +1033,8 @@ void GlRenderer::SetClip(std::optional<Rect> clip) {
 void GlRenderer::DrawUi(const engine::FrameDescription& f) {
     if (f.ui.commands.empty()) return;
     gl::Disable(GL_DEPTH_TEST);
+    // a double-sided mesh drawn last leaves culling on; the UI's quads face either way
+    gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     BeginBatch(Matrix4x4::Ortho(0, static_cast<float>(f.screenWidth), 0, static_cast<float>(f.screenHeight), -1, 1));

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Shape.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -66,6 +67,8 @@ void UiPainter::Node(Walk& w, GameObject& go, std::optional<Rect> clip) {
         tint = kPressedTint;
     for (auto* img : go.GetComponents<Image>())
         if (img->enabled()) DrawImage(w, *img, tint);
+    for (auto* sh : go.GetComponents<Shape>())
+        if (sh->enabled()) DrawShape(w, *sh, tint);
     for (auto* t : go.GetComponents<Text>())
         if (t->enabled()) DrawText(w, *t);
     DrawWidgetParts(w, go);
@@ -181,6 +184,23 @@ void UiPainter::DrawImage(Walk& w, const Image& img, Color tint) {
             break;
         }
     }
+}
+
+void UiPainter::DrawShape(Walk& w, const Shape& shape, Color tint) {
+    const Color c = shape.color * tint;
+    if (c.a <= 0 || shape.triangles.size() < 3) return;
+    const Rect r = shape.screenRect();
+    if (r.width <= 0 || r.height <= 0) return;
+    UiCommand cmd;
+    cmd.type = UiCommand::Triangles;
+    cmd.rect = r;
+    cmd.color = c;
+    cmd.owner = &shape.gameObject();
+    cmd.first = static_cast<uint32_t>(w.out.vertices.size());
+    const size_t n = shape.triangles.size() / 3 * 3;
+    for (size_t i = 0; i < n; ++i) w.out.vertices.push_back({shape.ScreenPoint(shape.triangles[i]), shape.triangles[i]});
+    cmd.count = static_cast<uint32_t>(n);
+    w.out.commands.push_back(cmd);
 }
 
 void UiPainter::DrawText(Walk& w, const Text& t) {

@@ -10,6 +10,7 @@ namespace engine {
 class Canvas;
 class GameObject;
 class Image;
+class Shape;
 class Text;
 
 // Turns canvases into the frame's UI draw commands. Every widget's look lives here (a button's pressed and
@@ -42,6 +43,7 @@ private:
     static void Node(Walk& w, GameObject& go, std::optional<Rect> clip);
     static void SetClip(Walk& w, std::optional<Rect> clip);
     static void DrawImage(Walk& w, const Image& image, Color tint);
+    static void DrawShape(Walk& w, const Shape& shape, Color tint);
     static void DrawText(Walk& w, const Text& text);
     static void DrawWidgetParts(Walk& w, GameObject& go);
     static void Fill(Walk& w, Rect r, Color c, const GameObject* owner, UiShape shape = UiShape::Rect);

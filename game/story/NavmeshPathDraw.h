@@ -39,8 +39,20 @@ public:
 
     static void Reflect(engine::Reflector<NavmeshPathDraw>& r);
 
+    // How the drawn line sits on the floor: a point at most every kLineStep metres along the path, kLineLift above
+    // the floor found under it.
+    static constexpr float kLineStep = 0.25f;
+    static constexpr float kLineLift = 0.1f;
+    // Metres a second the dashes run toward the goal.
+    static constexpr float kDashSpeed = 1.2f;
+    // The points the line is drawn through for a path with these corners: it starts and ends at the path's ends and
+    // passes every corner, but follows the floor in between, so it climbs stairs step by step instead of cutting
+    // through them.
+    std::vector<engine::Vector3> FloorLine(const std::vector<engine::Vector3>& pathCorners) const;
+
 private:
     engine::Vector3 SnapToGround(engine::Vector3 p) const;
+    float FloorHeightBelow(engine::Vector3 p, float fallback) const;
     bool stopped_ = false;
 };
 

@@ -1,5 +1,10 @@
+#include <algorithm>
+#include <cmath>
+
 #include "StoryFixture.h"
 #include "engine/animation/Animator.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/story/Motion.h"
@@ -45,7 +50,11 @@ TEST_F(StoryTest, PathLeadsToTheLastEnumeratedActiveMarker) {
     EXPECT_LT(Vector3::Distance(s.pathDraw->corners.front(), Vector3{2, 0, -3}), 0.3f);
     ASSERT_GE(s.pathDraw->corners.size(), 2u);
     EXPECT_LT(Vector3::Distance(s.pathDraw->corners.back(), Vector3{-4, 0, 3}), 0.3f);
-    EXPECT_EQ(s.pathDraw->lr->positionCount(), static_cast<int>(s.pathDraw->corners.size()));
+    // the drawn line runs from the path's start to its end
+    ASSERT_GE(s.pathDraw->lr->positionCount(), 2);
+    auto flat = [](Vector3 v) { return Vector3{v.x, 0, v.z}; };
+    EXPECT_LT(Vector3::Distance(flat(s.pathDraw->lr->points.front()), flat(s.pathDraw->corners.front())), 1e-4f);
+    EXPECT_LT(Vector3::Distance(flat(s.pathDraw->lr->points.back()), flat(s.pathDraw->corners.back())), 1e-4f);
 
     // with no active marker the destination stays
     second->SetActive(false);
@@ -60,6 +69,76 @@ TEST_F(StoryTest, PathLeadsToTheLastEnumeratedActiveMarker) {
     EXPECT_EQ(s.pathDraw->lr->positionCount(), 0);
     s.pathDraw->Draw();
     EXPECT_GT(s.pathDraw->lr->positionCount(), 0);
+}
+
+namespace {
+
+// Distance on the ground plane from p to the polyline through `corners`.
+float DistanceToPolyline(Vector3 p, const std::vector<Vector3>& corners) {
+    float best = 1e9f;
+    for (size_t i = 1; i < corners.size(); ++i) {
+        engine::Vector2 a{corners[i - 1].x, corners[i - 1].z}, b{corners[i].x, corners[i].z}, q{p.x, p.z};
+        engine::Vector2 ab = b - a;
+        const float len2 = ab.x * ab.x + ab.y * ab.y;
+        const float t = len2 > 0 ? engine::Mathf::Clamp01(((q - a).x * ab.x + (q - a).y * ab.y) / len2) : 0;
+        const engine::Vector2 d = q - (a + ab * t);
+        best = std::min(best, std::sqrt(d.x * d.x + d.y * d.y));
+    }
+    return best;
+}
+
+}  // namespace
+
+// A flight of steps (0.2 m high, 0.28 m deep) between two floors, with the path's corners at its foot and top and
+// a turn on the upper floor: the line passes every corner, stays just above the floor it runs over, and never
+// cuts through a step's edge.
+TEST_F(StoryTest, PathLineClimbsStairsJustAboveEveryStep) {
+    NoAds();
+    auto s = BuildScene();
+    const int ground = engine::LayerMask::NameToLayer("Ground");
+    {
+        engine::Engine::BuildScope scope(engine);
+        auto box = [ground](Vector3 centre, Vector3 size) {
+            auto* go = GameObject::Create("Ground");
+            go->layer = ground;
+            go->transform().SetPosition(centre);
+            go->AddComponent<engine::BoxCollider>()->size = size;
+        };
+        box({0, -0.1f, -2}, {4, 0.2f, 4});
+        for (int i = 0; i < 10; ++i) {
+            const float top = 0.2f * (i + 1);
+            box({0, top / 2, 0.14f + 0.28f * i}, {1, top, 0.28f});
+        }
+        box({0, 1.9f, 4.3f}, {6, 0.2f, 3});
+    }
+    s.pathDraw->groundLayers = 1 << ground;
+    engine.Frame(1.0f / 60);
+    const std::vector<Vector3> corners = {{0, 0, -1.5f}, {0, 0.1f, 0}, {0, 1.9f, 2.8f}, {2, 2, 4.8f}};
+    const auto line = s.pathDraw->FloorLine(corners);
+    ASSERT_GE(line.size(), corners.size());
+    for (const auto& c : corners) {
+        const bool passed = std::any_of(line.begin(), line.end(), [&](Vector3 p) {
+            return std::hypot(p.x - c.x, p.z - c.z) < 1e-4f;
+        });
+        EXPECT_TRUE(passed) << "corner " << c.x << ", " << c.z;
+    }
+    EXPECT_LT(std::hypot(line.front().x - corners.front().x, line.front().z - corners.front().z), 1e-4f);
+    EXPECT_LT(std::hypot(line.back().x - corners.back().x, line.back().z - corners.back().z), 1e-4f);
+    const int mask = 1 << ground;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const Vector3 p = line[i];
+        EXPECT_LT(DistanceToPolyline(p, corners), 1e-3f) << "point " << i;
+        engine::RaycastHit below;
+        ASSERT_TRUE(engine::Physics::Raycast(p, Vector3::down(), 5, mask, false, below)) << "point " << i;
+        // just above: at least the lift, at most the lift and one step
+        EXPECT_GE(below.distance, game::NavmeshPathDraw::kLineLift - 1e-3f) << "point " << i;
+        EXPECT_LE(below.distance, game::NavmeshPathDraw::kLineLift + 0.2f + 1e-3f) << "point " << i;
+        if (i == 0) continue;
+        const Vector3 a = line[i - 1];
+        engine::RaycastHit through;
+        EXPECT_FALSE(engine::Physics::Raycast(a, (p - a).normalized(), (p - a).magnitude(), mask, false, through))
+            << "segment " << i << " cuts the floor";
+    }
 }
 
 TEST_F(StoryTest, LookFunctionFacesCornerThreeOnlyWithFourCorners) {

@@ -1,0 +1,135 @@
+#include "packages/character/ThirdPersonCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/Input.h"
+#include "engine/scene/Reflection.h"
+#include "engine/ui/EventSystem.h"
+
+namespace packages::character {
+
+using namespace engine;
+
+void ThirdPersonCamera::Reflect(Reflector<ThirdPersonCamera>& r) {
+    r.field("target", &ThirdPersonCamera::target)
+        .field("distance", &ThirdPersonCamera::distance)
+        .field("pivotHeight", &ThirdPersonCamera::pivotHeight)
+        .field("yaw", &ThirdPersonCamera::yaw)
+        .field("pitch", &ThirdPersonCamera::pitch)
+        .field("dragSpeed", &ThirdPersonCamera::dragSpeed)
+        .field("clearance", &ThirdPersonCamera::clearance)
+        .field("obstacleMask", &ThirdPersonCamera::obstacleMask)
+        .method("Snap", &ThirdPersonCamera::Snap);
+}
+
+void ThirdPersonCamera::SetLook(float yawDegrees, float pitchDegrees) {
+    if (std::isfinite(yawDegrees)) yaw = Mathf::Repeat(yawDegrees, 360.0f);
+    if (std::isfinite(pitchDegrees)) pitch = Mathf::Clamp(pitchDegrees, minPitch, maxPitch);
+}
+
+void ThirdPersonCamera::Start() {
+    if (!placed_) Snap();
+}
+
+void ThirdPersonCamera::Snap() {
+    if (Transform* t = target.get()) yaw = t->eulerAngles().y;
+    Place(0, true);
+}
+
+void ThirdPersonCamera::Update() {
+    // Touches first: a phone's first touch also moves the pointer, which must not turn the camera twice.
+    if (Input::touchCount() > 0) {
+        mouseLook_ = false;
+        Vector2 turn{};
+        bool fingerStillDown = false;
+        for (int i = 0; i < Input::touchCount(); ++i) {
+            const Touch t = Input::GetTouch(i);
+            if (t.phase == TouchPhase::Began && lookFinger_ < 0 && !EventSystem::IsPointerOverGameObject(t.fingerId))
+                lookFinger_ = t.fingerId;
+            if (t.fingerId != lookFinger_) continue;
+            if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
+            fingerStillDown = true;
+            if (t.phase == TouchPhase::Moved) turn = t.deltaPosition;
+        }
+        if (!fingerStillDown) lookFinger_ = -1;
+        SetLook(yaw + turn.x * dragSpeed, pitch - turn.y * dragSpeed);
+        return;
+    }
+    lookFinger_ = -1;
+    const Vector3 m = Input::mousePosition();
+    const Vector2 mouse{m.x, m.y};
+    if (Input::GetMouseButtonDown(0)) {
+        mouseLook_ = !EventSystem::IsPointerOverGameObject();
+        lastMouse_ = mouse;
+    }
+    if (!Input::GetMouseButton(0)) mouseLook_ = false;
+    if (mouseLook_) {
+        const Vector2 d = mouse - lastMouse_;
+        SetLook(yaw + d.x * dragSpeed, pitch - d.y * dragSpeed);
+    }
+    lastMouse_ = mouse;
+}
+
+void ThirdPersonCamera::LateUpdate() {
+    Place(Time::deltaTime(), false);
+}
+
+Vector3 ThirdPersonCamera::Direction() const {
+    // behind the look direction: the camera looks along +z of its yaw, tilted down by the pitch
+    return Quaternion::Euler(pitch, yaw, 0) * Vector3::back();
+}
+
+float ThirdPersonCamera::ClearDistance(Vector3 from, Vector3 dir, float wanted) const {
+    // A centre ray and four toward the edges of a disc of `clearance` around where the camera would stand: what
+    // any of them meets first bounds the distance.
+    const Vector3 side = Vector3::Cross(Vector3::up(), dir).normalized();
+    const Vector3 up = Vector3::Cross(dir, side).normalized();
+    const Vector3 end = from + dir * wanted;
+    const Vector3 offsets[] = {Vector3::zero(), side, side * -1.0f, up, up * -1.0f};
+    float best = wanted;
+    for (const Vector3& o : offsets) {
+        const Vector3 to = end + o * clearance;
+        const Vector3 ray = to - from;
+        const float len = ray.magnitude();
+        if (len <= 1e-4f) continue;
+        RaycastHit hit;
+        if (!Physics::Raycast(from, ray / len, len + clearance, obstacleMask, false, hit)) continue;
+        // along the centre line, as far as that ray got, less the clearance
+        const float along = hit.distance * Vector3::Dot(ray / len, dir) - clearance;
+        best = std::min(best, along);
+    }
+    return std::max(best, 0.0f);
+}
+
+void ThirdPersonCamera::Place(float dt, bool snap) {
+    Transform* t = target.get();
+    if (!t) return;
+    const Vector3 want = t->position() + Vector3::up() * pivotHeight;
+    // far jumps (a cutscene's mark, a level start) are followed at once, walking is smoothed
+    if (snap || !placed_ || (want - pivot_).magnitude() > 2.0f || dt <= 0) {
+        pivot_ = want;
+        pivotVelocity_ = {};
+    } else {
+        pivot_ = Vector3::SmoothDamp(pivot_, want, pivotVelocity_, followTime, dt);
+    }
+    const Vector3 dir = Direction();
+    const float clear = ClearDistance(pivot_, dir, distance);
+    // in at once, so a wall never shows in front of the player; out gently
+    if (snap || !placed_ || clear <= current_ || easeOutTime <= 0)
+        current_ = clear;
+    else
+        current_ = std::min(clear, current_ + (distance / easeOutTime) * dt);
+    // The rays meet at the pivot, so near it they are close together and an edge (a door frame, a shelf's corner)
+    // can slip between them: step in until the camera's own sphere is clear. Backed against a wall the camera
+    // comes right up to the pivot rather than into the wall.
+    constexpr float kStep = 0.05f;
+    while (current_ > 0 &&
+           !Physics::OverlapSphere(pivot_ + dir * current_, clearance * 0.6f, obstacleMask, false).empty())
+        current_ = std::max(0.0f, current_ - kStep);
+    placed_ = true;
+    transform().SetPosition(pivot_ + dir * current_);
+    transform().SetRotation(Quaternion::LookRotation(dir * -1.0f));
+}
+
+}  // namespace packages::character

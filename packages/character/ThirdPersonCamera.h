@@ -1,0 +1,56 @@
+#pragma once
+#include "engine/physics/Physics.h"
+#include "engine/scene/Engine.h"
+
+namespace packages::character {
+
+// The player's camera indoors: it orbits a point above the target's feet at `distance`, turned by dragging on
+// the free part of the screen (a mouse drag or a touch that began over no UI element, so the stick and the
+// buttons keep their fingers). A fan of rays from that point toward the camera pulls it in before any obstacle,
+// so no wall ever stands between the camera and the player and the camera never ends inside one; it eases back
+// out once the way is clear. The yaw is the camera's own: walking does not swing it, and the controller moves
+// relative to it.
+class ThirdPersonCamera : public engine::Component {
+    DV_COMPONENT(ThirdPersonCamera)
+public:
+    engine::Ref<engine::Transform> target;
+    float distance = 3.0f;      // wanted distance from the pivot (under a 2.8 m ceiling at the usual pitch)
+    float pivotHeight = 1.45f;  // above the target's origin: the point looked at and orbited
+    float yaw = 0;              // degrees about the vertical, 0 looks along +z
+    float pitch = 20;           // degrees, positive looks down
+    float minPitch = -15, maxPitch = 65;
+    float dragSpeed = 0.25f;    // degrees per screen pixel of drag
+    float clearance = 0.25f;    // kept between the camera and any obstacle
+    float easeOutTime = 0.25f;  // seconds to ease back out after a pull-in
+    float followTime = 0.06f;   // smoothing of the pivot as the target moves
+    int obstacleMask = engine::Physics::DefaultRaycastLayers;
+
+    // Puts the camera behind the target's facing at once, with no smoothing (a level start, a teleport).
+    void Snap();
+    // Turns the camera to look along this yaw and pitch (degrees).
+    void SetLook(float yawDegrees, float pitchDegrees);
+    // The orbit point of this frame.
+    engine::Vector3 pivot() const { return pivot_; }
+    // How far the camera stands from the pivot now, after pull-in.
+    float currentDistance() const { return current_; }
+    // Whether a drag is turning the camera now.
+    bool looking() const { return lookFinger_ >= 0 || mouseLook_; }
+
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    static void Reflect(engine::Reflector<ThirdPersonCamera>& r);
+
+private:
+    engine::Vector3 Direction() const;  // from the pivot toward the camera
+    float ClearDistance(engine::Vector3 from, engine::Vector3 dir, float wanted) const;
+    void Place(float dt, bool snap);
+    engine::Vector3 pivot_{}, pivotVelocity_{};
+    float current_ = 0;
+    bool placed_ = false;
+    int lookFinger_ = -1;
+    bool mouseLook_ = false;
+    engine::Vector2 lastMouse_{};
+};
+
+}  // namespace packages::character
