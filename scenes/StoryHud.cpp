@@ -74,8 +74,8 @@ engine::Button* HudButton(const std::string& name, engine::Transform& parent, co
     kit.MakePressable(*button);
     // a square button: the icon above, the label under it
     const float side = std::min(size.x * 0.6f, size.y * 0.5f);
-    kit.IconImage("Icon", plate->transform(), icon, {0.5f, 1}, {0.5f, 1}, {0, -size.y * 0.1f - side / 2},
-                  {side, side}, kHudIconInk);
+    kit.IconImage("Icon", plate->transform(), icon, {0.5f, 1}, {0.5f, 1}, {0, -size.y * 0.1f - side / 2}, {side, side},
+                  kHudIconInk);
     const float labelHeight = size.y * 0.34f;
     auto* text = UiKit::Label("Label", plate->transform(), label, size.y >= 140 ? Palette::kBody : Palette::kCaption,
                               {0, 0}, {1, 0}, {0, labelHeight / 2 + size.y * 0.06f}, {-8, labelHeight}, kHudInk);
@@ -87,8 +87,8 @@ engine::Button* HudButton(const std::string& name, engine::Transform& parent, co
 void StyleObjectiveArea(GameObject& area, GameObject& texts) {
     constexpr float kIconRoom = 64;
     UiKit kit;
-    auto* plate = kit.Box("ObjectivePlate", area.transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, kHudPlate,
-                          UiSprites::Box::Flat);
+    auto* plate =
+        kit.Box("ObjectivePlate", area.transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, kHudPlate, UiSprites::Box::Flat);
     plate->raycastTarget = false;  // a drag that starts on it still turns the camera
     plate->transform().SetAsFirstSibling();
     kit.IconImage("ObjectiveIcon", area.transform(), UiKit::Icon::Star, {0, 0.5f}, {0, 0.5f}, {kIconRoom / 2 + 4, 0},
