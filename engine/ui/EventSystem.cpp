@@ -67,23 +67,50 @@ void EventSystem::OnInput() {
         }
         return nullptr;
     };
+    auto scrollOf = [](GameObject* h) -> ScrollRect* {
+        for (Transform* t = h ? &h->transform() : nullptr; t; t = t->parent())
+            if (auto* sr = t->gameObject().GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled()) return sr;
+        return nullptr;
+    };
     if (down) {
         GameObject* h = handlerOf(RaycastTop(p));
         pressed_ = h;
         dragging_ = h;
         lastPointer_ = p;
-        if (h)
+        downPointer_ = p;
+        pendingScroll_ = nullptr;
+        if (h) {
             if (auto* b = h->GetComponent<Button>()) b->pressed_ = true;
+            if (auto* sr = h->GetComponent<ScrollRect>())
+                sr->BeginDrag();
+            else if (!h->GetComponent<Slider>())
+                pendingScroll_ = scrollOf(h);
+        }
+    }
+    // A press on a button inside a scroll view that moves further than a tap becomes a drag of the view, and the
+    // button is not clicked when the pointer comes up.
+    if (ScrollRect* sr = pendingScroll_.get(); sr && (p - downPointer_).magnitude() > kDragThreshold) {
+        if (GameObject* pr = pressed_.get())
+            if (auto* b = pr->GetComponent<Button>()) b->pressed_ = false;
+        pressed_ = nullptr;
+        pendingScroll_ = nullptr;
+        dragging_ = &sr->gameObject();
+        sr->BeginDrag();
+        lastPointer_ = downPointer_;
     }
     if (GameObject* d = dragging_.get()) {
         if (auto* s = d->GetComponent<Slider>(); s && s->interactable) {
             Rect r = d->GetComponent<RectTransform>() ? d->GetComponent<RectTransform>()->screenRect() : Rect{};
             if (r.width > 0) s->SetValue(s->minValue + Mathf::Clamp01((p.x - r.x) / r.width) * (s->maxValue - s->minValue));
         }
-        if (auto* sr = d->GetComponent<ScrollRect>()) sr->Drag(p - lastPointer_);
+        // the frame the pointer lets go reports no movement of its own; it must not halve a flick's speed
+        if (auto* sr = d->GetComponent<ScrollRect>(); sr && !(up && p == lastPointer_)) sr->Drag(p - lastPointer_);
     }
     lastPointer_ = p;
     if (up) {
+        if (GameObject* d = dragging_.get())
+            if (auto* sr = d->GetComponent<ScrollRect>()) sr->EndDrag();
+        pendingScroll_ = nullptr;
         GameObject* h = handlerOf(RaycastTop(p));
         GameObject* pr = pressed_.get();
         if (pr)

@@ -1,9 +1,11 @@
 #pragma once
 #include "engine/scene/Engine.h"
+#include "engine/ui/Slider.h"
 
 namespace engine {
 
 class Graphic;
+class ScrollRect;
 
 // The UI layer: finds what the pointer is over, presses and clicks buttons, drags sliders and scroll views.
 // It runs right after the frame's input, so that game code in Update already sees this frame's clicks.
@@ -17,11 +19,14 @@ public:
     static Graphic* RaycastTop(Vector2 screenPoint);
 
     void OnInput() override;
+    // Screen pixels a press may move and still be a tap.
+    static constexpr float kDragThreshold = 12.0f;
 
 private:
     Ref<GameObject> pressed_;
     Ref<GameObject> dragging_;
-    Vector2 lastPointer_{};
+    Ref<ScrollRect> pendingScroll_;  // the view a press on one of its buttons would drag
+    Vector2 lastPointer_{}, downPointer_{};
 };
 
 }  // namespace engine
