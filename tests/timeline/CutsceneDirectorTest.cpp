@@ -276,6 +276,22 @@ TEST_F(CutsceneTest, CuesInTimeOrderAtAnyFrameRate) {
     }
 }
 
+// TimelineTesting replays the cutscene outside its step; with nobody to hide the rig, its camera switches itself
+// off at the end, so the gameplay camera's picture is the one on screen again.
+TEST_F(CutsceneTest, AReplayEndsOnTheGameplayCamera) {
+    Step(kGreeting);
+    engine.Frame(kStep);
+    trigger->gameObject().GetComponent<game::TimelineTesting>()->timelinePlay();
+    ASSERT_TRUE(director->playing());
+    EXPECT_TRUE(director->cineCamera->isActiveAndEnabled());
+    Run(3.1f);
+    EXPECT_FALSE(director->playing());
+    EXPECT_FALSE(director->cineCamera->isActiveAndEnabled());
+    EXPECT_EQ(s.gm->textCount, 0);  // a replay is not the step
+    trigger->gameObject().GetComponent<game::TimelineTesting>()->timelinePlay();
+    EXPECT_TRUE(director->cineCamera->isActiveAndEnabled());
+}
+
 TEST_F(CutsceneTest, ANameTheSceneDoesNotHaveIsRefused) {
     engine::Engine::BuildScope scope(engine);
     auto* go = GameObject::Create("Lonely", &s.gm->levels[0]->transform());

@@ -84,6 +84,10 @@ void CutsceneDirector::Play() {
                 "Cutscene " + gameObject().name + " should freeze game time but has no time manager", this);
         }
     }
+    if (!gameplayCamera)
+        if (auto* go = engine::GameObject::FindWithTag("MainCamera"))
+            gameplayCamera = go->GetComponent<engine::Camera>();
+    if (auto* cam = cineCamera.get()) cam->SetEnabled(true);
     start_ = GameplayPose();
     Apply(0);
 }
@@ -246,6 +250,8 @@ void CutsceneDirector::ResumeGameTime() {
 
 void CutsceneDirector::Finish() {
     playing_ = false;
+    // Back to the gameplay camera also where nobody hides the rig (a replay from TimelineTesting).
+    if (auto* cam = cineCamera.get()) cam->SetEnabled(false);
     HideLine();
     shownLine_ = -1;
     ReleaseHands();
@@ -264,8 +270,6 @@ void CutsceneDirector::OnDisable() {
 
 CameraPose CutsceneDirector::GameplayPose() const {
     engine::Camera* cam = gameplayCamera.get();
-    if (!cam)
-        if (auto* go = engine::GameObject::FindWithTag("MainCamera")) cam = go->GetComponent<engine::Camera>();
     CameraPose p;
     if (!cam) return p;
     p.position = cam->transform().position();

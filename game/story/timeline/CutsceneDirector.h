@@ -21,7 +21,7 @@ class CutsceneDirector : public engine::Component {
     DV_COMPONENT(CutsceneDirector)
 public:
     Timeline timeline;
-    engine::Ref<engine::Camera> cineCamera;      // the cutscene camera it moves
+    engine::Ref<engine::Camera> cineCamera;      // the cutscene camera it moves; switched off at the end
     engine::Ref<engine::Camera> gameplayCamera;  // where it starts and returns; the "MainCamera" when unset
     // The dialog on this object, kept disabled: the timeline says when each line shows, so the dialog's own
     // tap-to-advance and its end (which hands the time scale back) never run.
