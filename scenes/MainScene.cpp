@@ -245,7 +245,7 @@ void BuildMainScene() {
     timer->onTimerEnd.AddListener(call(&game::GameManager::youLoseFunc));
 
     auto* cashText = kit.CoinBadge("Coins", canvas, {1, 1}, {-120, -UiKit::kBannerReserve - 40}, {200, 60});
-    auto* taskText = UiKit::Element("TaskText", canvas, {0, 1}, {0, 1}, {380, -UiKit::kBannerReserve - 50}, {480, 80});
+    auto* taskText = UiKit::Element("TaskText", canvas, {0, 1}, {0, 1}, {330, -UiKit::kBannerReserve - 50}, {360, 80});
     {
         auto* back = taskText->AddComponent<engine::Image>();
         back->sprite = kit.sprites().box(UiSprites::Box::Flat);
@@ -262,7 +262,7 @@ void BuildMainScene() {
     stick->controller = controller;
     stick->knob = knob->rectTransform();
     controller->onScreenStick = stick;
-    auto* miniMap = UiKit::Fill("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -200}, {220, 220}, kHudPlate);
+    auto* miniMap = UiKit::Fill("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -240}, {220, 220}, kHudPlate);
     auto* mapView = miniMap->gameObject().AddComponent<packages::minimap::MinimapView>();
     mapView->target = &player->transform();
     mapView->floors = MinimapFloorPlans(*layout);

@@ -16,6 +16,7 @@
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/ThirdPersonController.h"
 #include "packages/minimap/Minimap.h"
+#include "packages/vehicle/Vehicle.h"
 #include "scenes/House.h"
 #include "scenes/StoryHud.h"
 
@@ -336,4 +337,46 @@ TEST_F(GuidanceInTheHouseTest, EveryButtonLabelReadsAgainstItsPlate) {
         ASSERT_NE(go, nullptr) << name;
         EXPECT_TRUE(hasIcon(go->transform(), "Icon")) << name;
     }
+}
+
+// The car button shows beside the car only while the key is held; it takes the player in and out, and the camera
+// and the minimap follow the car in between.
+TEST_F(GuidanceInTheHouseTest, CarButtonShowsBesideTheCarWhileTheKeyIsHeld) {
+    auto entries = engine.FindObjectsOfType<packages::vehicle::VehicleEntry>();
+    ASSERT_EQ(entries.size(), 1u);
+    auto* entry = entries.front();
+    engine::Button* button = nullptr;
+    for (auto* b : engine.FindObjectsOfType<engine::Button>(true))
+        if (b->gameObject().name == "CarIcon") button = b;
+    ASSERT_NE(button, nullptr);
+    auto* label = button->gameObject().GetComponentInChildren<engine::Text>(true);
+    ASSERT_NE(label, nullptr);
+    auto* gm = game::GameManager::Instance();
+    auto* map = engine.FindObjectsOfType<packages::minimap::MinimapView>().front();
+    const Vector3 beside = entry->transform().position() + entry->transform().right() * 1.6f;
+
+    struct Case {
+        bool key;
+        bool near;
+        bool shown;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
+        gm->keyInHand = c.key;
+        PutPlayer(c.near ? Vector3{beside.x, 0.05f, beside.z} : Room("LivingRoom").standingPoint());
+        engine.Frame(1.0f / 60);
+        EXPECT_EQ(button->gameObject().activeSelf(), c.shown) << "key " << c.key << ", near " << c.near;
+    }
+    EXPECT_EQ(label->text, "Drive");
+    button->onClick.Invoke();
+    engine.Frame(1.0f / 60);
+    ASSERT_TRUE(entry->inside());
+    EXPECT_TRUE(button->gameObject().activeSelf());
+    EXPECT_EQ(label->text, "Get out");
+    EXPECT_EQ(camera->target.get(), &entry->transform());
+    EXPECT_EQ(map->target.get(), &entry->transform());
+    button->onClick.Invoke();
+    engine.Frame(1.0f / 60);
+    EXPECT_FALSE(entry->inside());
+    EXPECT_EQ(camera->target.get(), &player->transform());
+    EXPECT_EQ(label->text, "Drive");
 }
