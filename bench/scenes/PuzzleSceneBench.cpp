@@ -97,7 +97,7 @@ private:
 // The first load of the scene in a new game process, as a player meets it: the process is answered once before the
 // clock starts (its own start is not counted), then timed from the load command to the answer of the frame after it,
 // in which the level manager shows (and so cuts) the chosen level. The resident memory after it is reported too.
-void BM_JigsawPuzzleSceneLoadFresh(benchmark::State& state) {
+void SceneLoadFresh(benchmark::State& state, const char* scene) {
     const auto dir = std::filesystem::temp_directory_path() / ("dv_scene_load_" + std::to_string(getpid()));
     double resident = 0;
     for (auto _ : state) {
@@ -109,7 +109,7 @@ void BM_JigsawPuzzleSceneLoadFresh(benchmark::State& state) {
             break;
         }
         const auto start = std::chrono::steady_clock::now();
-        const std::string loaded = game.Ask(R"({"cmd": "load", "scene": "JigsawPuzzle"})");
+        const std::string loaded = game.Ask(std::string(R"({"cmd": "load", "scene": ")") + scene + "\"}");
         const std::string stepped = game.Ask(R"({"cmd": "step", "frames": 1})");
         const auto end = std::chrono::steady_clock::now();
         if (loaded.find("\"ok\":true") == std::string::npos || stepped.find("\"ok\":true") == std::string::npos) {
@@ -122,7 +122,16 @@ void BM_JigsawPuzzleSceneLoadFresh(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     state.counters["resident_MiB"] = resident;
 }
+void BM_JigsawPuzzleSceneLoadFresh(benchmark::State& state) {
+    SceneLoadFresh(state, "JigsawPuzzle");
+}
 BENCHMARK(BM_JigsawPuzzleSceneLoadFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The family home: its models, colliders and navigation mesh, the family and the first level (target: 1 s).
+void BM_MainSceneLoadFresh(benchmark::State& state) {
+    SceneLoadFresh(state, "MainScene");
+}
+BENCHMARK(BM_MainSceneLoadFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_DragFrameOf35x35GeneratedPuzzle(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);

@@ -155,10 +155,23 @@ void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
     game::GameController* gc = manager->gameControllerScripts[0].get();
     // the level's puzzle swapped for a 35 x 35 cut of a large picture, as "create your own" makes
     auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
-    gen->cols = gen->rows = 35;
+    const int side = static_cast<int>(state.range(0));
     auto picture = engine::Texture::Create(2048, 2048, {120, 160, 200, 255});
     picture->name = "bench";
-    game::PuzzleController* big = gen->CreatePuzzleFromImage(picture);
+    game::PuzzleController* big = nullptr;
+    if (side <= 35) {
+        gen->cols = gen->rows = side;
+        big = gen->CreatePuzzleFromImage(picture);
+    } else {
+        // past the one-frame clamp: the huge puzzle's cut, spread over frames
+        gen->CreatePuzzleOverFrames(picture, side, side);
+        for (int i = 0; i < 20000 && gen->IsGenerating(); ++i) e.Frame(1.0f / 60.0f);
+        big = gen->puzzle.get();
+    }
+    if (!big) {
+        state.SkipWithError("no puzzle of that size");
+        return;
+    }
     gc->SwitchPuzzle(big, nullptr);
     for (int i = 0; i < 180; ++i) front.Frame(1.0f / 60.0f);  // scattered and settled
     auto* cam = engine::Camera::main();
@@ -184,7 +197,13 @@ void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
     state.counters["held"] = big->currentPiece >= 0 ? 1 : 0;
     engine::AppData::ClearOverride();
 }
-BENCHMARK(BM_JigsawPuzzleScene35x35DraggingInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// state.range(0): pieces a side; 100 lifts the clamp the create panel keeps (targets: 2 ms at 35, 6 ms at 100)
+BENCHMARK(BM_JigsawPuzzleScene35x35DraggingInTheWindow)
+    ->Arg(35)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 #endif
 
 }  // namespace

@@ -447,6 +447,32 @@ TEST_F(SceneWindowTest, EveryRoomOfTheHouseIsDrawnLitFromACameraStandingInIt) {
     }
     const int ground = 1 << engine::LayerMask::NameToLayer("Ground");
     const char* shots = std::getenv("DV_ROOM_SHOTS");
+    auto save = [&](const engine::Texture& shot, const std::string& name) {
+        if (!shots) return;
+        auto png = engine::ImageCodec::EncodePng(shot);
+        std::filesystem::path file = std::filesystem::path(shots) / (name + ".png");
+        if (FILE* out = fopen(file.string().c_str(), "wb")) {
+            fwrite(png.bytes.data(), 1, png.bytes.size(), out);
+            fclose(out);
+        }
+    };
+    struct Patch {
+        const scenes::HouseLayout::Room* room;
+        Vector3 point;
+        engine::MeshRenderer* floor;
+    };
+    std::vector<Patch> patches;
+    // the floor painted magenta shows magenta at the patch, and goes back to its own colour after
+    auto expectFloorAt = [&](const Patch& p, const engine::Texture& shot) {
+        const Vector3 at = cam->WorldToScreenPoint(p.point);
+        const Color32 own = At(shot, at);
+        const auto materials = p.floor->materials;
+        p.floor->materials = {engine::Material::Create("marker", {1, 0, 1, 1})};
+        const Color32 marked = At(*Shot(), at);
+        p.floor->materials = materials;
+        EXPECT_GT(std::min(marked.r, marked.b), marked.g + 60) << "the floor is drawn where the camera sees it";
+        EXPECT_EQ(At(*Shot(), at), own);
+    };
     for (const auto& room : layout->rooms) {
         if (room.name == "Garden") continue;
         SCOPED_TRACE(room.name);
@@ -472,27 +498,48 @@ TEST_F(SceneWindowTest, EveryRoomOfTheHouseIsDrawnLitFromACameraStandingInIt) {
         cam->transform().LookAt(*patch);
         auto shot = Shot();
         ASSERT_TRUE(shot);
-        if (shots) {
-            auto png = engine::ImageCodec::EncodePng(*shot);
-            std::filesystem::path file = std::filesystem::path(shots) / (room.name + ".png");
-            if (FILE* out = fopen(file.string().c_str(), "wb")) {
-                fwrite(png.bytes.data(), 1, png.bytes.size(), out);
-                fclose(out);
-            }
-        }
+        save(*shot, room.name);
         EXPECT_GT(Colours(*shot), 200u) << "the frame is not blank";
         double sum = 0;
         for (auto c : shot->data()) sum += Brightness(c);
         EXPECT_GT(sum / static_cast<double>(shot->data().size()), 60.0) << "the room is lit";
-        // the floor painted magenta shows magenta at the patch, and goes back to its own colour after
-        const Vector3 at = cam->WorldToScreenPoint(*patch);
-        const Color32 own = At(*shot, at);
-        const auto materials = floor->materials;
-        floor->materials = {engine::Material::Create("marker", {1, 0, 1, 1})};
-        const Color32 marked = At(*Shot(), at);
-        floor->materials = materials;
-        EXPECT_GT(std::min(marked.r, marked.b), marked.g + 60) << "the floor is drawn where the camera sees it";
-        EXPECT_EQ(At(*Shot(), at), own);
+        patches.push_back({&room, *patch, floor});
+        expectFloorAt(patches.back(), *shot);
+    }
+
+    // Each storey from above, what lies over it left out: every room's patch shows.
+    cam->orthographic = true;
+    cam->orthographicSize = 10;
+    cam->farClipPlane = 100;
+    const Vector3 middle = layout->house.position + Vector3{4, 0, 6};
+    for (int storey = 0; storey < 2; ++storey) {
+        SCOPED_TRACE("storey " + std::to_string(storey));
+        std::vector<engine::MeshRenderer*> above;
+        for (auto* r : e().FindObjectsOfType<engine::MeshRenderer>()) {
+            if (!r->mesh || !r->enabled()) continue;
+            const auto& b = r->mesh->bounds;
+            float low = 1e9f;
+            for (int c = 0; c < 8; ++c)
+                low = std::min(low, r->transform().TransformPoint(b.center + Vector3{(c & 1 ? 1.f : -1.f) * b.extents.x,
+                                                                                      (c & 2 ? 1.f : -1.f) * b.extents.y,
+                                                                                      (c & 4 ? 1.f : -1.f) * b.extents.z})
+                                        .y);
+            // over the storey: what starts at its ceiling or higher (the floor above), and the roof, which also
+            // covers the one-storey garage
+            if (low > storey * 3.0f + 2.0f || r->gameObject().name.find("Roof") != std::string::npos)
+                above.push_back(r);
+        }
+        for (auto* r : above) r->SetEnabled(false);
+        cam->transform().SetPosition(middle + Vector3{0, 40, 0});
+        cam->transform().SetEulerAngles({90, 0, 0});
+        auto shot = Shot();
+        save(*shot, "Storey" + std::to_string(storey));
+        for (const auto& p : patches)
+            if (p.room->storey == storey) {
+                SCOPED_TRACE(p.room->name);
+                expectFloorAt(p, *shot);
+            }
+        for (auto* r : above) r->SetEnabled(true);
     }
 }
 
