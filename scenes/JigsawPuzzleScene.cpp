@@ -385,7 +385,7 @@ PuzzleHud BuildHud(UiKit& kit) {
     // enough for a landscape screen's height and a portrait one's width.
     hud.winPanel = kit.Panel("WinPanel", root, shade);
     auto& win = hud.winPanel->transform();
-    kit.DialogCard(*hud.winPanel, {0, -10}, {700, 540}, "Well done!", Palette::kTitle);
+    kit.DialogCard(*hud.winPanel, {0, 40}, {700, 420}, "Well done!", Palette::kTitle);
     auto* time = UiKit::Label("TimeText", win, "", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f}, {-150, 120}, {300, 56},
                               Palette::kMuted);
     time->gameObject().AddComponent<MirrorText>()->source = hud.elapsed;

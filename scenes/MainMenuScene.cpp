@@ -569,7 +569,7 @@ void BuildModeChoice(Menu& m) {
 // A level's tile: its number, a tick once finished, a ring on the next one, and the lock overlay that takes the
 // clicks while it is locked.
 engine::Button* LevelTile(Menu& m, game::LevelManager* levels, Transform& group, int mode, int i) {
-    const float x = -400.0f + 200 * static_cast<float>(i % 5), y = 165.0f - 112 * static_cast<float>(i / 5);
+    const float x = -400.0f + 200 * static_cast<float>(i % 5), y = 162.0f - 108 * static_cast<float>(i / 5);
     engine::Button* b = m.kit.Button("Level" + std::to_string(i + 1), group, std::to_string(i + 1), {0.5f, 0.5f},
                                      {x, y}, {176, 96}, mode == 0 ? Style::Primary : Style::Success, std::nullopt,
                                      Palette::kTitle);
@@ -587,10 +587,12 @@ engine::Button* LevelTile(Menu& m, game::LevelManager* levels, Transform& group,
     next->raycastTarget = false;
     marks->nextMark = &next->gameObject();
     // The overlay sits over its level button and takes its clicks while the level is locked.
-    auto* lock = m.kit.Box("Lock", b->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kLockShade,
+    auto* lock = m.kit.Box("Lock", b->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.1f, 0.12f, 0.18f, 1},
                            UiSprites::Box::Flat);
-    m.kit.IconImage("Icon", lock->transform(), Icon::Lock, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {44, 44},
+    m.kit.IconImage("Icon", lock->transform(), Icon::Lock, {0.5f, 0.5f}, {0.5f, 0.5f}, {16, 0}, {40, 40},
                     Palette::kMuted);
+    UiKit::Label("Number", lock->transform(), std::to_string(i + 1), Palette::kHeading, {0.5f, 0.5f}, {0.5f, 0.5f},
+                 {-30, 0}, {70, 60}, Palette::kMuted);
     Wire(lock->gameObject().AddComponent<engine::Button>()->onClick, levels, "lockFunctionPanel", Json::array({i}));
     (mode == 0 ? levels->gameLocks : levels->gameLocksPuzzle).push_back(&lock->gameObject());
     return b;
@@ -611,7 +613,7 @@ void BuildLevelSelection(Menu& m) {
         Wire(modeAd->intAdClosed, modes, "ModeClosedFunc");
         modes->adLoadingPanel = &modeAd->gameObject();
     }
-    const Vector2 descriptionAt{0, -UiKit::kBannerReserve - 110};
+    const Vector2 descriptionAt{0, -UiKit::kBannerReserve - 85};
     levels->storyModeDescription = &UiKit::Label("StoryDescription", panel, "Story: help the family through the day",
                                                  Palette::kHeading, {0.5f, 1}, {0.5f, 1}, descriptionAt, {900, 60})
                                         ->gameObject();
@@ -621,9 +623,9 @@ void BuildLevelSelection(Menu& m) {
                                          ->gameObject();
     levels->storyModeDescription->SetActive(false);
     levels->puzzleModeDescription->SetActive(false);
-    GameObject* storyLevels = UiKit::Element("StoryLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1000, 460}, false);
+    GameObject* storyLevels = UiKit::Element("StoryLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -55}, {1000, 460}, false);
     GameObject* puzzleLevels =
-        UiKit::Element("PuzzleLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1000, 460}, false);
+        UiKit::Element("PuzzleLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -55}, {1000, 460}, false);
     levels->storyModeLevels = modes->storyModeLevels = storyLevels;
     levels->puzzleModeLevels = modes->puzzleModeLevels = puzzleLevels;
     for (int mode = 0; mode < 2; ++mode)
