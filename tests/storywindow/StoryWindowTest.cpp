@@ -1,0 +1,206 @@
+// The story bot plays levels in the real window: every finger it puts on the screen goes into SDL's event queue
+// as a touch event, and what it sees is the window's own frame.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/WindowFrontEnd.h"
+#include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
+#include "engine/io/app/AppData.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/story/GameManager.h"
+#include "game/story/bot/StoryBot.h"
+#include "packages/ads/AdService.h"
+#include "packages/character/OnScreenStick.h"
+#include "scenes/Scenes.h"
+#include "tests/sdl/XvfbDisplay.h"
+
+namespace {
+
+using engine::Color32;
+using engine::Vector2;
+
+SDL_Keycode ToSdl(engine::KeyCode k) {
+    const int i = static_cast<int>(k);
+    if (k >= engine::KeyCode::A && k <= engine::KeyCode::Z) return SDLK_a + (i - static_cast<int>(engine::KeyCode::A));
+    switch (k) {
+        case engine::KeyCode::UpArrow:
+            return SDLK_UP;
+        case engine::KeyCode::DownArrow:
+            return SDLK_DOWN;
+        case engine::KeyCode::LeftArrow:
+            return SDLK_LEFT;
+        case engine::KeyCode::RightArrow:
+            return SDLK_RIGHT;
+        default:
+            return SDLK_UNKNOWN;
+    }
+}
+
+float Brightness(Color32 c) {
+    return (c.r + c.g + c.b) / 3.0f;
+}
+
+class StoryWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
+        std::string pattern = (std::filesystem::temp_directory_path() / "dv-story-window-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder";
+        dir_ = pattern;
+        engine::AppData::SetOverride(dir_);
+        engine::ResetAllForTests();
+        engine::Debug::SetStderrEnabled(false);
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7, false});
+        scenes::RegisterAll(*engine_);
+        front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
+        backends::sdl::Options o;
+        o.window.vsync = false;
+        // a small window without shadows: the software renderer of a test display draws it several times faster
+        o.window.width = 640;
+        o.window.height = 360;
+        o.audio = false;
+        std::string error;
+        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
+        engine::RenderWorld::Get(*engine_).shadowQuality = engine::ShadowQuality::Off;
+        auto& ads = packages::ads::AdService::Instance();
+        ads.SetReady(packages::ads::AdKind::Interstitial, false);
+        ads.SetReady(packages::ads::AdKind::Rewarded, false);
+    }
+    void TearDown() override {
+        front_.reset();
+        engine_.reset();
+        engine::ResetAllForTests();
+        if (!dir_.empty()) {
+            engine::AppData::ClearOverride();
+            std::error_code ec;
+            std::filesystem::remove_all(dir_, ec);
+        }
+    }
+
+    // A finger at engine screen pixels (origin bottom left) into SDL's queue, as the touch screen reports it.
+    void Finger(Uint32 type, const engine::Touch& t) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.tfinger.touchId = 1;
+        ev.tfinger.fingerId = t.fingerId;
+        ev.tfinger.x = t.position.x / static_cast<float>(engine_->screenWidth);
+        ev.tfinger.y = 1.0f - t.position.y / static_cast<float>(engine_->screenHeight);
+        ev.tfinger.pressure = 1;
+        ev.tfinger.timestamp = SDL_GetTicks();
+        ev.tfinger.windowID = SDL_GetWindowID(front_->window().handle());
+        SDL_PushEvent(&ev);
+    }
+    void Key(engine::KeyCode k, bool down) {
+        SDL_Event ev{};
+        ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.windowID = SDL_GetWindowID(front_->window().handle());
+        ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        ev.key.keysym.sym = ToSdl(k);
+        SDL_PushEvent(&ev);
+    }
+    game::StoryBot MakeBot() {
+        return game::StoryBot({[this](const std::vector<engine::Touch>& touches) {
+                                   for (const auto& t : touches)
+                                       Finger(t.phase == engine::TouchPhase::Began   ? SDL_FINGERDOWN
+                                              : t.phase == engine::TouchPhase::Ended ? SDL_FINGERUP
+                                                                                     : SDL_FINGERMOTION,
+                                              t);
+                               },
+                               [this](engine::KeyCode k, bool down) { Key(k, down); }});
+    }
+    static Color32 At(const engine::Texture& shot, Vector2 p) {
+        return shot.GetPixel32(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+
+    struct Played {
+        game::StoryBot::Status status = game::StoryBot::Status::Waiting;
+        bool sawKnobPushed = false;
+        std::string last;
+    };
+    // Plays the level the store names; on the first frame the stick is pushed well off centre, checks that the
+    // window shows the knob where the finger holds it and the base's shade in the centre it left.
+    Played Play(int level) {
+        engine::PlayerPrefs::SetInt("Level", level);
+        engine::PlayerPrefs::SetInt("LevelCompleted", level);
+        Played out;
+        EXPECT_TRUE(engine_->LoadSceneNow("MainScene"));
+        front_->Frame(1.0f / 60);
+        auto* gm = game::GameManager::Instance();
+        if (!gm) return out;
+        auto* stick = engine_->FindObjectOfType<packages::character::OnScreenStick>();
+        if (!stick) return out;
+        auto bot = MakeBot();
+        for (int f = 0; f < 60 * 240; ++f) {
+            out.status = bot.Tick();
+            if (std::string r = bot.TakeReport(); !r.empty()) out.last = r;
+            if (out.status == game::StoryBot::Status::Won || out.status == game::StoryBot::Status::Lost ||
+                out.status == game::StoryBot::Status::Stuck)
+                break;
+            front_->Frame(1.0f / 60);
+            if (!out.sawKnobPushed && stick->held() && stick->value().magnitude() > 0.9f) {
+                out.sawKnobPushed = true;
+                auto shot = front_->Screenshot();
+                EXPECT_TRUE(shot);
+                if (!shot) continue;
+                const Vector2 centre = stick->screenCentre();
+                const Vector2 knob = stick->knob->screenRect().center();
+                EXPECT_GT(Vector2::Distance(knob, centre), stick->screenRadius() * 0.9f);
+                const float atKnob = Brightness(At(*shot, knob)), atCentre = Brightness(At(*shot, centre));
+                EXPECT_GT(atKnob, 200) << "the knob is drawn under the finger";
+                EXPECT_LT(atCentre, atKnob - 40) << "and not in the centre it left";
+            }
+        }
+        return out;
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
+};
+
+TEST_F(StoryWindowTest, TheStickRestsInTheCornerWithItsKnobInTheMiddleAtTheStart) {
+    engine::PlayerPrefs::SetInt("Level", 0);
+    ASSERT_TRUE(engine_->LoadSceneNow("MainScene"));
+    for (int i = 0; i < 5; ++i) front_->Frame(1.0f / 60);
+    auto* stick = engine_->FindObjectOfType<packages::character::OnScreenStick>();
+    ASSERT_NE(stick, nullptr);
+    auto shot = front_->Screenshot();
+    ASSERT_TRUE(shot);
+    const Vector2 centre = stick->screenCentre();
+    const float r = stick->screenRadius();
+    ASSERT_GT(r, 20);
+    EXPECT_LT(centre.x, static_cast<float>(engine_->screenWidth) / 3) << "the thumb's corner, bottom left";
+    EXPECT_LT(centre.y, static_cast<float>(engine_->screenHeight) / 3);
+    const float knob = Brightness(At(*shot, centre));
+    const float ring = Brightness(At(*shot, centre + Vector2{r * 0.8f, 0}));
+    const float outside = Brightness(At(*shot, centre + Vector2{r * 1.3f, r * 1.3f}));
+    EXPECT_GT(knob, 200) << "the light knob in the middle";
+    EXPECT_LT(ring, knob - 40) << "the base's darker ring around it";
+    EXPECT_NE(ring, outside) << "the base shades the scene behind it";
+}
+
+// Level 0 with its task panel, level 7 out by the car.
+class StoryWindowLevel : public StoryWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StoryWindowLevel, TheBotWinsTheLevelThroughTouchesInTheWindow) {
+    const Played run = Play(GetParam());
+    EXPECT_EQ(run.status, game::StoryBot::Status::Won) << "last: " << run.last;
+    EXPECT_TRUE(run.sawKnobPushed);
+    auto* gm = game::GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_TRUE(gm->youWinPanel->activeInHierarchy());
+}
+INSTANTIATE_TEST_SUITE_P(Levels, StoryWindowLevel, ::testing::Values(0, 7));
+
+}  // namespace
