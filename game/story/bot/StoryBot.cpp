@@ -226,31 +226,25 @@ bool StoryBot::FindDetour(Vector3 from, Vector3 corner, Vector3& detour) const {
     return false;
 }
 
-bool StoryBot::Drive(GameManager& gm) {
-    packages::vehicle::VehicleEntry* entry = nullptr;
-    for (auto* v : engine::FindObjectsOfType<packages::vehicle::VehicleEntry>())
-        if (v->inside()) entry = v;
-    if (!entry) {
-        ReleaseKeys();
-        return false;
-    }
+void StoryBot::Drive(packages::vehicle::VehicleEntry& entry) {
     GameObject* marker = nullptr;
     for (auto* go : platform::ActiveMarkerObjects()) marker = go;
-    auto& car = entry->transform();
+    auto& car = entry.transform();
     if (!marker) {
         ReleaseKeys();
         SetKey(engine::KeyCode::S, true);  // hold still until there is somewhere to go
-        return true;
+        return;
     }
-    Vector3 to = Flat(marker->transform().position() - car.position());
+    const Vector3 to = Flat(marker->transform().position() - car.position());
     const float turn = engine::Mathf::DeltaAngle(car.eulerAngles().y, std::atan2(to.x, to.z) * engine::Mathf::Rad2Deg);
     SetKey(engine::KeyCode::D, turn > 4);
     SetKey(engine::KeyCode::A, turn < -4);
-    const bool far = to.magnitude() > 2.0f;
-    SetKey(engine::KeyCode::W, far);
-    SetKey(engine::KeyCode::S, !far);
-    (void)gm;
-    return true;
+    // gently: the volumes at the end of a drive are a few metres across
+    auto* driver = entry.GetComponent<packages::vehicle::CarDriver>();
+    const float speed = driver ? driver->speed() : 0;
+    const bool go = to.magnitude() > 1.5f && speed < 4.0f;
+    SetKey(engine::KeyCode::W, go);
+    SetKey(engine::KeyCode::S, !go && speed > 0.5f);
 }
 
 StoryBot::Status StoryBot::Tick() {
@@ -299,19 +293,48 @@ StoryBot::Status StoryBot::Tick() {
             LiftStick();
             return Status::Waiting;
         }
-    if (Drive(*gm)) return Status::Playing;
-
+    if (CarButton()) hadCarButton_ = true;
+    packages::vehicle::VehicleEntry* car = nullptr;
+    bool driving = false;
+    for (auto* v : engine::FindObjectsOfType<packages::vehicle::VehicleEntry>()) {
+        if (!car) car = v;
+        if (v->inside()) {
+            car = v;
+            driving = true;
+        }
+    }
+    SetKey(engine::KeyCode::F, false);
     GameObject* player = gm->Player.get();
-    if (!player || !player->activeInHierarchy() || !Shown(gm->playerControls)) {
+    if (!driving && (!player || !player->activeInHierarchy() || !Shown(gm->playerControls))) {
         // a cutscene has the player: hands off until it gives the controls back
         LiftStick();
+        ReleaseKeys();
         return Status::Waiting;
     }
     if (GameObject* hand = gm->handIcon.get(); mayPress(hand)) {
+        ReleaseKeys();  // at the wheel: off the pedals first
         if (pressWhenFree(hand, "the hand button")) return Status::Playing;
     }
-    if (GameObject* car = CarButton(); mayPress(car)) {
-        if (pressWhenFree(car, "the car button")) return Status::Playing;
+    // the car button gets in; at the wheel it would get out again, which is the level's business
+    if (GameObject* button = CarButton(); !driving && mayPress(button)) {
+        if (pressWhenFree(button, "the car button")) return Status::Playing;
+    }
+    if (driving) {
+        Drive(*car);
+        return Status::Playing;
+    }
+    ReleaseKeys();  // out of the car
+    // Getting in on a keyboard (no car button on screen): beside the car with the key, when the way leads there.
+    if (car && !CarButton() && gm->keyInHand && car->playerInRange() && !hadCarButton_) {
+        GameObject* marker = nullptr;
+        for (auto* go : platform::ActiveMarkerObjects()) marker = go;
+        if (marker && Flat(marker->transform().position() - car->transform().position()).magnitude() <
+                          car->entryDistance + 3.0f) {
+            LiftStick();
+            SetKey(engine::KeyCode::F, true);  // let go on the next tick
+            Say("got into the car");
+            return Status::Playing;
+        }
     }
     auto* script = player->GetComponent<PlayerScript>();
     if (GameObject* door = script ? script->doorIcon.get() : nullptr; mayPress(door)) {

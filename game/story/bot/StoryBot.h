@@ -8,6 +8,10 @@
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 
+namespace packages::vehicle {
+class VehicleEntry;
+}
+
 namespace game {
 
 class GameManager;
@@ -45,7 +49,8 @@ private:
     bool Shown(const engine::Ref<engine::GameObject>& o) const;
     // The point to walk toward now: the next corner of the game's drawn path, or null when standing at the goal.
     bool NextCorner(GameManager& gm, engine::Vector3 from, engine::Vector3& corner);
-    bool Drive(GameManager& gm);
+    // At the wheel: keys toward the objective the minimap shows, slowly.
+    void Drive(packages::vehicle::VehicleEntry& entry);
     // A point a step or two away from which both here and `corner` can be walked to in a straight line, for when
     // something the path does not know (a door swung into the way) stands between; false when none is found.
     bool FindDetour(engine::Vector3 from, engine::Vector3 corner, engine::Vector3& detour) const;
@@ -73,6 +78,7 @@ private:
     engine::Ref<engine::GameObject> swinging_;
     float swingUntil_ = -1;
     std::vector<engine::KeyCode> keysDown_;
+    bool hadCarButton_ = false;  // a scene with a car button gets in by it, never by the keyboard
     int presses_ = 0;
     std::string report_;
 };
