@@ -28,17 +28,20 @@ static float CanvasScaleOf(const GameObject& go) {
     return c ? c->scaleFactor() : 1.0f;
 }
 
-Rect RectTransform::screenRect() const {
-    const Transform* pt = transform().parent();
+// The canvas scale is the same all the way up to the canvas, so it is found once and handed up the parents
+// (finding it at each level made a deep element's rectangle cost the square of its depth).
+static Rect ScreenRectScaled(const RectTransform& rt, float s) {
+    const Transform* pt = rt.transform().parent();
     RectTransform* parentRt = pt ? pt->gameObject().GetComponent<RectTransform>() : nullptr;
     Rect parent;
-    if (parentRt && !gameObject().GetComponent<Canvas>()) {
-        parent = parentRt->screenRect();
+    if (parentRt && !rt.gameObject().GetComponent<Canvas>()) {
+        parent = ScreenRectScaled(*parentRt, s);
     } else {
         auto& e = Engine::current();
         parent = {0, 0, static_cast<float>(e.screenWidth), static_cast<float>(e.screenHeight)};
     }
-    float s = CanvasScaleOf(gameObject());
+    const Vector2 anchorMin = rt.anchorMin, anchorMax = rt.anchorMax, sizeDelta = rt.sizeDelta,
+                  anchoredPosition = rt.anchoredPosition, pivot = rt.pivot;
     Vector2 aMin{parent.x + anchorMin.x * parent.width, parent.y + anchorMin.y * parent.height};
     Vector2 aMax{parent.x + anchorMax.x * parent.width, parent.y + anchorMax.y * parent.height};
     Vector2 size{aMax.x - aMin.x + sizeDelta.x * s, aMax.y - aMin.y + sizeDelta.y * s};
@@ -46,6 +49,8 @@ Rect RectTransform::screenRect() const {
                      aMin.y + (aMax.y - aMin.y) * pivot.y + anchoredPosition.y * s};
     return {pivotPos.x - pivot.x * size.x, pivotPos.y - pivot.y * size.y, size.x, size.y};
 }
+
+Rect RectTransform::screenRect() const { return ScreenRectScaled(*this, CanvasScaleOf(gameObject())); }
 
 Rect RectTransform::rect() const {
     Rect sr = screenRect();
