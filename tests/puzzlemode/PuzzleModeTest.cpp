@@ -269,7 +269,7 @@ TEST_F(PuzzleMode, APuzzleCutInTheCreatePanelNeverTouchesALevelsProgress) {
 
 // Progress saved under the picture-and-grid name, before levels had names of their own, is the level's.
 TEST_F(PuzzleMode, ProgressSavedUnderTheOldLevelNameIsTheLevelsAndLeavesTheSavedList) {
-    const std::string old = "Puzzle_balloons_3x3";
+    const std::string old = "Puzzle_clipart_fruit_3x3";  // level 1's picture and grid
     PlayerPrefs::SetString(old, "0|4|");
     PlayerPrefs::SetString(old + "_Positions",
                            "1/-1/3/-0.002/0|2/0/3/-0.003/0|3/1/3/-0.004/0|5/-1/-3/-0.006/0|6/0/-3/-0.007/0|"
