@@ -68,6 +68,7 @@ void BuildLoadingScene() {
     loading->loadingSpeed = 0.15f;
     loading->adRectangle = rectangle;
     loading->promotedGamePageUrl = links->promotedGamePage;
+    loading->noBrowserNotice = kit.Notice("NoBrowserNotice", root, "No browser could be opened for the store page");
 
     engine::Ref<game::LoadingScript> loadingRef(loading);
     promoButton->onClick.AddListener([loadingRef] {

@@ -336,6 +336,7 @@ void BuildCoinReward(Menu& m) {
     auto* coinOffer = m.mainPanel->transform().Find("RewardButton")->gameObject().GetComponent<engine::Button>();
     WireShow(coinOffer->onClick, d.panel, true);
     menu->adNotAvailableReward = m.kit.Notice("AdNotAvailable", m.root(), "No video right now, try again later");
+    menu->noBrowserNotice = m.kit.Notice("NoBrowserNotice", m.root(), "No browser could be opened for the store page");
     menu->adLoadingPanelReward =
         &m.kit.HandOverPanel("AdLoadingPanelReward", m.root(), 0.1f, Call(menu, "showRewardAd"))->gameObject();
     menu->backFromPuzzlePanel = m.kit.Panel("BackFromPuzzlePanel", m.root(), Palette::kBackdrop);

@@ -7,6 +7,7 @@
 #include "engine/scene/Engine.h"
 #include "game/app/LoadingBar.h"
 #include "engine/scene/Reflection.h"
+#include "game/services/StorePageOpener.h"
 
 namespace game {
 
@@ -43,7 +44,7 @@ void LoadingScript::openPromotedGamePage() {
         engine::Debug::LogWarning("Loading screen has no store page to open.", this);
         return;
     }
-    engine::AppServices::OpenURL(promotedGamePageUrl);
+    StorePageOpener::Open(*this, promotedGamePageUrl, noBrowserNotice);
 }
 
 }  // namespace game
@@ -60,6 +61,7 @@ void LoadingScript::Reflect(engine::Reflector<LoadingScript>& r) {
         .field("adRectangle", &LoadingScript::adRectangle)
         .field("Mode", &LoadingScript::Mode)
         .field("promotedGamePageUrl", &LoadingScript::promotedGamePageUrl)
+        .field("noBrowserNotice", &LoadingScript::noBrowserNotice)
         .method("loadLevel", &LoadingScript::loadLevel)
         .method("openPromotedGamePage", &LoadingScript::openPromotedGamePage);
 }

@@ -23,6 +23,8 @@ public:
     std::string Mode;
     // The store page of another game of ours; the scene sets it from its data file.
     std::string promotedGamePageUrl;
+    // Says so when the store page found no browser to open it.
+    engine::Ref<engine::GameObject> noBrowserNotice;
 
     static constexpr float kWaitSeconds = 7.0f;
 

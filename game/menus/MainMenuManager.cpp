@@ -10,6 +10,7 @@
 #include "engine/scene/Reflection.h"
 #include "game/menus/MenuServices.h"
 #include "game/menus/MenuUtil.h"
+#include "game/services/StorePageOpener.h"
 
 namespace game {
 
@@ -164,7 +165,7 @@ void MainMenuManager::adShow() {
 
 void MainMenuManager::OpenStorePage(const std::string& url) {
     if (url.empty()) return;
-    engine::AppServices::OpenURL(url);
+    StorePageOpener::Open(*this, url, noBrowserNotice);
 }
 
 void MainMenuManager::rateUS() {
@@ -239,6 +240,7 @@ void MainMenuManager::Reflect(engine::Reflector<MainMenuManager>& r) {
         .field("soundOffTick", &MainMenuManager::soundOffTick)
         .field("rewardPanel", &MainMenuManager::rewardPanel)
         .field("adNotAvailableReward", &MainMenuManager::adNotAvailableReward)
+        .field("noBrowserNotice", &MainMenuManager::noBrowserNotice)
         .field("characterCustomizePanel", &MainMenuManager::characterCustomizePanel)
         .field("backFromPuzzlePanel", &MainMenuManager::backFromPuzzlePanel)
         .field("character", &MainMenuManager::character)

@@ -24,6 +24,8 @@ public:
     ObjectRef soundOnTick, soundOffTick;
     ObjectRef rewardPanel;
     ObjectRef adNotAvailableReward;
+    // Says so when Rate us, More games or a cross-promotion tile found no browser to open its page.
+    ObjectRef noBrowserNotice;
     ObjectRef characterCustomizePanel;
     ObjectRef backFromPuzzlePanel;
     ObjectRef character;

@@ -1,9 +1,16 @@
 #include "game/menus/MainMenuManager.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/services/AdRectangle.h"
 #include "game/services/AdShowingScript.h"
 #include "game/story/GameManager.h"
 #include "tests/menus/MenuTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace menustest {
 namespace {
@@ -25,6 +32,7 @@ protected:
         m->soundOffTick = Obj("soundOffTick", false);
         m->rewardPanel = Obj("rewardPanel");
         m->adNotAvailableReward = Obj("adNotAvailableReward", false);
+        m->noBrowserNotice = Obj("noBrowserNotice", false);
         m->characterCustomizePanel = Obj("characterCustomizePanel", false);
         m->character = Obj("character", false);
         m->adLoadingPanel = Obj("adLoadingPanel", false);
@@ -280,6 +288,55 @@ TEST_F(MainMenuTest, StorePagesOpenTheirAddressesAndAnEmptyOneOpensNothing) {
     m->crossPromo5();
     EXPECT_EQ(engine::AppServices::OpenedUrls(),
               (std::vector<std::string>{"https://example.org/app", "https://example.org/1"}));
+}
+
+TEST_F(MainMenuTest, RateUsAndMoreGamesSaySoWhenNoBrowserCouldBeOpened) {
+    struct Case {
+        const char* what;
+        bool launched;
+        bool notice;
+    } cases[] = {{"a browser took the page", true, false}, {"the opener could not start", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Started();
+        engine::AppServices::SetHeadless(false);
+        engine::AppServices::SetUrlLauncher([&](const std::vector<std::string>&) { return c.launched; });
+        m->rateUsUrl = "https://example.org/app";
+        m->moreGamesUrl = "https://example.org/ours";
+        m->rateUS();
+        EXPECT_EQ(m->noBrowserNotice->activeSelf(), c.notice) << "Rate us";
+        m->noBrowserNotice->SetActive(false);
+        m->moreGames();
+        EXPECT_EQ(m->noBrowserNotice->activeSelf(), c.notice) << "More games";
+        engine::AppServices::SetUrlLauncher(nullptr);
+        engine::AppServices::SetHeadless(true);
+    }
+}
+
+// The desktop's opener answers from its own process: an opener that finds no browser exits with an error a moment
+// later, and the notice comes then; one that succeeds leaves the menu as it is.
+TEST_F(MainMenuTest, AnOpenerThatEndsWithAnErrorBringsTheNoticeAFewFramesLater) {
+    dvtest::TempFolder bin;
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    for (int exitCode : {3, 0}) {
+        SCOPED_TRACE(exitCode);
+        dvtest::WriteText(bin.path() / "xdg-open", "#!/bin/sh\nexit " + std::to_string(exitCode) + "\n");
+        std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+        setenv("PATH", (bin.path().string() + ":" + savedPath).c_str(), 1);
+        Started();
+        engine::AppServices::SetHeadless(false);
+        m->rateUsUrl = "https://example.org/app";
+        m->rateUS();
+        // short frames with real waits between them, so the opener has seconds of real time to end
+        for (int i = 0; i < 2000 && !m->noBrowserNotice->activeSelf(); ++i) {
+            engine.Frame(0.002f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(m->noBrowserNotice->activeSelf(), exitCode != 0);
+        engine::AppServices::SetHeadless(true);
+        setenv("PATH", savedPath.c_str(), 1);
+    }
 }
 
 TEST_F(MainMenuTest, CharacterShowsOnlyWithTheDressUpPanel) {

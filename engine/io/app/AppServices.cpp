@@ -49,7 +49,7 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 }
 
 // Starts xdg-open with the address as its one argument: no shell ever sees it.
-bool LaunchXdgOpen(const std::vector<std::string>& args) {
+bool LaunchXdgOpen(const std::vector<std::string>& args, std::shared_ptr<UrlOpening> opening) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -66,11 +66,15 @@ bool LaunchXdgOpen(const std::vector<std::string>& args) {
         Debug::LogWarning(std::string("Could not start ") + argv[0] + " to open the page: " + std::strerror(rc) + ".");
         return false;
     }
-    // Reap it when it ends so it does not linger as a zombie; it is usually quick.
-    std::thread([pid] {
+    // Reap it when it ends so it does not linger as a zombie; it is usually quick. Its exit status says whether a
+    // browser took the page (the opener exits with an error when it finds none).
+    std::thread([pid, opening] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t r;
+        while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        const bool ok = r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        opening->Answer(ok ? UrlOpenAnswer::Opened : UrlOpenAnswer::Failed);
     }).detach();
     return true;
 }
@@ -102,9 +106,15 @@ bool AppServices::IsOpenableUrl(const std::string& url) {
 }
 
 bool AppServices::OpenURL(const std::string& url) {
+    return OpenURLWatched(url)->answer() != UrlOpenAnswer::Failed;
+}
+
+std::shared_ptr<const UrlOpening> AppServices::OpenURLWatched(const std::string& url) {
+    auto opening = std::make_shared<UrlOpening>();
     if (!IsOpenableUrl(url)) {
         Debug::LogWarning("OpenURL refused '" + Printable(url) + "': only http:// and https:// addresses are opened.");
-        return false;
+        opening->Answer(UrlOpenAnswer::Failed);
+        return opening;
     }
     std::function<bool(const std::vector<std::string>&)> launcher;
     bool headless;
@@ -116,10 +126,15 @@ bool AppServices::OpenURL(const std::string& url) {
     }
     if (headless) {
         Debug::Log("OpenURL: " + url);
-        return true;
+        opening->Answer(UrlOpenAnswer::Opened);
+        return opening;
     }
     const std::vector<std::string> argv{"xdg-open", url};
-    return launcher ? launcher(argv) : LaunchXdgOpen(argv);
+    if (launcher)
+        opening->Answer(launcher(argv) ? UrlOpenAnswer::Opened : UrlOpenAnswer::Failed);
+    else if (!LaunchXdgOpen(argv, opening))
+        opening->Answer(UrlOpenAnswer::Failed);
+    return opening;
 }
 
 std::vector<std::string> AppServices::OpenedUrls() {

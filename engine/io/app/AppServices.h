@@ -1,11 +1,27 @@
 #pragma once
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 enum class Orientation { Portrait, Landscape, Auto };
+
+// How an attempt to open a web page went: still under way, handed to a browser, or no browser could take it.
+enum class UrlOpenAnswer { Pending, Opened, Failed };
+
+// One attempt to open a page. The desktop's opener reports from its own process, so the answer may come a moment
+// after the request; it is read on the main thread, whichever thread wrote it.
+class UrlOpening {
+public:
+    UrlOpenAnswer answer() const { return answer_.load(); }
+    void Answer(UrlOpenAnswer a) { answer_.store(a); }
+
+private:
+    std::atomic<UrlOpenAnswer> answer_{UrlOpenAnswer::Pending};
+};
 
 // What the game asks of the device around it: open a web page, vibrate, screen orientation, keep the cursor in
 // the window, quit. Requests are stored here; a backend reads them and acts where it can.
@@ -20,6 +36,9 @@ public:
     // word, an address with spaces or control characters) is refused with a warning. Returns whether the address
     // was accepted and handed on.
     static bool OpenURL(const std::string& url);
+    // The same, with the answer to come: Failed at once for a refused address or an opener that cannot start,
+    // Failed later when the opener ends with an error (no browser took the page), Opened when it ends well.
+    static std::shared_ptr<const UrlOpening> OpenURLWatched(const std::string& url);
     static bool IsOpenableUrl(const std::string& url);
     // Every accepted address, in order (what a headless run "opened").
     static std::vector<std::string> OpenedUrls();
