@@ -37,7 +37,7 @@ double WallNow() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-bool OpenWindow(benchmark::State& state, backends::sdl::WindowFrontEnd& front, int samples = 4) {
+bool OpenWindow(benchmark::State& state, backends::sdl::WindowFrontEnd& front, int samples = -1) {
     std::string why;
     if (!dvtest::EnsureDisplay(why)) {
         state.SkipWithError(("no X display: " + why).c_str());
