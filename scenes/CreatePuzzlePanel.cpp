@@ -193,7 +193,11 @@ void CreatePuzzlePanel::GenerateFrom(int hugeSide) {
     pending_ = game::TextureUtility::LoadTexture(
         location,
         [self, location, hugeSide](TexturePtr picture) {
-            if (!self || !picture) return;
+            if (!self) return;
+            if (!picture) {
+                if (auto* n = self->badPictureNotice.get()) n->SetActive(true);
+                return;
+            }
             picture->name = PictureNameOf(location);
             self->StartGeneration(std::move(picture), false, hugeSide);
             self->Close();

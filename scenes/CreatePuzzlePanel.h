@@ -37,6 +37,8 @@ public:
     engine::Ref<engine::Slider> hugeSlider;
     // On screen while a huge puzzle is cut; pointed at the generator of the level it is cut into.
     engine::Ref<GenerationProgressBar> progressBar;
+    // Shown when a location gives no picture (nothing there, or not a picture the game can read).
+    engine::Ref<engine::GameObject> badPictureNotice;
     // Shows what Generate will cut: the chosen picture's name or the location.
     engine::Ref<engine::Text> sourceLabel;
     // The bundled pictures offered by the picture buttons, each named after its file.

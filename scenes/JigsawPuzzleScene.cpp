@@ -42,6 +42,7 @@
 #include "scenes/GenerationProgressBar.h"
 #include "scenes/JigsawPuzzleScene.h"
 #include "scenes/LevelPuzzle.h"
+#include "scenes/PictureDrop.h"
 #include "scenes/SceneData.h"
 #include "scenes/TurnHint.h"
 #include "scenes/ui/MirrorText.h"
@@ -596,6 +597,9 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
         saved->sourceImages.push_back(sprite);
     }
     create->savedPuzzles = saved;
+    // Outside the panel, which closes when a cut starts: the notice must outlive it.
+    create->badPictureNotice = kit.Notice("BadPictureNotice", *hud.canvas, "That is not a picture the game can open");
+    frontGo->AddComponent<PictureDrop>()->panel = create;
 
     OnClick(hud.create, [c = engine::Ref<CreatePuzzlePanel>(create)] {
         if (c) c->Open();

@@ -98,6 +98,12 @@ bool SdlInput::Handle(const SDL_Event& e) {
             if (!blocked_) input_.AddScroll({dx, dy});
             return true;
         }
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                if (!blocked_) input_.AddDroppedFile(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            return true;
         case SDL_FINGERDOWN:
             input_.touchSupported = true;
             if (!blocked_)

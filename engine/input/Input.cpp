@@ -82,6 +82,8 @@ void InputState::BeginFrame() {
     }
     scroll_ = pendingScroll_;
     pendingScroll_ = {};
+    drops_ = std::move(pendingDrops_);
+    pendingDrops_.clear();
 }
 
 bool InputState::anyKey() const {
@@ -109,6 +111,7 @@ bool Input::anyKey() { return In().anyKey(); }
 int Input::touchCount() { return In().touchCount(); }
 Touch Input::GetTouch(int i) { return In().GetTouch(i); }
 Vector2 Input::mouseScrollDelta() { return In().mouseScrollDelta(); }
+const std::vector<std::string>& Input::droppedFiles() { return In().droppedFiles(); }
 bool Input::touchSupported() { return In().touchSupported; }
 
 }  // namespace engine

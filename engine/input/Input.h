@@ -40,6 +40,8 @@ public:
     void SetKey(KeyCode key, bool down);
     void SetTouches(std::vector<Touch> touches);
     void AddScroll(Vector2 delta) { pendingScroll_ += delta; }
+    // A file dropped on the window (its path), seen by the next frame.
+    void AddDroppedFile(std::string path) { pendingDrops_.push_back(std::move(path)); }
     void BeginFrame();
 
     // Readers
@@ -55,6 +57,8 @@ public:
     Touch GetTouch(int i) const { return i >= 0 && i < touchCount() ? touches_[i] : Touch{}; }
     const std::vector<Touch>& touches() const { return touches_; }
     Vector2 mouseScrollDelta() const { return scroll_; }
+    // The paths of the files dropped on the window since the last frame, in the order they came.
+    const std::vector<std::string>& droppedFiles() const { return drops_; }
     bool touchSupported = false;
 
 private:
@@ -72,6 +76,7 @@ private:
     bool touchesPending_ = false;
     std::vector<Touch> touches_;
     Vector2 pendingScroll_{}, scroll_{};
+    std::vector<std::string> pendingDrops_, drops_;
 };
 
 // The running engine's input. The engine binds its state here while it runs (the input room knows no engine);
@@ -91,6 +96,7 @@ public:
     static int touchCount();
     static Touch GetTouch(int i);
     static Vector2 mouseScrollDelta();
+    static const std::vector<std::string>& droppedFiles();
     static bool touchSupported();
 };
 

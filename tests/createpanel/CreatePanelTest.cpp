@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -395,6 +396,41 @@ TEST_F(CreatePanel, WinningACreatedPuzzleIsNotWinningTheLevel) {
     LoadScene();
     controller().youWinfunc();
     EXPECT_EQ(PlayerPrefs::GetInt("LevelCompletedPuzzle"), kLevel + 1) << "the level's own puzzle still counts";
+}
+
+// A picture file dropped on the window is cut into a puzzle, with the panel closed; a file that is no picture says
+// so on screen and leaves the puzzle on the table.
+TEST_F(CreatePanel, AFileDroppedOnTheWindowBecomesAPuzzleOrSaysItIsNoPicture) {
+    dvtest::TempFolder folder;
+    std::string error;
+    auto bytes = engine::Assets::Read("pictures/moon.png", error);
+    ASSERT_TRUE(bytes) << error;
+    const auto picture = folder.path() / "dropped.png", notPicture = folder.path() / "notes.png";
+    std::ofstream(picture, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    std::ofstream(notPicture) << "a shopping list, not a picture";
+    struct Case {
+        std::filesystem::path file;
+        bool isPicture;
+    };
+    for (const Case& c : {Case{notPicture, false}, Case{picture, true}}) {
+        SCOPED_TRACE(c.file.string());
+        const std::string before = controller().puzzle->gameObject().name;
+        engine.input().AddDroppedFile(c.file.string());
+        bool noticed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!noticed && controller().puzzle->gameObject().name == before &&
+               std::chrono::steady_clock::now() < deadline) {
+            engine.Frame(kFrame);
+            auto* notice = engine::GameObject::Find("Canvas/BadPictureNotice");
+            noticed = notice && notice->activeInHierarchy();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(noticed, !c.isPicture);
+        EXPECT_EQ(controller().puzzle->gameObject().name, c.isPicture ? "Puzzle_dropped_4x4" : before);
+        engine.RunFor(2.0f, kFrame);  // the notice goes by itself
+        EXPECT_EQ(engine::GameObject::Find("Canvas/BadPictureNotice"), nullptr);
+    }
 }
 
 }  // namespace
