@@ -133,7 +133,9 @@ void BM_MainSceneLoadFresh(benchmark::State& state) {
 }
 BENCHMARK(BM_MainSceneLoadFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// Arg 1: pieces scattered turned, and the held piece turned a quarter by the R key every 20th frame.
 void BM_DragFrameOf35x35GeneratedPuzzle(benchmark::State& state) {
+    const bool turning = state.range(0) != 0;
     engine::Debug::SetStderrEnabled(false);
     engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
     engine.screenWidth = 720;
@@ -149,6 +151,11 @@ void BM_DragFrameOf35x35GeneratedPuzzle(benchmark::State& state) {
     auto picture = engine::Texture::Create(2048, 2048, {120, 160, 200, 255});
     picture->name = "bench";
     game::PuzzleController* big = gen->CreatePuzzleFromImage(picture);
+    if (turning) {
+        big->randomizeRotation = true;
+        big->gradualRotation = true;
+        big->rotationSpeed = 90;
+    }
     gc->SwitchPuzzle(big, nullptr);
     engine.RunFor(3.0f, 1.0f / 60.0f);  // scattered and settled
     auto* cam = engine::Camera::main();
@@ -158,15 +165,20 @@ void BM_DragFrameOf35x35GeneratedPuzzle(benchmark::State& state) {
     engine.input().SetMouseButton(0, true);
     engine.Frame(1.0f / 60.0f);
     float dx = 1;
+    int frame = 0, turns = 0;
     for (auto _ : state) {
         s.x += dx;
         if (s.x > 700 || s.x < 20) dx = -dx;
         engine.input().SetPointer({s.x, s.y});
+        const bool turnNow = turning && ++frame % 20 == 0;
+        engine.input().SetKey(engine::KeyCode::R, turnNow);
         engine.Frame(1.0f / 60.0f);
+        if (turnNow && big->state == game::PuzzleState::RotatePiece) ++turns;
     }
     state.counters["held"] = big->currentPiece >= 0 ? 1 : 0;
+    state.counters["turns"] = turns;
 }
-BENCHMARK(BM_DragFrameOf35x35GeneratedPuzzle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragFrameOf35x35GeneratedPuzzle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -92,13 +92,20 @@ struct PuzzleMode : dvtest::PuzzleScreenFixture<7> {
         const Vector3 s = controller().gameCamera->WorldToScreenPoint(world);
         return {s.x, s.y};
     }
-    // Picks a loose piece up at its middle, carries it over its home and lets go.
-    void DragHome(int id) {
+    // Picks a loose piece up at its middle, turns it with the R key `turns` times while holding it, carries it over
+    // its home and lets go.
+    void DragHome(int id, int turns = 0) {
         const auto& piece = *puzzle().pieces.at(static_cast<size_t>(id));
         engine.input().SetPointer(ScreenOf(piece.bounds().center));
         engine.input().SetMouseButton(0, true);
         engine.Frame(kFrame);
         ASSERT_EQ(puzzle().currentPiece, id);
+        for (int k = 0; k < turns; ++k) {
+            engine.input().SetKey(engine::KeyCode::R, true);
+            engine.Frame(kFrame);
+            engine.input().SetKey(engine::KeyCode::R, false);
+            engine.RunFor(0.3f, kFrame);
+        }
         const Vector3 home = puzzle().transform().TransformPoint(piece.startPosition) + puzzle().pieceCenterOffset;
         engine.input().SetPointer(ScreenOf(home));
         engine.Frame(kFrame);
@@ -543,17 +550,15 @@ TEST_F(PuzzleMode, ATurnedPieceFitsOnlyOnceItIsTurnedRight) {
     }
     ASSERT_GE(id, 0) << "a turned piece that nothing covers";
     const int steps = static_cast<int>(std::round((360 - TurnOf(id)) / 90));
+    const Vector3 away = puzzle().pieces[static_cast<size_t>(id)]->bounds().center;
     DragHome(id);
     EXPECT_TRUE(Loose(id)) << "placed while turned";
-    for (int k = 0; k < steps; ++k) {
-        engine.input().SetPointer(ScreenOf(puzzle().pieces[id]->bounds().center));
-        engine.input().SetKey(engine::KeyCode::R, true);
-        engine.Frame(kFrame);
-        engine.input().SetKey(engine::KeyCode::R, false);
-        engine.RunFor(0.3f, kFrame);
-    }
-    ASSERT_NEAR(std::fmod(TurnOf(id) + 1, 360.0f), 1, 1.0f);
-    DragHome(id);
+    // back where it lay, where nothing covers it, and home again, turned right on the way
+    puzzle().MovePiece(id, puzzle().pieces[static_cast<size_t>(id)]->transform->position() +
+                               (away - puzzle().pieces[static_cast<size_t>(id)]->bounds().center),
+                       false, 0);
+    DragHome(id, steps);
+    EXPECT_NEAR(std::fmod(TurnOf(id) + 1, 360.0f), 1, 1.0f);
     EXPECT_FALSE(Loose(id));
 }
 
