@@ -150,6 +150,20 @@ std::optional<HouseLayout> HouseLayout::Read(std::string& error) {
             if (auto n = in.Field(car, "yaw")) in.Number(n, layout.car.yaw, -360, 360, "an angle in degrees from -360 to 360");
         }
     }
+    if (const DataNode spots = in.Field(root, "spots"); spots && in.List(spots, count)) {
+        for (size_t i = 0; i < count && in.ok(); ++i) {
+            const DataNode j = in.Item(spots, i);
+            Spot spot;
+            if (!in.Object(j) || !in.Text(in.Field(j, "name"), spot.name)) break;
+            if (layout.FindSpot(spot.name)) {
+                in.Fail(in.Field(j, "name"), "a name no other spot has");
+                break;
+            }
+            in.Vec3(in.Field(j, "position"), spot.position);
+            if (auto n = in.Field(j, "yaw")) in.Number(n, spot.yaw, -360, 360, "an angle in degrees from -360 to 360");
+            layout.spots.push_back(spot);
+        }
+    }
     if (!in.ok()) {
         error = in.error();
         return std::nullopt;
@@ -160,6 +174,19 @@ std::optional<HouseLayout> HouseLayout::Read(std::string& error) {
 const HouseLayout::Room* HouseLayout::FindRoom(const std::string& name) const {
     for (const auto& r : rooms)
         if (r.name == name) return &r;
+    return nullptr;
+}
+
+engine::GameObject* FindDescendant(engine::Transform& root, const std::string& name) {
+    if (root.gameObject().name == name) return &root.gameObject();
+    for (auto* c : root.children())
+        if (auto* found = FindDescendant(*c, name)) return found;
+    return nullptr;
+}
+
+const HouseLayout::Spot* HouseLayout::FindSpot(const std::string& name) const {
+    for (const auto& s : spots)
+        if (s.name == name) return &s;
     return nullptr;
 }
 
@@ -204,6 +231,7 @@ std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& err
             // A door swings: the walkable mesh runs through its doorway whether it is open or not.
             go.AddComponent<engine::NavMeshModifier>();
             go.AddComponent<game::DoorOpener>()->targetAngle = {0, door->openAngle, 0};
+            built.doors.emplace_back(go.name, &go);
             continue;
         }
         if (IsGround(go.name)) go.layer = ground;
@@ -217,12 +245,17 @@ std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& err
         std::vector<engine::MeshRenderer*> parts;
         MeshNodes(go->transform(), parts);
         for (auto* r : parts) AddBoxCollider(*r);
+        if (p.model == "Fridge" && !built.fridgeDoor)
+            built.fridgeDoor = FindDescendant(go->transform(), "FridgeDoor");
     }
     // The storeys and the furniture stand still: drawn from a few shared meshes, one for each material.
     if (house) engine::StaticBatching::Combine(*house);
     engine::StaticBatching::Combine(*furniture);
     auto* family = GameObject::Create("Family", &root->transform());
-    for (const auto& p : layout.family) Place("characters/" + p.model + ".glb", p, &family->transform(), error);
+    for (const auto& p : layout.family) {
+        auto* go = Place("characters/" + p.model + ".glb", p, &family->transform(), error);
+        if (go && p.model == "Baby") built.baby = go;
+    }
     if (!layout.car.model.empty()) built.carModel = Place("props/Car.glb", layout.car, &root->transform(), error);
 
     // The sun through the windows, and a warm light under every room's ceiling.

@@ -8,6 +8,7 @@
 
 namespace engine {
 class GameObject;
+class Transform;
 }
 
 namespace scenes {
@@ -46,18 +47,33 @@ struct HouseLayout {
     std::vector<Door> doors;
     std::vector<Placement> props, family;
     Placement car;
+    // Named places where the story levels put their props, marks and volumes: a point on a floor (or on a shelf)
+    // and the way someone standing there faces.
+    struct Spot {
+        std::string name;
+        engine::Vector3 position{};
+        float yaw = 0;
+    };
+    std::vector<Spot> spots;
 
     // Reads and checks the whole file; nothing on failure, with `error` naming the file, the place and what was
     // expected.
     static std::optional<HouseLayout> Read(std::string& error);
     const Room* FindRoom(const std::string& name) const;
+    const Spot* FindSpot(const std::string& name) const;
 };
 
 // What the story scene wires to the house it built.
 struct BuiltHouse {
     engine::GameObject* root = nullptr;
     engine::GameObject* carModel = nullptr;  // the car's model, for the family car object to carry
+    std::vector<std::pair<std::string, engine::GameObject*>> doors;  // each swinging door by its name
+    engine::GameObject* fridgeDoor = nullptr;
+    engine::GameObject* baby = nullptr;
 };
+
+// The first object named `name` at or below `root`, depth first; models nest their nodes as their files do.
+engine::GameObject* FindDescendant(engine::Transform& root, const std::string& name);
 
 // Builds the home: the house model with mesh colliders (floors and stairs on the "Ground" layer), its doors
 // (tag "Door", a DoorOpener each, left out of the navigation mesh), the props with box colliders, the family, a

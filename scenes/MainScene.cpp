@@ -2,6 +2,8 @@
 // the one being played. Objective texts, time limits and the chains of cutscene steps come from
 // scenes/data/story_levels.json; the family home and what stands in it from scenes/data/house.json.
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,6 +15,8 @@
 #include "engine/graphics/Light.h"
 #include "engine/graphics/LineRenderer.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/io/app/Assets.h"
+#include "engine/io/model/ModelLoader.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
@@ -23,7 +27,11 @@
 #include "engine/ui/Text.h"
 #include "game/services/AdShowingScript.h"
 #include "game/services/OnEnableScript.h"
+#include "game/story/Carrier.h"
+#include "game/story/CarryItem.h"
+#include "game/story/Chores.h"
 #include "game/story/GameManager.h"
+#include "game/story/Interaction.h"
 #include "game/story/Motion.h"
 #include "game/story/NavmeshPathDraw.h"
 #include "game/story/Props.h"
@@ -42,13 +50,13 @@
 #include "scenes/House.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/SceneData.h"
+#include "scenes/StoryHud.h"
+#include "scenes/StoryLevels.h"
 #include "scenes/ui/PanelTransition.h"
 #include "scenes/ui/UiKit.h"
-#include "scenes/StoryHud.h"
 
 namespace scenes {
 
-inline constexpr const char* kStoryLevelsFile = "story_levels.json";
 inline constexpr int kMainSceneIndex = 4;
 
 namespace {
@@ -58,73 +66,429 @@ using engine::Vector2;
 using engine::Vector3;
 using Json = nlohmann::json;
 
-struct StepData {
-    std::string name;
-    Vector3 position{};
-    float yaw = 0;
-    Vector3 size{1.5f, 2.0f, 1.5f};
-    float disableTime = 0;
-    std::string animationParameter;
-    std::optional<game::Timeline> cutscene;  // its length is the step's time
-};
+using Kind = StoryLevels::Kind;
+using Action = StoryLevels::Action;
 
-struct LevelData {
-    int timeMinutes = 0;
-    std::vector<std::string> objectives;
-    std::vector<StepData> steps;
-};
-
-// Reads and checks the whole file before anything is built, so a bad file never leaves a half-built scene.
-std::optional<std::vector<LevelData>> ReadLevels(const Json& top, std::string& error) {
-    DataReader in(kStoryLevelsFile);
-    const DataNode root = in.Root(top);
-    in.Object(root, "an object with \"levels\"");
-    const DataNode list = in.Field(root, "levels");
-    size_t count = 0;
-    in.List(list, count, game::GameManager::kLevelCount, game::GameManager::kLevelCount,
-            "a list of exactly 20 levels");
-    std::vector<LevelData> out;
-    for (size_t i = 0; i < count && in.ok(); ++i) {
-        const DataNode j = in.Item(list, i);
-        LevelData level;
-        in.Object(j);
-        in.Integer(in.Field(j, "timeMinutes"), level.timeMinutes, 0, 600, "a whole number of minutes from 0 to 600");
-        const DataNode objectives = in.Field(j, "objectives");
-        size_t n = 0;
-        in.List(objectives, n, 1, SIZE_MAX, "a list of at least one objective text");
-        for (size_t k = 0; k < n && in.ok(); ++k)
-            in.Text(in.Item(objectives, k), level.objectives.emplace_back());
-        // The level is won when the last step's cutscene ends on the last objective: one step per objective.
-        const DataNode steps = in.Field(j, "triggers");
-        size_t m = 0;
-        in.List(steps, m, n, n, "a list of " + std::to_string(n) + " steps, one per objective");
-        for (size_t k = 0; k < m && in.ok(); ++k) {
-            const DataNode s = in.Item(steps, k);
-            StepData& step = level.steps.emplace_back();
-            in.Object(s);
-            in.Text(in.Field(s, "name"), step.name, "a non-empty name");
-            in.Vec3(in.Field(s, "position"), step.position);
-            if (const DataNode size = in.Field(s, "size")) {
-                in.Vec3(size, step.size);
-                if (in.ok() && (step.size.x <= 0 || step.size.y <= 0 || step.size.z <= 0))
-                    in.Fail(size, "three sizes above 0");
-            }
-            if (const DataNode yaw = in.Field(s, "yaw")) in.Number(yaw, step.yaw, -360, 360, "an angle in degrees");
-            if (const DataNode c = in.Field(s, "cutscene"))
-                step.cutscene = CutsceneReader::Read(in, c);
-            else
-                in.Number(in.Field(s, "disableTime"), step.disableTime, 0, 3600, "a number of seconds, 0 or more");
-            if (const DataNode a = in.Field(s, "animationParameter"))
-                in.Text(a, step.animationParameter, "the name of an animation flag");
-        }
-        out.push_back(std::move(level));
-    }
-    if (!in.ok()) {
-        error = in.error();
-        return std::nullopt;
-    }
-    return out;
+engine::Quaternion Yaw(float degrees) {
+    return engine::Quaternion::Euler(0, degrees, 0);
 }
+
+// A model of the shipped set ("props/Rug") under `parent`, standing on the object's origin.
+GameObject* Model(const std::string& model, engine::Transform& parent) {
+    std::string why;
+    auto* go = engine::ModelLoader::Spawn((engine::Assets::Folder() / "models" / (model + ".glb")).string(), &parent,
+                                          &why);
+    if (!go) {
+        engine::Debug::LogError("models/" + model + ".glb: " + why);
+        return nullptr;
+    }
+    go->transform().SetLocalPosition({});
+    go->transform().SetLocalRotation(engine::Quaternion::identity());
+    return go;
+}
+
+GameObject* Placed(const std::string& name, engine::Transform& parent, const StoryLevels::Place& at) {
+    auto* go = GameObject::Create(name, &parent);
+    go->transform().SetPosition(at.position);
+    go->transform().SetRotation(Yaw(at.yaw));
+    return go;
+}
+
+engine::BoxCollider* Volume(GameObject& go, Vector3 size, bool onFloor = true) {
+    auto* box = go.AddComponent<engine::BoxCollider>();
+    box->isTrigger = true;
+    box->size = size;
+    box->center = {0, onFloor ? size.y * 0.5f : 0, 0};
+    return box;
+}
+
+// A cutscene shot: a camera in front of and beside the mark, looking at the person standing there.
+GameObject* ShotOf(const std::string& name, engine::Transform& parent, Vector3 at, float yaw, Vector3 offset) {
+    auto* go = GameObject::Create(name, &parent);
+    go->transform().SetPosition(at + Yaw(yaw) * offset);
+    go->transform().LookAt(at + Vector3{0, 1.0f, 0});
+    go->SetActive(false);  // before its camera exists, so that it never counts among the views
+    auto* cam = go->AddComponent<engine::Camera>();
+    cam->depth = 1;  // over the follow camera while it is shown
+    cam->clearFlags = engine::CameraClearFlags::Skybox;
+    return go;
+}
+
+// What the levels' steps are wired to: the player, the hands, the house's moving parts and the car.
+struct LevelKit {
+    engine::Ref<game::GameManager> gm;
+    GameObject* player = nullptr;
+    engine::Transform* handItems = nullptr;  // the items in the right hand ("PlayerItems")
+    game::PlayerScript* playerScript = nullptr;
+    GameObject* handMilk = nullptr;
+    std::vector<std::pair<std::string, GameObject*>> hand;      // shared hand items by name
+    std::vector<std::pair<std::string, GameObject*>> shared;    // props in every level
+    std::vector<std::pair<std::string, game::DoorOpener*>> doors;
+    // What the cutscenes' actions move; held by the actions long after the scene is built.
+    struct Movers {
+        engine::Ref<game::FridgeDoorOpen> fridge;
+        engine::Ref<game::BabyLevelScript> baby;
+        engine::Ref<packages::vehicle::VehicleEntry> entry;
+        engine::Ref<game::TimeManager> timeManager;
+        engine::Ref<GameObject> continueButton;
+        void Act(Action a) const;
+    };
+    std::shared_ptr<Movers> movers = std::make_shared<Movers>();
+    std::vector<engine::Ref<game::TriggerScene>> carSteps;
+    std::optional<StoryLevels::Place> carDoor;        // where the player gets into the parked car
+    std::vector<engine::Ref<GameObject>> carDoors;    // the ways to the car of the drives, out while on foot
+    // Cutscenes are wired once every level stands, so that they can name what any level holds.
+    struct PendingCutscene {
+        game::TriggerScene* trigger;
+        GameObject* level;
+        const game::Timeline* timeline;
+        std::string place;
+    };
+    std::vector<PendingCutscene> cutscenes;
+    // Per level, what the milk bottle's pick-up brings out next.
+    std::shared_ptr<std::vector<engine::Ref<GameObject>>> afterMilk =
+        std::make_shared<std::vector<engine::Ref<GameObject>>>(game::GameManager::kLevelCount);
+
+    static GameObject* Named(const std::vector<std::pair<std::string, GameObject*>>& list, const std::string& n) {
+        for (auto& [name, go] : list)
+            if (name == n) return go;
+        return nullptr;
+    }
+
+    game::DoorOpener* Door(const std::string& name) const {
+        for (auto& [n, d] : doors)
+            if (n == name) return d;
+        return nullptr;
+    }
+};
+
+void LevelKit::Movers::Act(Action a) const {
+    switch (a) {
+        case Action::OpenFridge:
+            if (auto* f = fridge.get()) f->doorOpenFunc();
+            break;
+        case Action::CloseFridge:
+            if (auto* f = fridge.get()) f->opendoor = false;  // the fridge closes only when told to
+            break;
+        case Action::BabySick:
+            if (auto* b = baby.get()) b->changeToSick();
+            break;
+        case Action::PauseFilm:
+            // The film holds the game still until the player lets it run on.
+            if (auto* t = timeManager.get()) t->timeStop();
+            if (auto* c = continueButton.get()) c->SetActive(true);
+            break;
+        case Action::LeaveCar:
+            if (auto* e = entry.get(); e && e->inside()) e->Exit();
+            break;
+    }
+}
+
+
+// One level's objects: its props, its own vacuum cleaner, and the chain of its objectives.
+class LevelBuilder {
+public:
+    LevelBuilder(LevelKit& kit, const StoryLevels::Level& level, GameObject& root, int index)
+        : kit_(kit), level_(level), root_(root), index_(index) {}
+
+    void Build() {
+        // The player starts at the level's mark, and the doors stand as the level wants them.
+        auto* start = Placed("Start", root_.transform(), level_.start);
+        start->AddComponent<game::PlayerPosScript>()->playerPos = start;
+        auto* opener = root_.AddComponent<game::OnEnableScript>();
+        std::vector<engine::Ref<game::DoorOpener>> open;
+        for (auto& [name, door] : kit_.doors)
+            if (std::find(level_.closedDoors.begin(), level_.closedDoors.end(), name) == level_.closedDoors.end())
+                open.emplace_back(door);
+        opener->onEnableUE.AddListener([open] {
+            for (auto& d : open)
+                if (auto* door = d.get(); door && !door->opendoor) {
+                    // Folded right back along the wall: a leaf standing out at a right angle would catch whoever
+                    // walks the path round the hinge's corner.
+                    door->targetAngle = door->transform().localEulerAngles() + Vector3{0, 179, 0};
+                    door->doorOpenFunc();
+                }
+        });
+
+        for (const auto& p : level_.props) {
+            auto* go = Placed(p.name, root_.transform(), p.at);
+            Model(p.model, go->transform());
+            if (p.hidden) go->SetActive(false);
+            props_.emplace_back(p.name, go);
+        }
+        for (const auto& o : level_.objectives)
+            for (const auto& h : o.hold)
+                if (h == "Vacuum" && !vacuum_) MakeVacuum();
+
+        std::vector<GameObject*> heads;
+        std::vector<std::function<void(GameObject*)>> links;
+        for (size_t k = 0; k < level_.objectives.size(); ++k) {
+            const auto& o = level_.objectives[k];
+            const std::string name = "Step" + std::to_string(k + 1);
+            GameObject* head = nullptr;
+            std::function<void(GameObject*)> link;
+            switch (o.kind) {
+                case Kind::Milk:
+                    head = Milk(name, o, link);
+                    break;
+                case Kind::Vacuum:
+                    head = Vacuum(name, o, link);
+                    break;
+                case Kind::Laundry:
+                case Kind::Groceries:
+                    head = Deliveries(name, o, link);
+                    break;
+                default:
+                    head = Scene(name, o, link);
+            }
+            if (k > 0) head->SetActive(false);  // each step appears when the one before is done
+            heads.push_back(head);
+            links.push_back(std::move(link));
+        }
+        for (size_t k = 0; k + 1 < heads.size(); ++k) links[k](heads[k + 1]);
+    }
+
+private:
+    GameObject* Find(const std::string& name) const {
+        if (name == "Vacuum" && vacuum_) return vacuum_;
+        if (auto* go = LevelKit::Named(props_, name)) return go;
+        if (auto* go = LevelKit::Named(kit_.shared, name)) return go;
+        return LevelKit::Named(kit_.hand, name);
+    }
+    std::vector<engine::Ref<GameObject>> All(const std::vector<std::string>& names) const {
+        std::vector<engine::Ref<GameObject>> out;
+        for (const auto& n : names)
+            if (auto* go = Find(n)) out.emplace_back(go);
+        return out;
+    }
+
+    // The level's own vacuum cleaner, out of sight in front of the player until a step hands it over. It counts
+    // this level's dirt spots, and its box rides on the player's body into their volumes.
+    void MakeVacuum() {
+        auto* go = GameObject::Create("Vacuum" + std::to_string(index_ + 1), &kit_.player->transform());
+        go->tag = "Vacuum";
+        go->transform().SetLocalPosition({0, 0, 0.8f});
+        go->transform().SetLocalRotation(Yaw(180));  // the handle towards the player
+        Model("props/VacuumCleaner", go->transform());
+        // Its box rides just in front of the player's middle, off the floor: a box out where the model's head is
+        // would make the player a metre longer, dragging on the floor and catching on every chair.
+        auto* box = go->AddComponent<engine::BoxCollider>();
+        box->center = {0, 0.5f, 0.55f};
+        box->size = {0.3f, 0.3f, 0.3f};
+        // Where the hands hold the handle (the model's grip, 0.95 m up and 0.48 m forward of its origin).
+        GameObject::Create("GripRight", &go->transform())->transform().SetLocalPosition({-0.1f, 0.95f, 0.48f});
+        GameObject::Create("GripLeft", &go->transform())->transform().SetLocalPosition({0.1f, 0.95f, 0.48f});
+        vacuumScript_ = go->AddComponent<game::VaccumCleanerScript>();
+        go->SetActive(false);
+        vacuum_ = go;
+    }
+
+    // A trigger step: a volume (none for the car step, which the car's entry advances), a mark, a shot, and what the
+    // scene shows, hides, puts into the hands and does.
+    GameObject* Scene(const std::string& name, const StoryLevels::Objective& o, std::function<void(GameObject*)>& link) {
+        auto* go = Placed(name, root_.transform(), o.at);
+        Volume(*go, o.size);
+        go->AddComponent<packages::minimap::MinimapMarker>();
+        auto* mark = Placed(name + "Mark", go->transform(), o.mark);
+        auto* t = go->AddComponent<game::TriggerScene>();
+        t->playerPos = mark;
+        t->cineCamera = ShotOf(name + "Shot", go->transform(), o.mark.position, o.mark.yaw, {1.4f, 1.7f, 2.6f});
+        t->disableTime = o.length;
+        t->animationParameter = o.flag;
+        t->animPlay = !o.flag.empty();
+        t->canbeKinematic = true;  // nothing pushes the player off the mark mid-scene
+        if (!o.hold.empty() || !o.drop.empty()) {
+            t->handObject = All(o.hold.empty() ? o.drop : o.hold);
+            t->handObjectBool = true;
+            t->handObjectSetFalse = !o.drop.empty();
+        }
+        if (!o.show.empty()) t->SceneObject = All(o.show);
+        if (!o.hide.empty()) {
+            t->SceneObject = All(o.hide);
+            t->SceneObjectEarlyDisable = true;
+        }
+        if (!o.during.empty()) {
+            t->SceneObject = All(o.during);
+            t->sceneObjectAvailable = true;
+        }
+        if (o.ikRight) {
+            t->IKObjectRight = Placed(name + "RightHand", go->transform(), *o.ikRight);
+            t->rightHandBool = true;
+            t->canikbeFalse = true;
+        }
+        if (o.ikLeft) {
+            t->IKObjectLeft = Placed(name + "LeftHand", go->transform(), *o.ikLeft);
+            t->leftHandBool = true;
+            t->canikbeFalse = true;
+        }
+        if (!o.actions.empty() || !o.toggleDoor.empty()) {
+            t->functionCall = true;
+            t->callFunctionTime = o.actionTime;
+            auto movers = kit_.movers;
+            std::vector<Action> actions = o.actions;
+            engine::Ref<game::DoorOpener> door(kit_.Door(o.toggleDoor));
+            t->callFunction.AddListener([movers, actions, door] {
+                for (auto a : actions) movers->Act(a);
+                if (auto* d = door.get()) d->doorOpenFunc();
+            });
+        }
+        if (o.kind == Kind::Walk) {
+            // Walking in plays the scene; no button to press.
+            engine::Ref<game::TriggerScene> self(t);
+            go->AddComponent<game::CheckPointScript>()->UE.AddListener([self] {
+                if (auto* s = self.get(); s && s->gameObject().activeSelf()) s->triggerFunc();
+            });
+        }
+        if (o.kind == Kind::Car || o.kind == Kind::Drive) {
+            // Neither is played from the hand button on foot: the car step is the car's entry's to advance, and a
+            // drive's scene starts when the car, with the player at the wheel, rolls into its volume.
+            t->SetEnabled(false);
+            engine::Ref<game::TriggerScene> self(t);
+            engine::Ref<packages::vehicle::VehicleEntry> car(kit_.movers->entry);
+            auto* check = go->AddComponent<game::CheckPointScript>();
+            if (o.kind == Kind::Car) {
+                kit_.carSteps.emplace_back(t);
+                // Beside the car with the key, the hand button gets the player in.
+                check->UE.AddListener([car, self] {
+                    auto* e = car.get();
+                    if (!e || e->inside() || !self || !self->gameObject().activeInHierarchy()) return;
+                    game::interaction::Offer(self.get(), [car] {
+                        if (auto* c = car.get()) c->TryEnter();
+                    });
+                });
+            } else {
+                // On foot, the way to a drive leads to the car first; its door gets the player in.
+                if (kit_.carDoor) {
+                    auto* door = Placed(name + "CarDoor", go->transform(), *kit_.carDoor);
+                    Volume(*door, {2, 2, 3});
+                    auto* offer = door->AddComponent<game::CheckPointScript>();
+                    engine::Ref<GameObject> doorRef(door);
+                    offer->UE.AddListener([car, doorRef] {
+                        auto* e = car.get();
+                        if (!e || e->inside() || !doorRef || !doorRef->activeInHierarchy()) return;
+                        game::interaction::Offer(doorRef.get(), [car] {
+                            if (auto* c = car.get()) c->TryEnter();
+                        });
+                    });
+                    door->AddComponent<packages::minimap::MinimapMarker>();
+                    kit_.carDoors.emplace_back(door);
+                }
+                check->UE.AddListener([car, self] {
+                    auto* e = car.get();
+                    if (auto* s = self.get(); e && e->inside() && s && s->gameObject().activeInHierarchy())
+                        s->triggerFunc();
+                });
+            }
+        }
+        if (o.cutscene)
+            kit_.cutscenes.push_back({t, &root_, &*o.cutscene,
+                                      "levels[" + std::to_string(index_) + "].objectives[" + std::to_string(std::stoi(name.substr(4)) - 1) + "].cutscene"});
+        link = [t](GameObject* next) { t->nextObject = next; };
+        return go;
+    }
+
+    // The milk bottle: the player picks it up and the bottle in the hand appears, which moves the chain on.
+    GameObject* Milk(const std::string& name, const StoryLevels::Objective& o, std::function<void(GameObject*)>& link) {
+        auto* go = Placed(name + "MilkBottle", root_.transform(), o.at);
+        go->tag = "MilkBottle";
+        Vector3 reach = o.size;
+        reach.z = std::max(reach.z, 2.2f);  // from a shelf to where someone stands in front of it
+        Volume(*go, reach, false);
+        go->AddComponent<packages::minimap::MinimapMarker>();
+        go->AddComponent<game::ItemPickUp>();
+        Model("props/MilkBottle", go->transform());
+        auto* afterMilk = kit_.afterMilk.get();
+        const int level = index_;
+        link = [afterMilk, level](GameObject* n) { (*afterMilk)[static_cast<size_t>(level)] = n; };
+        return go;
+    }
+
+    // Dirt spots for the vacuum cleaner the level hands over earlier; each spot is cleaned from a mark behind it.
+    GameObject* Vacuum(const std::string& name, const StoryLevels::Objective& o, std::function<void(GameObject*)>& link) {
+        auto* group = GameObject::Create(name + "Dirt", &root_.transform());
+        vacuumScript_->DirtCounter = static_cast<int>(o.items.size());
+        for (size_t i = 0; i < o.items.size(); ++i) {
+            const auto& at = o.items[i].at;
+            auto* spot = Placed("DirtSpot" + std::to_string(i + 1), group->transform(), at);
+            spot->AddComponent<packages::minimap::MinimapMarker>();
+            auto* dirtObj = GameObject::Create("Dirt", &spot->transform());
+            Volume(*dirtObj, {1.4f, 1.2f, 1.4f});
+            Model("props/DirtSpot", dirtObj->transform());
+            auto* dirt = dirtObj->AddComponent<game::DirtScript>();
+            // The vacuum runs 0.8 m in front of the player: stand that far back from the spot.
+            StoryLevels::Place stand = at;
+            stand.position = at.position - Yaw(at.yaw) * Vector3{0, 0, 0.8f};
+            dirt->playerPosition = Placed("CleanMark", spot->transform(), stand);
+            dirt->VCam = ShotOf("CleanShot", spot->transform(), at.position, at.yaw, {1.6f, 2.2f, -1.6f});
+            dirt->duration = o.duration;
+            dirt->vacuumScript = vacuumScript_;
+        }
+        auto* script = vacuumScript_;
+        link = [script](GameObject* n) { script->nextTrigger = n; };
+        return group;
+    }
+
+    // Things to carry one at a time to a place that shows each delivered kind in place.
+    GameObject* Deliveries(const std::string& name, const StoryLevels::Objective& o,
+                           std::function<void(GameObject*)>& link) {
+        const bool laundry = o.kind == Kind::Laundry;
+        auto* group = GameObject::Create(name + (laundry ? "Laundry" : "Deliveries"), &root_.transform());
+        auto* place = Placed(laundry ? "LaundryContainer" : "GroceryPlace", group->transform(), o.at);
+        Volume(*place, o.size);
+        std::vector<std::string> kinds;
+        for (const auto& it : o.items)
+            if (std::find(kinds.begin(), kinds.end(), it.model) == kinds.end()) kinds.push_back(it.model);
+        std::vector<engine::Ref<GameObject>> shown;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            // Side by side at the display place, 0.22 m apart.
+            StoryLevels::Place at = o.display;
+            const float across = (static_cast<float>(i) - (kinds.size() - 1) * 0.5f) * 0.22f;
+            at.position = o.display.position + Yaw(o.display.yaw) * Vector3{across, 0, 0};
+            auto* copy = Placed("Shown" + kinds[i], place->transform(), at);
+            copy->tag = kinds[i];
+            Model("props/" + kinds[i], copy->transform());
+            copy->SetActive(false);
+            shown.emplace_back(copy);
+        }
+        const int grocery = engine::LayerMask::NameToLayer("Grocery");
+        std::vector<game::CarryItem*> items;
+        for (size_t i = 0; i < o.items.size(); ++i) {
+            const auto& it = o.items[i];
+            auto* item = Placed(it.model + std::to_string(i + 1), group->transform(), it.at);
+            item->tag = it.model;
+            if (!laundry) item->layer = grocery;
+            Volume(*item, {1.0f, 1.2f, 1.0f});
+            item->AddComponent<packages::minimap::MinimapMarker>();
+            item->AddComponent<game::ItemPickUp>();
+            items.push_back(item->AddComponent<game::CarryItem>());
+            Model("props/" + it.model, item->transform());
+        }
+        // Made after the items, so that while it shows it is the marker the path picks.
+        auto* drop = GameObject::Create("DropMarker", &place->transform());
+        drop->AddComponent<packages::minimap::MinimapMarker>();
+        drop->SetActive(false);
+        for (auto* c : items) c->dropMarker = drop;
+        if (laundry) {
+            auto* box = place->AddComponent<game::LaundryContrainerScript>();
+            box->laundryContainerClothes = shown;
+            link = [box](GameObject* n) { box->nextTrigger = n; };
+        } else {
+            auto* collector = place->AddComponent<game::GroceryCollector>();
+            collector->groceries = shown;
+            link = [collector](GameObject* n) { collector->nextTrigger = n; };
+        }
+        return group;
+    }
+
+    LevelKit& kit_;
+    const StoryLevels::Level& level_;
+    GameObject& root_;
+    int index_;
+    std::vector<std::pair<std::string, GameObject*>> props_;
+    GameObject* vacuum_ = nullptr;
+    game::VaccumCleanerScript* vacuumScript_ = nullptr;
+};
+
 
 engine::Button* UiButton(const std::string& name, engine::Transform& parent, const std::string& label, Vector2 anchor,
                          Vector2 position, Vector2 size, std::function<void()> onClick) {
@@ -152,16 +516,18 @@ GameObject* AdLoadingPanel(const std::string& name, engine::Transform& canvas, s
 
 void BuildMainScene() {
     std::string error;
-    auto json = ReadDataFile(kStoryLevelsFile, error);
-    std::optional<std::vector<LevelData>> levels;
-    if (json) levels = ReadLevels(*json, error);
+    auto layout = HouseLayout::Read(error);
+    std::optional<StoryLevels> levels;
+    if (!layout) {
+        engine::Debug::LogError("The family home cannot be built: " + error);
+        return;
+    }
+    levels = StoryLevels::Read(*layout, error);
     if (!levels) {
         engine::Debug::LogError("The story levels cannot be built: " + error);
         return;
     }
-    auto layout = HouseLayout::Read(error);
-    std::optional<BuiltHouse> house;
-    if (layout) house = BuildHouse(*layout, error);
+    std::optional<BuiltHouse> house = BuildHouse(*layout, error);
     if (!house) {
         engine::Debug::LogError("The family home cannot be built: " + error);
         return;
@@ -189,10 +555,38 @@ void BuildMainScene() {
     feet->IKSpeed = 10;
     feet->pelvisAdjustmentSpeed = 10;
     auto* controller = player->AddComponent<packages::character::ThirdPersonController>();
-    auto* items = GameObject::Create("PlayerItems", &player->transform());
     auto* playerScript = player->AddComponent<game::PlayerScript>();
     playerScript->anim = animator;
     AddDressedPlayerModel(*player);  // the outfit saved in the shop
+    // What the player holds rides on the right-hand bone, so it swings with the arm.
+    auto* handBone = FindDescendant(player->transform(), engine::HumanoidRig::BoneName(engine::HumanBodyBones::RightHand));
+    auto* items = GameObject::Create("PlayerItems", handBone ? &handBone->transform() : &player->transform());
+    auto handItem = [items](const std::string& name, const std::string& model) {
+        auto* go = GameObject::Create(name, &items->transform());
+        go->transform().SetLocalPosition({0, -0.08f, 0.06f});
+        Model(model, go->transform());
+        go->SetActive(false);
+        return go;
+    };
+    auto* handMilk = handItem("HandMilk", "props/MilkBottle");
+    handMilk->tag = "MilkBottle";
+    auto* handKey = handItem("HandKey", "props/CarKey");
+    handKey->AddComponent<game::CarKeyScript>();
+    auto* handMedicine = handItem("HandMedicine", "props/Medicine");
+    playerScript->handObjects = {handMilk};
+    auto* carrier = player->AddComponent<game::Carrier>();
+    carrier->hand = &items->transform();
+    carrier->anim = animator;
+    carrier->ik = player->GetComponent<game::InverseKinematics>();
+    // Step climbing: a ray just above the floor that lifts the body while it meets a step.
+    auto* stepLower = GameObject::Create("StepRayLower", &player->transform());
+    stepLower->transform().SetLocalPosition({0, 0.05f, 0.2f});
+    auto* stepUpper = GameObject::Create("StepRayUpper", &player->transform());
+    stepUpper->transform().SetLocalPosition({0, 0.3f, 0.2f});
+    auto* climb = player->AddComponent<game::ClimbStairs>();
+    climb->stepRayLower = stepLower;
+    climb->stepRayUpper = stepUpper;
+    climb->rayRange = 0.25f;
 
     auto* cameraObj = GameObject::Create("PlayerCamera");
     cameraObj->tag = "MainCamera";  // the camera code asks for (screen rays, the minimap)
@@ -353,20 +747,99 @@ void BuildMainScene() {
     pathDraw->groundLayers = engine::LayerMask::GetMask("Ground");
     auto* arrow = MakeGuidanceArrow(pathObj->transform());
 
+    // --- the family car: the key lets the player in ---
+    auto* car = GameObject::Create("FamilyCar");
+    car->transform().SetPosition(layout->car.position + Vector3{0, 0.6f, 0});
+    car->transform().SetRotation(engine::Quaternion::Euler(0, layout->car.yaw, 0));
+    auto* wheels = car->AddComponent<game::WheelRotateScript>();
+    if (auto* model = house->carModel) {
+        model->transform().SetParent(&car->transform(), false);
+        model->transform().SetLocalPosition({0, -0.6f, 0});
+        model->transform().SetLocalRotation(engine::Quaternion::identity());
+        for (const char* w : {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"})
+            if (auto* wheel = FindDescendant(model->transform(), w)) wheels->wheels.emplace_back(&wheel->transform());
+    }
+    wheels->SetEnabled(false);  // they turn while someone drives
+    car->AddComponent<engine::BoxCollider>()->size = {1.8f, 1.2f, 4.2f};
+    car->AddComponent<engine::Rigidbody>()->mass = 1200;
+    car->AddComponent<packages::vehicle::CarDriver>();
+    // The driver at the wheel: the player is out of the world while driving, so this part of the car stands in for
+    // them in the volumes a drive reaches.
+    auto* seat = GameObject::Create("DriverSeat", &car->transform());
+    seat->tag = "Player";
+    seat->transform().SetLocalPosition({-0.4f, 0.3f, 0.2f});
+    seat->AddComponent<engine::BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    seat->SetActive(false);
+    auto* entry = car->AddComponent<packages::vehicle::VehicleEntry>();
+    entry->player = player;
+    // Out on the house's side of the car, where every level's way on lies: the driveway runs along the east fence.
+    entry->exitOffset = {1.5f, 0, 0};
+    entry->canEnter = [gmRef] { return gmRef && gmRef->keyInHand; };
+    entry->onEnter.AddListener(call(&game::GameManager::carFunc));
+    entry->onExit.AddListener(call(&game::GameManager::carFuncOut));
+
+    // --- the house's moving parts the levels use ---
+    auto* timeManager = GameObject::Create("TimeManager")->AddComponent<game::TimeManager>();
+    LevelKit levelKit;
+    levelKit.gm = gm;
+    levelKit.player = player;
+    levelKit.handItems = &items->transform();
+    levelKit.playerScript = playerScript;
+    levelKit.handMilk = handMilk;
+    levelKit.hand = {{"Milk", handMilk}, {"Key", handKey}, {"Medicine", handMedicine}};
+    levelKit.movers->entry = entry;
+    if (const auto* spot = layout->FindSpot("CarDoor")) levelKit.carDoor = StoryLevels::Place{spot->name, spot->position, spot->yaw};
+    // The pick-up shows the bottle in the hand: that moves the played level's chain on, once.
+    auto* milkShown = handMilk->AddComponent<game::OnEnableScript>();
+    milkShown->onEnableUE.AddListener([gmRef, afterMilk = levelKit.afterMilk] {
+        auto* g = gmRef.get();
+        if (!g || g->currentLevel < 0 || g->currentLevel >= game::GameManager::kLevelCount) return;
+        auto& next = (*afterMilk)[static_cast<size_t>(g->currentLevel)];
+        if (auto* n = next.get()) n->SetActive(true);
+        next = nullptr;
+    });
+    levelKit.movers->timeManager = timeManager;
+    for (auto& [name, door] : house->doors)
+        if (auto* d = door->GetComponent<game::DoorOpener>()) levelKit.doors.emplace_back(name, d);
+    if (auto* door = house->fridgeDoor) {
+        auto* fridge = door->AddComponent<game::FridgeDoorOpen>();
+        fridge->targetAngle = {0, -110, 0};  // swings out about its hinge on the left
+        levelKit.movers->fridge = fridge;
+    }
+    if (auto* baby = house->baby) {
+        // The sick look is a second body in the baby's model; its material replaces the well one.
+        auto* well = FindDescendant(baby->transform(), "Body");
+        auto* sick = FindDescendant(baby->transform(), "Body_Sick");
+        auto* look = baby->AddComponent<game::BabyLevelScript>();
+        if (well) look->meshRender = well->GetComponent<engine::MeshRenderer>();
+        if (sick) {
+            if (auto* r = sick->GetComponent<engine::MeshRenderer>()) look->sickMaterials = {r->material()};
+            sick->SetActive(false);
+        }
+        levelKit.movers->baby = look;
+    }
+    auto* film = UiButton("ContinueButton", canvas, "Continue", {0.5f, 0}, {0, 120}, {260, 90}, {});
+    engine::Ref<GameObject> filmRef(&film->gameObject());
+    film->onClick.AddListener([gmRef, filmRef] {
+        if (auto* g = gmRef.get()) g->TimeMove();
+        if (auto* f = filmRef.get()) f->SetActive(false);
+    });
+    film->gameObject().SetActive(false);
+    levelKit.movers->continueButton = &film->gameObject();
+    auto* sharedProps = GameObject::Create("StoryProps");
+    for (const auto& p : levels->props) {
+        auto* go = Placed(p.name, sharedProps->transform(), p.at);
+        Model(p.model, go->transform());
+        if (p.hidden) go->SetActive(false);
+        levelKit.shared.emplace_back(p.name, go);
+    }
+
     // --- the levels ---
-    // Cutscenes are wired once every level stands, so that they can name what any level holds.
-    struct PendingCutscene {
-        game::TriggerScene* trigger;
-        GameObject* level;
-        const game::Timeline* timeline;
-        std::string place;
-    };
-    std::vector<PendingCutscene> cutscenes;
     auto* levelsRoot = GameObject::Create("Levels");
     auto* textsRoot = UiKit::Element("LevelTexts", taskText->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
     StyleObjectiveArea(*taskText, *textsRoot);
-    for (size_t L = 0; L < levels->size(); ++L) {
-        const LevelData& data = (*levels)[L];
+    for (size_t L = 0; L < levels->levels.size(); ++L) {
+        const StoryLevels::Level& data = levels->levels[L];
         const std::string n = std::to_string(L + 1);
         auto* root = GameObject::Create("Level" + n, &levelsRoot->transform());
         root->SetActive(false);
@@ -374,45 +847,19 @@ void BuildMainScene() {
         textParent->SetActive(false);
         gm->levels.push_back(root);
         gm->textLevelParent.push_back(textParent);
-        gm->timeLevels.push_back(data.timeMinutes);
+        gm->timeLevels.push_back(data.timeLevels);
         auto* texts = gm->LevelTexts(static_cast<int>(L));
         for (size_t k = 0; k < data.objectives.size(); ++k) {
-            auto* t = UiKit::Label("Objective" + std::to_string(k + 1), textParent->transform(), data.objectives[k], 30,
+            auto* t = UiKit::Label("Objective" + std::to_string(k + 1), textParent->transform(), data.objectives[k].text, 30,
                              {0, 0}, {1, 1}, {0, 0}, {0, 0});
             t->alignment = engine::TextAnchor::MiddleLeft;
             t->gameObject().SetActive(k == 0);
             texts->push_back(&t->gameObject());
         }
-        game::TriggerScene* previous = nullptr;
-        for (size_t k = 0; k < data.steps.size(); ++k) {
-            const StepData& step = data.steps[k];
-            auto* go = GameObject::Create(step.name, &root->transform());
-            go->transform().SetPosition(step.position);
-            go->transform().SetRotation(engine::Quaternion::Euler(0, step.yaw, 0));
-            auto* volume = go->AddComponent<engine::BoxCollider>();
-            volume->isTrigger = true;
-            volume->size = step.size;
-            volume->center = {0, step.size.y * 0.5f, 0};
-            go->AddComponent<packages::minimap::MinimapMarker>();
-            auto* mark = GameObject::Create(step.name + "Mark", &go->transform());
-            auto* t = go->AddComponent<game::TriggerScene>();
-            t->playerPos = mark;
-            t->disableTime = step.disableTime;
-            t->animationParameter = step.animationParameter;
-            t->animPlay = !step.animationParameter.empty();
-            if (step.cutscene)
-                cutscenes.push_back({t, root, &*step.cutscene,
-                                     "levels[" + std::to_string(L) + "].triggers[" + std::to_string(k) + "].cutscene"});
-            if (previous) {
-                previous->nextObject = go;
-                go->SetActive(false);  // each step appears when the one before is done
-            }
-            previous = t;
-        }
+        LevelBuilder(levelKit, data, *root, static_cast<int>(L)).Build();
     }
-
     const CutsceneStage stage = CutsceneStage::Build(canvas);
-    for (const auto& c : cutscenes) {
+    for (const auto& c : levelKit.cutscenes) {
         auto find = [&](const std::string& name) {
             return CutsceneStage::FindUnder({c.level, house->root, player, cameraObj}, name);
         };
@@ -424,24 +871,32 @@ void BuildMainScene() {
             c.trigger->disableTime = c.timeline->length;
         }
     }
-
-    // --- the family car: the key lets the player in ---
-    auto* car = GameObject::Create("FamilyCar");
-    car->transform().SetPosition(layout->car.position + Vector3{0, 0.6f, 0});
-    car->transform().SetRotation(engine::Quaternion::Euler(0, layout->car.yaw, 0));
-    if (auto* model = house->carModel) {
-        model->transform().SetParent(&car->transform(), false);
-        model->transform().SetLocalPosition({0, -0.6f, 0});
-        model->transform().SetLocalRotation(engine::Quaternion::identity());
-    }
-    car->AddComponent<engine::BoxCollider>()->size = {1.8f, 1.2f, 4.2f};
-    car->AddComponent<engine::Rigidbody>()->mass = 1200;
-    car->AddComponent<packages::vehicle::CarDriver>();
-    auto* entry = car->AddComponent<packages::vehicle::VehicleEntry>();
-    entry->player = player;
-    entry->canEnter = [gmRef] { return gmRef && gmRef->keyInHand; };
-    entry->onEnter.AddListener(call(&game::GameManager::carFunc));
-    entry->onExit.AddListener(call(&game::GameManager::carFuncOut));
+    // Getting in moves a car step on (level 7's rule decides whether it counts); the driver's seat fills.
+    engine::Ref<GameObject> seatRef(seat);
+    engine::Ref<game::WheelRotateScript> wheelsRef(wheels);
+    auto carSteps = levelKit.carSteps;
+    auto carDoors = levelKit.carDoors;
+    entry->onEnter.AddListener([carSteps, carDoors, seatRef, wheelsRef, gmRef] {
+        if (auto* s = seatRef.get()) s->SetActive(true);
+        if (auto* w = wheelsRef.get()) w->SetEnabled(true);
+        for (auto& d : carDoors)
+            if (auto* go = d.get()) go->SetActive(false);
+        for (auto& step : carSteps)
+            if (auto* t = step.get(); t && t->gameObject().activeInHierarchy()) t->triggerFuncForCar();
+        if (auto* g = gmRef.get()) g->findDestination();
+    });
+    entry->onExit.AddListener([carDoors, seatRef, wheelsRef, gmRef] {
+        if (auto* s = seatRef.get()) s->SetActive(false);
+        if (auto* w = wheelsRef.get()) w->SetEnabled(false);
+        for (auto& d : carDoors)
+            if (auto* go = d.get()) go->SetActive(true);
+        if (auto* g = gmRef.get()) g->findDestination();
+    });
+    // Level 0's panel lists the tasks before the countdown starts.
+    const auto& first = levels->levels.front().objectives;
+    for (size_t k = 0; k < first.size(); ++k)
+        UiKit::Label("Task" + std::to_string(k + 1), objective->transform(), std::to_string(k + 1) + ". " + first[k].text, 26,
+               {0.5f, 1}, {0.5f, 1}, {0, -130 - 44.0f * static_cast<float>(k)}, {600, 40});
 
     // --- guidance and the car's button ---
     auto* hud = gmObj->AddComponent<StoryHud>();
@@ -478,7 +933,7 @@ void BuildMainScene() {
         AdLoadingPanel("AdLoadingPanelForNavigation", canvas, call(&game::GameManager::adShowForNavigation));
     gm->adLoadingPanelForReward =
         AdLoadingPanel("AdLoadingPanelForReward", canvas, call(&game::GameManager::adShowForReward));
-    gm->baby1 = GameObject::Create("Baby1", &levelsRoot->transform());
+    gm->baby1 = house->baby ? house->baby : GameObject::Create("Baby1", &levelsRoot->transform());
     gm->baby2 = GameObject::Create("Baby2", &levelsRoot->transform());
     // Each source is named for its part in the level; its clip is a shipped sound (assets/sounds/<clip>.wav).
     auto sound = [gmObj](const std::string& name, const std::string& clip, float length, bool loop) {

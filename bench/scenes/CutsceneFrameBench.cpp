@@ -29,8 +29,8 @@ std::filesystem::path CutsceneData() {
                                        std::filesystem::copy_options::overwrite_existing);
     std::ifstream in(scenes::DataFolder() / "story_levels.json");
     auto levels = nlohmann::json::parse(in);
-    auto& step = levels["levels"][1]["triggers"][0];
-    step.erase("disableTime");
+    auto& step = levels["levels"][1]["objectives"][0];
+    step.erase("length");
     nlohmann::json shots = nlohmann::json::array();
     for (int i = 0; i < 60; ++i)
         shots.push_back({{"at", i * 10.0},

@@ -63,11 +63,16 @@ void DirtScript::Exited(engine::GameObject& other) {
 }
 
 void DirtScript::DirtClean() {
+    // One cleaning a spot. The dirt going out of sight tells the vacuum, not this volume, that it left, so the
+    // button would stay up with this handler on it and a second press would count the spot again.
+    if (cleaning_) return;
     auto* gm = GameManager::Instance();
     if (!gm) {
         engine::Debug::LogError("DirtScript: no level manager in this scene; the cleaning does not start");
         return;
     }
+    cleaning_ = true;
+    interaction::HideAndClear();
     Show(gm->playerControls, false);
     gm->changePositionPlayer(playerPosition.get());
     Show(VCam, true);

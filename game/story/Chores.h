@@ -38,6 +38,9 @@ public:
     void finishCleaning();
 
     static void Reflect(engine::Reflector<DirtScript>& r);
+
+private:
+    bool cleaning_ = false;
 };
 
 // The vacuum cleaner: counts the spots still to clean and moves the chain on after the last.

@@ -144,6 +144,13 @@ void ClimbStairs::FixedUpdate() {
     platform::RayHit hit;
     const auto& t = lower->transform();
     if (!platform::Raycast(t.position(), t.forward(), rayRange, platform::DefaultRaycastLayers(), true, hit)) return;
+    // Something as high as the upper mark is a wall, not a step: lifting there would walk the body up the wall.
+    if (auto* upper = stepRayUpper.get()) {
+        const auto& u = upper->transform();
+        platform::RayHit above;
+        if (platform::Raycast(u.position(), u.forward(), rayRange, platform::DefaultRaycastLayers(), true, above))
+            return;
+    }
     body->MovePosition(body->position() + Vector3{0, stepHeight * engine::Time::fixedDeltaTime(), 0});
     engine::Debug::Log("Ray touching");
 }

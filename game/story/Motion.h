@@ -54,7 +54,8 @@ private:
     void MovePelvis();
 };
 
-// Lifts the body while something is right in front of the feet, so the character walks up steps.
+// Lifts the body while a step is right in front of the feet, so the character walks up stairs. A step is what the
+// lower ray meets and the upper ray, at the step height, does not: a wall meets both and lifts nothing.
 class ClimbStairs : public engine::Component {
     DV_COMPONENT(ClimbStairs)
 public:

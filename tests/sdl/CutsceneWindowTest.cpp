@@ -82,8 +82,8 @@ TEST_F(CutsceneWindowTest, TheCutsceneCameraAndTheDialogueBoxAreOnScreen) {
     std::filesystem::create_directories(data);
     std::ifstream in(scenes::DataFolder() / "story_levels.json");
     auto levels = nlohmann::json::parse(in);
-    auto& step = levels["levels"][1]["triggers"][0];
-    step.erase("disableTime");
+    auto& step = levels["levels"][1]["objectives"][0];
+    step.erase("length");
     step["cutscene"] = nlohmann::json::parse(R"({
         "length": 4,
         "shots": [{"at": 0, "position": [0, 60, -6], "lookAt": [0, 60, 0], "fov": 40}],
@@ -106,7 +106,7 @@ TEST_F(CutsceneWindowTest, TheCutsceneCameraAndTheDialogueBoxAreOnScreen) {
         box->transform().SetPosition({0, 60, 0});
         box->transform().SetLocalScale({3, 3, 3});
     }
-    auto* trigger = GameObject::Find("Levels/Level2/" + step["name"].get<std::string>());
+    auto* trigger = GameObject::Find("Levels/Level2/Step1");
     ASSERT_TRUE(trigger);
     trigger->GetComponent<game::TriggerScene>()->triggerFunc();
     for (int i = 0; i < 40; ++i) front_->Frame(1.0f / 60);

@@ -9,6 +9,7 @@
 #include "XvfbDisplay.h"
 #include "backends/sdl/GlRenderer.h"
 #include "backends/sdl/WindowFrontEnd.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Light.h"
 #include "engine/graphics/MeshRenderer.h"
@@ -407,6 +408,8 @@ TEST_F(SceneWindowTest, TheMainMenuIsDrawnWithItsButtons) {
 }
 
 TEST_F(SceneWindowTest, TheStoryDrawsThePlayerWhereItsTaggedCameraSeesIt) {
+    // A level that starts in the garden: a software renderer takes a long time over a frame full of lit walls.
+    engine::PlayerPrefs::SetInt("Level", 12);
     ASSERT_TRUE(Open("MainScene", 120));
     // the house and the player alone, without the interface over them
     for (auto* c : e().FindObjectsOfType<engine::Canvas>()) c->gameObject().SetActive(false);

@@ -44,6 +44,25 @@ DirtHouse BuildDirt(engine::Engine& e, int count, int counter, float duration) {
 
 }  // namespace
 
+TEST_F(StoryTest, ASpotIsCountedOnceHoweverOftenTheButtonIsPressed) {
+    NoAds();
+    engine::PlayerPrefs::SetInt("Level", 1);
+    auto s = BuildScene();
+    auto h = BuildDirt(engine, 2, 2, 3.0f);
+    engine.Frame(1.0f / 60);
+    DirtScript* d = h.spots[0];
+    d->Entered(h.vacuum->gameObject());
+    ASSERT_TRUE(s.handIcon->activeSelf());
+    auto* hand = s.hand();
+    hand->Click();
+    EXPECT_FALSE(s.handIcon->activeSelf()) << "the cleaning takes the button down";
+    hand->Click();   // nothing is attached any more
+    d->DirtClean();  // nor does a second call from elsewhere start another cleaning
+    engine.RunFor(3.5f);
+    EXPECT_EQ(h.vacuum->DirtCounter, 1);
+    EXPECT_EQ(s.gm->textCount, 0);
+}
+
 TEST_F(StoryTest, ThirdSpotAdvancesWhenItsCleaningFinishes) {
     NoAds();
     engine::PlayerPrefs::SetInt("Level", 1);

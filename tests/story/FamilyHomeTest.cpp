@@ -9,6 +9,7 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "packages/character/ThirdPersonController.h"
+#include "game/story/Props.h"
 #include "scenes/House.h"
 
 namespace scenes {
@@ -37,6 +38,13 @@ struct FamilyHomeTest : story_test::StoryTest {
         for (auto* door : GameObject::FindGameObjectsWithTag("Door"))
             if (auto* c = door->GetComponent<engine::BoxCollider>()) c->SetEnabled(false);
         engine.Frame(1.0f / 60);
+    }
+    // A level opens the doors it does not need shut; these checks want every door in its frame.
+    void ShutAllDoors() {
+        for (auto* door : GameObject::FindGameObjectsWithTag("Door")) {
+            if (auto* d = door->GetComponent<game::DoorOpener>(); d && d->opendoor) d->doorOpenFunc();
+        }
+        engine.RunFor(8.0f);
     }
     static Vector3 Floor(const scenes::HouseLayout::Room& r) { return r.standingPoint() + Vector3{0, 0.1f, 0}; }
 };
@@ -78,6 +86,7 @@ TEST_F(FamilyHomeTest, RunningAtTheWallsOfEveryRoomWithTheDoorsShutLeavesThePlay
     auto* controller = player->GetComponent<packages::character::ThirdPersonController>();
     controller->useKeyboard = false;
     controller->cameraTransform = nullptr;
+    ShutAllDoors();
     // Ways out that have no door to shut.
     const std::set<std::pair<std::string, std::pair<float, float>>> open = {
         {"Garage", {0, -1}},    // the garage stands open to the driveway
@@ -148,6 +157,7 @@ TEST_F(FamilyHomeTest, TheFamilyPlaysItsIdleClipInPlaceArmsDown) {
     ASSERT_GE(family->transform().childCount(), 4);
     for (auto* member : family->transform().children()) {
         SCOPED_TRACE(member->gameObject().name);
+        member->gameObject().SetActive(true);  // the first level keeps the baby out of sight
         auto* animator = member->gameObject().GetComponent<engine::Animator>();
         ASSERT_NE(animator, nullptr);
         ASSERT_NE(animator->GetClip("Idle"), nullptr) << "the model's own idle clip";

@@ -253,16 +253,20 @@ TEST(FeetPlacement, FootOverAGapFollowsTheAnimationAndThePelvisStays) {
     EXPECT_NEAR(plainHips, placedHips, 1e-3);
 }
 
-TEST(StepLift, RisesWhileTheLowerRayTouchesSomething) {
+TEST(StepLift, RisesWhileTheLowerRayMeetsAStepAndNeverUpAWall) {
     engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
     game::ClimbStairs* climb;
     engine::Rigidbody* body;
-    GameObject *upper, *lower;
+    GameObject *upper, *lower, *wall, *step;
     {
         engine::Engine::BuildScope scope(e);
-        auto* wall = GameObject::Create("Wall");
+        wall = GameObject::Create("Wall");
         wall->transform().SetPosition({0, 1, 1});
         wall->AddComponent<engine::BoxCollider>()->size = {4, 2, 0.2f};
+        step = GameObject::Create("Step");  // 0.2 high: under the upper ray at 0.3
+        step->transform().SetPosition({0, 0.1f, 1});
+        step->AddComponent<engine::BoxCollider>()->size = {4, 0.2f, 0.2f};
+        step->SetActive(false);
         auto* character = GameObject::Create("Character");
         body = character->AddComponent<engine::Rigidbody>();
         body->useGravity = false;
@@ -274,7 +278,7 @@ TEST(StepLift, RisesWhileTheLowerRayTouchesSomething) {
         climb = character->AddComponent<game::ClimbStairs>();
         climb->stepRayUpper = upper;
         climb->stepRayLower = lower;
-        climb->rayRange = 0.5f;  // the wall is 0.7 ahead of the rays' origin: out of reach at first
+        climb->rayRange = 0.5f;  // the obstacle is 0.7 ahead of the rays' origin: out of reach at first
     }
     EXPECT_NEAR(upper->transform().position().y, 0.3f, 1e-5);  // moved to the step height on creation
     EXPECT_NEAR(upper->transform().position().z, 0.2f, 1e-5);
@@ -283,14 +287,22 @@ TEST(StepLift, RisesWhileTheLowerRayTouchesSomething) {
     EXPECT_EQ(cap->Count("Ray touching"), 0);
     EXPECT_NEAR(body->position().y, 0, 1e-4);
 
+    // Within reach of the wall: both rays meet it, and the body stays on the floor.
     climb->rayRange = 1.0f;
+    e.RunFor(1.0f);
+    EXPECT_EQ(cap->Count("Ray touching"), 0);
+    EXPECT_NEAR(body->position().y, 0, 1e-4);
+
+    // A step in front instead: only the lower ray meets it, and the body rises at the step height a second.
+    wall->SetActive(false);
+    step->SetActive(true);
     e.Frame(1.0f / 60);
     const float start = body->position().y;
     const int before = cap->Count("Ray touching");
-    e.RunFor(1.0f);
+    e.RunFor(0.4f);
     cap->Stop();
     const int touches = cap->Count("Ray touching") - before;
-    EXPECT_GT(touches, 40);
+    EXPECT_GT(touches, 15);
     EXPECT_NEAR(body->position().y - start, 0.3f * e.fixedDeltaTime() * static_cast<float>(touches), 0.02f);
 }
 

@@ -3,12 +3,16 @@
 #include <nlohmann/json.hpp>
 
 #include "StoryFixture.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "game/story/TriggerScene.h"
 #include "packages/character/ThirdPersonController.h"
+#include "LevelDriver.h"
+#include "scenes/House.h"
 #include "scenes/SceneData.h"
+#include "scenes/StoryLevels.h"
 #include "tests/support/TempFolder.h"
 
 namespace scenes {
@@ -40,7 +44,11 @@ struct MainSceneTest : StoryTest {
         return nlohmann::json::parse(in);
     }
     // A data folder holding `text` as the levels file.
+    // The house stays the shipped one.
     void UseLevelsText(const std::string& text) {
+        scenes::SetDataFolder(std::nullopt);
+        std::filesystem::copy_file(scenes::DataFolder() / "house.json", scratch.path() / "house.json",
+                                   std::filesystem::copy_options::overwrite_existing);
         std::ofstream(scratch.path() / "story_levels.json") << text;
         scenes::SetDataFolder(scratch.path());
     }
@@ -59,11 +67,11 @@ TEST_F(MainSceneTest, BuildsTwentyLevelsFromTheDataFile) {
     ASSERT_EQ(gm->levels.size(), 20u);
     ASSERT_EQ(gm->timeLevels.size(), 20u);
     for (int L = 0; L < 20; ++L) {
-        EXPECT_EQ(gm->timeLevels[static_cast<size_t>(L)], data["levels"][L]["timeMinutes"].get<int>());
+        EXPECT_EQ(gm->timeLevels[static_cast<size_t>(L)], data["levels"][L]["timeLevels"].get<int>());
         EXPECT_EQ(gm->LevelTexts(L)->size(), data["levels"][L]["objectives"].size());
         EXPECT_EQ(gm->levels[static_cast<size_t>(L)]->activeSelf(), L == 6);
     }
-    EXPECT_EQ(gm->timerScript->minutes, data["levels"][6]["timeMinutes"].get<int>());
+    EXPECT_EQ(gm->timerScript->minutes, data["levels"][6]["timeLevels"].get<int>());
     EXPECT_TRUE(gm->timerScript->timerRunning);
     // the countdown's end is the loss
     gm->timerScript->timeRemaining = 0;
@@ -85,23 +93,22 @@ TEST_F(MainSceneTest, LevelZeroWaitsForTheObjectivePanelBeforeCounting) {
 }
 
 TEST_F(MainSceneTest, WalkingIntoEachStepOfTheChainWinsTheLevel) {
-    PlayerPrefs::SetInt("Level", 1);
+    std::string error;
+    auto house = scenes::HouseLayout::Read(error);
+    ASSERT_TRUE(house) << error;
+    auto levels = scenes::StoryLevels::Read(*house, error);
+    ASSERT_TRUE(levels) << error;
     ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
     engine.Frame(1.0f / 60);
     auto* gm = GameManager::Instance();
-    auto* player = gm->Player.get();
-    auto* hand = gm->handIcon->GetComponent<engine::Button>();
+    GameObject::Find("StoryCanvas/ObjectivePanel/StartButton")->GetComponent<engine::Button>()->Click();
+    story_test::LevelDriver driver{engine, levels->levels[0], 0};
     const int steps = gm->maximumTextCount;
-    ASSERT_EQ(steps, 3);
+    ASSERT_EQ(steps, 4);
     for (int k = 0; k < steps; ++k) {
         SCOPED_TRACE(k);
-        auto* step = gm->levels[1]->transform().GetChild(k);
-        ASSERT_TRUE(step->gameObject().activeSelf());
-        player->transform().SetPosition(step->position() + engine::Vector3{0, 0.05f, 0});
-        engine.RunFor(0.1f);  // the physics world reports the volume entered
-        ASSERT_TRUE(gm->handIcon->activeSelf());
-        hand->Click();
-        engine.RunFor(2.2f);
+        ASSERT_TRUE(driver.Step(static_cast<size_t>(k))->activeSelf());
+        ASSERT_TRUE(driver.Do(static_cast<size_t>(k)));
         EXPECT_EQ(gm->textCount, k + 1);
     }
     EXPECT_TRUE(gm->youWinPanel->activeSelf());
@@ -114,19 +121,33 @@ TEST_F(MainSceneTest, MalformedFileIsNamedWithPlaceAndExpectationAndNothingIsBui
         std::function<void(nlohmann::json&)> spoil;
         std::string message;
     };
+    const std::string file = "scenes/data/story_levels.json: ";
     const std::vector<Case> cases = {
-        {[](nlohmann::json& d) { d["levels"][2]["triggers"][1]["disableTime"] = "soon"; },
-         "scenes/data/story_levels.json: levels[2].triggers[1].disableTime: expected a number of seconds, 0 or more"},
-        {[](nlohmann::json& d) { d["levels"].erase(19); },
-         "scenes/data/story_levels.json: levels: expected a list of exactly 20 levels"},
-        {[](nlohmann::json& d) { d["levels"][4]["timeMinutes"] = -1; },
-         "scenes/data/story_levels.json: levels[4].timeMinutes: expected a whole number of minutes from 0 to 600"},
-        {[](nlohmann::json& d) {
-             d["levels"][0]["triggers"][0]["position"] = {1, 2};
-         },
-         "scenes/data/story_levels.json: levels[0].triggers[0].position: expected three numbers [x, y, z]"},
-        {[](nlohmann::json& d) { d["levels"][7]["objectives"].push_back("One more"); },
-         "scenes/data/story_levels.json: levels[7].triggers: expected a list of"},
+        {[](nlohmann::json& d) { d["levels"][2]["objectives"][2]["length"] = "soon"; },
+         file + "levels[2].objectives[2].length: expected a number from 0 to 600"},
+        {[](nlohmann::json& d) { d["levels"].erase(19); }, file + "levels: expected a list of exactly 20 levels"},
+        {[](nlohmann::json& d) { d["levels"][4]["timeLevels"] = -1; },
+         file + "levels[4].timeLevels: expected a whole number of minutes from 1 to 600"},
+        {[](nlohmann::json& d) { d["levels"][0]["objectives"][0]["at"] = "Attic"; },
+         file + "levels[0].objectives[0].at: expected the name of a spot of the house"},
+        {[](nlohmann::json& d) { d["levels"][0]["objectives"][0]["do"] = "dance"; },
+         file + "levels[0].objectives[0].do: expected one of \"cutscene\""},
+        {[](nlohmann::json& d) { d["levels"][3]["objectives"][0]["items"].erase(3); },
+         file + "levels[3].objectives[0].items: expected a list of 4 to 16 items to carry"},
+        {[](nlohmann::json& d) { d["levels"][2]["objectives"].erase(0); },
+         file + "levels[2].objectives[0].do: expected a vacuum step after a step that holds the \"Vacuum\""},
+        {[](nlohmann::json& d) { d["levels"][3]["objectives"].erase(1); },
+         file + "levels[3].objectives[0]: expected a last objective that is a cutscene, walk or drive step"},
+        {[](nlohmann::json& d) { d["levels"][8]["objectives"][0]["do"] = "car"; },
+         file + "levels[8].objectives[0].do: expected a car step only in level index 7"},
+        {[](nlohmann::json& d) { d["levels"][1]["objectives"][2]["drop"] = {"Milk", "Teapot"}; },
+         file + "levels[1].objectives[2].drop[1]: expected a hand item"},
+        {[](nlohmann::json& d) { d["levels"][0]["closedDoors"] = {"Door_Cellar"}; },
+         file + "levels[0].closedDoors[0]: expected the name of a door of the house"},
+        {[](nlohmann::json& d) { d["props"][0]["model"] = "../../secret"; },
+         file + "props[0].model: expected a model name like"},
+        {[](nlohmann::json& d) { d["levels"][0]["objectives"][0]["size"] = {1, 1e300, 1}; },
+         file + "levels[0].objectives[0].size[1]: expected three numbers [x, y, z]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -142,7 +163,7 @@ TEST_F(MainSceneTest, MalformedFileIsNamedWithPlaceAndExpectationAndNothingIsBui
     }
     // Files the JSON reader refuses, or that cannot be read at all.
     std::string overflowing = data.dump();
-    overflowing.replace(overflowing.find("\"timeMinutes\":") + 14, 1, "1e400");
+    overflowing.replace(overflowing.find("\"timeLevels\":") + 13, 1, "1e400");
     const std::pair<std::string, std::string> unreadable[] = {
         {"{\"levels\": [1, 2,", "scenes/data/story_levels.json: line 1, column"},
         {overflowing, "scenes/data/story_levels.json: line 1, column"},
@@ -165,27 +186,29 @@ TEST_F(MainSceneTest, MalformedFileIsNamedWithPlaceAndExpectationAndNothingIsBui
 }
 
 TEST_F(MainSceneTest, PathLeadsToTheCurrentStepAndMovesOnWithTheChain) {
+    std::string error;
+    auto house = scenes::HouseLayout::Read(error);
+    auto levels = scenes::StoryLevels::Read(*house, error);
+    ASSERT_TRUE(levels) << error;
     PlayerPrefs::SetInt("Level", 1);
     ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
     engine.Frame(1.0f / 60);
     auto* gm = GameManager::Instance();
     auto* draw = gm->navPathDraw.get();
-    auto& steps = gm->levels[1]->transform();
-    EXPECT_EQ(draw->destination.get(), steps.GetChild(0));
+    story_test::LevelDriver driver{engine, levels->levels[1], 1};
+    auto* fridge = driver.Step(0);
+    EXPECT_EQ(draw->destination.get(), &fridge->transform());
     ASSERT_GE(draw->corners.size(), 2u);
-    const Vector3 goal = steps.GetChild(0)->position();
+    const Vector3 goal = fridge->transform().position();
     EXPECT_LT(Vector3::Distance({draw->corners.back().x, 0, draw->corners.back().z}, {goal.x, 0, goal.z}), 0.5f);
 
-    gm->Player->transform().SetPosition(goal + Vector3{0, 0.05f, 0});
-    engine.RunFor(0.1f);
-    gm->handIcon->GetComponent<engine::Button>()->Click();
-    engine.RunFor(2.2f);
-    EXPECT_EQ(draw->destination.get(), steps.GetChild(1));
+    ASSERT_TRUE(driver.Do(0));
+    EXPECT_EQ(draw->destination.get(), &driver.Step(1, "MilkBottle")->transform());
 }
 
-TEST_F(MainSceneTest, PlayerWalksLevelTwoWithTheStickAndTapsTheHandButton) {
-    PlayerPrefs::SetInt("Level", 1);
-    PlayerPrefs::SetInt("LevelCompleted", 1);
+TEST_F(MainSceneTest, PlayerWalksFilmNightWithTheStickAndTapsTheHandButton) {
+    PlayerPrefs::SetInt("Level", 15);
+    PlayerPrefs::SetInt("LevelCompleted", 15);
     engine::EventSystem::Get();
     ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
     engine.Frame(1.0f / 60);
@@ -194,13 +217,25 @@ TEST_F(MainSceneTest, PlayerWalksLevelTwoWithTheStickAndTapsTheHandButton) {
     auto* controller = player->GetComponent<packages::character::ThirdPersonController>();
     ASSERT_NE(controller, nullptr);
     controller->useKeyboard = false;
+    engine.RunFor(4.0f);  // the doors the level opens swing aside
+    // A leaf swung open can stand across a corner of the path; walking round it is the bot's business, not this
+    // walk's, which follows the corners.
+    for (auto* door : GameObject::FindGameObjectsWithTag("Door"))
+        if (auto* c = door->GetComponent<engine::BoxCollider>()) c->SetEnabled(false);
 
-    // The stick is read in the follow camera's frame, as a thumb would push it.
+    // The stick is read in the follow camera's frame, as a thumb would push it, along the walkable path's corners
+    // until the hand button shows.
     auto walkTo = [&](Vector3 goal) {
-        for (int f = 0; f < 60 * 20; ++f) {
-            Vector3 d = goal - player->transform().position();
+        engine::NavMeshPath path;
+        ASSERT_TRUE(engine::NavMesh::CalculatePath(player->transform().position(), goal, path));
+        size_t next = 1;
+        for (int f = 0; f < 60 * 30 && next < path.corners.size() && !gm->handIcon->activeSelf(); ++f) {
+            Vector3 d = path.corners[next] - player->transform().position();
             d.y = 0;
-            if (d.magnitude() < 0.25f) break;
+            if (d.magnitude() < 0.25f) {
+                ++next;
+                continue;
+            }
             d = d.normalized();
             const auto& cam = controller->cameraTransform->transform();
             Vector3 fwd = cam.forward(), right = cam.right();
@@ -211,8 +246,8 @@ TEST_F(MainSceneTest, PlayerWalksLevelTwoWithTheStickAndTapsTheHandButton) {
         controller->SetStick({0, 0});
         engine.RunFor(0.2f);
     };
-    auto tapHand = [&] {
-        auto* image = gm->handIcon->GetComponent<engine::Image>();
+    auto tap = [&](GameObject* button) {
+        auto* image = button->GetComponent<engine::Image>();
         const auto r = image->screenRect();
         engine.input().SetPointer({r.x + r.width / 2, r.y + r.height / 2});
         engine.input().SetMouseButton(0, true);
@@ -223,14 +258,22 @@ TEST_F(MainSceneTest, PlayerWalksLevelTwoWithTheStickAndTapsTheHandButton) {
 
     for (int k = 0; k < gm->maximumTextCount; ++k) {
         SCOPED_TRACE(k);
-        auto* step = gm->levels[1]->transform().GetChild(k);
+        auto* step = gm->levels[15]->transform().Find("Step" + std::to_string(k + 1));
+        ASSERT_NE(step, nullptr);
         walkTo(step->position());
-        ASSERT_TRUE(gm->handIcon->activeSelf()) << "standing in the step's volume";
-        tapHand();
+        const Vector3 at = player->transform().position();
+        ASSERT_TRUE(gm->handIcon->activeSelf()) << "standing in the step's volume; the player is at " << at.x << ", "
+                                                << at.y << ", " << at.z;
+        tap(gm->handIcon.get());
         EXPECT_FALSE(gm->playerControls->activeSelf()) << "the cutscene hides the controls";
-        engine.RunFor(2.2f);
+        engine.RunFor(5.0f);
+        if (auto* film = GameObject::Find("StoryCanvas/ContinueButton"); film && film->activeSelf()) {
+            EXPECT_EQ(engine::Time::timeScale(), 0) << "the film holds the game still";
+            tap(film);
+            engine.RunFor(5.0f);
+        }
         EXPECT_EQ(gm->textCount, k + 1);
     }
     EXPECT_TRUE(gm->youWinPanel->activeSelf());
-    EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 16);
 }

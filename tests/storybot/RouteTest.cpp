@@ -10,6 +10,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "game/story/GameManager.h"
+#include "game/story/Props.h"
 #include "game/story/TriggerScene.h"
 #include "game/story/bot/StoryBot.h"
 #include "packages/ads/AdService.h"
@@ -54,6 +55,13 @@ TEST_F(BotRoutes, TheBotOpensTheDoorsAndClimbsTheStairsOnItsWayToAStepInsideTheH
         engine.Frame(kFrame);
         auto* gm = game::GameManager::Instance();
         ASSERT_NE(gm, nullptr);
+        // the level opens the doors it does not need shut; here every one starts shut again
+        for (auto* d : engine::FindObjectsOfType<game::DoorOpener>())
+            if (d->opendoor) {
+                d->doorOpenFunc();
+                d->currentAngle = d->originalAngle;
+                d->transform().SetLocalEulerAngles(d->originalAngle);
+            }
         // the level's own content steps aside for one step of the test's, in the room
         gm->levels[1]->SetActive(false);
         {

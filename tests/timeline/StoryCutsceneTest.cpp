@@ -70,8 +70,8 @@ TEST_F(StoryCutsceneTest, EveryShippedCutsceneFindsWhatItNames) {
 // mother waves, her line is typed into the dialogue box, and at its end the step is done as any step is.
 TEST_F(StoryCutsceneTest, AStepsCutscenePlaysInTheStoryScene) {
     Json levels = Shipped();
-    Json& step = levels["levels"][1]["triggers"][0];
-    step.erase("disableTime");
+    Json& step = levels["levels"][1]["objectives"][0];
+    step.erase("length");
     step["cutscene"] = Json::parse(R"({
         "length": 3, "returnBlend": 0.5,
         "shots": [{"at": 0, "position": [0, 1.6, 12], "lookAt": [-1.5, 1.2, 15.2], "fov": 45}],
@@ -87,7 +87,7 @@ TEST_F(StoryCutsceneTest, AStepsCutscenePlaysInTheStoryScene) {
     for (const auto& l : cap->lines()) EXPECT_EQ(l.text.find("left out"), std::string::npos) << l.text;
     auto* gm = GameManager::Instance();
     ASSERT_NE(gm, nullptr);
-    auto* trigger = GameObject::Find("Levels/Level2/" + step["name"].get<std::string>());
+    auto* trigger = GameObject::Find("Levels/Level2/Step1");
     ASSERT_NE(trigger, nullptr);
     auto* t = trigger->GetComponent<game::TriggerScene>();
     ASSERT_NE(t->cineCamera.get(), nullptr);

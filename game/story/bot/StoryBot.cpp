@@ -270,7 +270,10 @@ StoryBot::Status StoryBot::Tick() {
     auto mayPress = [&](GameObject* b) {
         if (!b || !b->activeInHierarchy()) return false;
         if (b != lastPressed_.get() || lastPressedHidden_) return true;
-        return now - lastPressTime_ > kRepressAfter && gm->textCount == lastPressText_;
+        // An objective done since the last press means the button now up is the next step's offer, even when it
+        // went down and up again between two looks.
+        if (gm->textCount != lastPressText_) return true;
+        return now - lastPressTime_ > kRepressAfter;
     };
     // Buttons are pressed with the stick let go, as a thumb leaves the stick to press one.
     auto pressWhenFree = [&](GameObject* b, const std::string& what) {
@@ -293,6 +296,11 @@ StoryBot::Status StoryBot::Tick() {
             LiftStick();
             return Status::Waiting;
         }
+    // A scene that holds the game still (the film) goes on when its button is pressed.
+    for (auto* b : engine::FindObjectsOfType<engine::Button>())
+        if (b->gameObject().name == "ContinueButton" && mayPress(&b->gameObject()) &&
+            pressWhenFree(&b->gameObject(), "the continue button"))
+            return Status::Playing;
     if (CarButton()) hadCarButton_ = true;
     packages::vehicle::VehicleEntry* car = nullptr;
     bool driving = false;
