@@ -18,6 +18,7 @@
 #include "game/story/NavmeshPathDraw.h"
 #include "game/story/Platform.h"
 #include "game/story/Props.h"
+#include "game/story/TriggerScene.h"
 #include "packages/character/OnScreenStick.h"
 #include "packages/character/ThirdPersonController.h"
 #include "packages/vehicle/Vehicle.h"
@@ -323,8 +324,15 @@ StoryBot::Status StoryBot::Tick() {
         ReleaseKeys();  // at the wheel: off the pedals first
         if (pressWhenFree(hand, "the hand button")) return Status::Playing;
     }
-    // the car button gets in; at the wheel it would get out again, which is the level's business
-    if (GameObject* button = CarButton(); !driving && mayPress(button)) {
+    // The car only for a step that plays from it: a drive, or getting in (their steps play from the car, not the
+    // hand button). The car button gets in; at the wheel it would get out again, which is the level's business.
+    auto needsCar = [&] {
+        auto* draw = gm->navPathDraw.get();
+        for (auto* t = draw ? draw->destination.get() : nullptr; t; t = t->parent())
+            if (auto* step = t->gameObject().GetComponent<TriggerScene>()) return !step->enabled();
+        return false;
+    };
+    if (GameObject* button = CarButton(); !driving && mayPress(button) && needsCar()) {
         if (pressWhenFree(button, "the car button")) return Status::Playing;
     }
     if (driving) {
