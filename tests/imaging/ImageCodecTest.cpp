@@ -320,7 +320,9 @@ TEST(ImageCodec, APictureLargerThanNeededIsReducedWhileDecoded) {
         EXPECT_PRED3(near, t.GetPixel32(62, 37), (Color32{0, 0, 255, 255}), c.tolerance);
         EXPECT_PRED3(near, t.GetPixel32(187, 37), (Color32{255, 255, 255, 255}), c.tolerance);
         // the last column left of the border covers red pixels only
-        if (c.tolerance == 0) EXPECT_EQ(t.GetPixel32(124, 112).r, 255) << "pixel 124 covers input 496..500, all red";
+        if (c.tolerance == 0) {
+            EXPECT_EQ(t.GetPixel32(124, 112).r, 255) << "pixel 124 covers input 496..500, all red";
+        }
 
         // A picture that already fits comes back at its own size, pixel for pixel as without the option.
         const auto whole = ImageCodec::DecodeAny(c.file);

@@ -83,8 +83,9 @@ TEST_F(TutorialHandTest, DragsAPieceUnderThePanelsAndGoesAfterTheFirstPieceHome)
     for (int f = 0; f < 30 * 60 && bot.placed() == 0; ++f) {
         bot.Tick();
         engine.Frame(kFrame);
-        if (gc->puzzle->remainingPieces() == loose)
+        if (gc->puzzle->remainingPieces() == loose) {
             ASSERT_TRUE(hand->activeSelf()) << "the hand went before any piece was home";
+        }
     }
     ASSERT_GE(bot.placed(), 1) << "the bot placed no piece";
     engine.RunFor(3.0f, kFrame);

@@ -369,7 +369,9 @@ TEST(ShippedModels, EveryOneLoads) {
         if (ext != ".glb" && ext != ".gltf") continue;
         auto r = ModelLoader::Load(entry.path().string(), {}, models.string());
         EXPECT_TRUE(r) << r.error;
-        if (r) EXPECT_FALSE(r.model->nodes.empty()) << entry.path();
+        if (r) {
+            EXPECT_FALSE(r.model->nodes.empty()) << entry.path();
+        }
         ++count;
     }
     EXPECT_GT(count, 0);

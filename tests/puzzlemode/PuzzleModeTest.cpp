@@ -664,10 +664,12 @@ TEST_F(PuzzleMode, EdgesShowsTheBorderPiecesOnlyUntilPressedAgain) {
     Click("Canvas/ToolBar/EdgesButton");
     EXPECT_EQ(shownPieces(), 12);
     EXPECT_EQ(engine::GameObject::Find("Canvas/ToolBar/EdgesButton/Label")->GetComponent<engine::Text>()->text, "All");
-    for (int id = 0; id < 16; ++id)
-        if (!puzzle().pieces[static_cast<size_t>(id)]->gameObject()->activeInHierarchy())
+    for (int id = 0; id < 16; ++id) {
+        if (!puzzle().pieces[static_cast<size_t>(id)]->gameObject()->activeInHierarchy()) {
             EXPECT_NE(puzzle().GetPointedPieceId(puzzle().pieces[static_cast<size_t>(id)]->bounds().center, true), id)
                 << "a hidden piece is in reach";
+        }
+    }
     Click("Canvas/ToolBar/EdgesButton");
     EXPECT_EQ(shownPieces(), 16);
 }
