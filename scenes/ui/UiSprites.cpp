@@ -139,8 +139,6 @@ float IconDistance(UiSprites::Icon icon, P p) {
                                           Polygon(p, {{0.26f, 0.5f}, {0.35f, 0.72f}, {0.65f, 0.72f}, {0.76f, 0.5f}})),
                                  std::min(Circle(p, {0.28f, 0.27f}, 0.14f), Circle(p, {0.72f, 0.27f}, 0.14f))),
                              Circle(p, {0.28f, 0.27f}, 0.1f), Circle(p, {0.72f, 0.27f}, 0.1f)});
-        case I::Count:
-            break;
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/graphics/Sprite.h"
+#include "engine/ui/Icon.h"
 
 namespace scenes {
 
@@ -11,29 +12,9 @@ namespace scenes {
 // One set, painted on first use, serves the whole run.
 class UiSprites {
 public:
-    enum class Icon {
-        Play,
-        Pause,
-        Home,
-        Restart,
-        SoundOn,
-        SoundOff,
-        Music,
-        Hint,
-        Coin,
-        Lock,
-        Star,
-        Tick,
-        Back,
-        Close,
-        Share,
-        Shop,
-        Path,
-        Hand,
-        Door,
-        Car,
-        Count
-    };
+    // The same icons the icon font holds (engine/ui/Icon.h), painted as masks an image can tint.
+    using Icon = engine::Icon;
+    static constexpr size_t kIconCount = static_cast<size_t>(engine::Icon::Car) + 1;
     enum class Box { Raised, Flat, Outline, Count };
 
     // Texels of the rounded boxes kept unstretched at each edge, and where the raised box's face lies inside its
@@ -53,7 +34,7 @@ public:
 private:
     UiSprites();
     std::array<std::shared_ptr<engine::Sprite>, static_cast<size_t>(Box::Count)> boxes_;
-    std::array<std::shared_ptr<engine::Sprite>, static_cast<size_t>(Icon::Count)> icons_;
+    std::array<std::shared_ptr<engine::Sprite>, kIconCount> icons_;
 };
 
 }  // namespace scenes
