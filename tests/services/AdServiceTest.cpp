@@ -226,6 +226,8 @@ TEST_F(AdServiceTest, AnInterstitialIsHeldBackUntilTheIntervalHasPassed) {
             EXPECT_EQ(second.closed, 1) << "a held-back interstitial still lets its flow go on";
         }
         ads.End(AdOutcome::Close);
+        // Callbacks posted for the next frame hold references to this case's outcomes: let them run now.
+        engine.Frame(1 / 60.f);
     }
 }
 
