@@ -136,7 +136,12 @@ struct LevelReader {
                     return in.Fail(in.Item(l, i), "a hand item: \"Milk\", \"Key\", \"Medicine\" or \"Vacuum\"");
         }
         for (auto [key, slot] : {std::pair{"ikRight", &o.ikRight}, std::pair{"ikLeft", &o.ikLeft}})
-            if (const DataNode p = in.Field(n, key)) PlaceAt(p, slot->emplace());
+            if (const DataNode p = in.Field(n, key)) {
+                // Assigned rather than emplaced: clang cannot default-construct a nested struct with member
+                // initialisers through std::optional's constraints.
+                *slot = StoryLevels::Place{};
+                PlaceAt(p, **slot);
+            }
         if (const DataNode d = in.Field(n, "toggleDoor")) {
             in.Text(d, o.toggleDoor);
             const bool found = std::any_of(house.doors.begin(), house.doors.end(),
