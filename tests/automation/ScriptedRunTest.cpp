@@ -79,14 +79,17 @@ TEST(ScriptedRunTest, ATerminationSignalWhileWaitingForARequestTakesTheQuitPath)
     EXPECT_EQ(game.Wait(), 0) << "the end of input is a quit too";
 }
 
-// A step of a million frames takes a long while; the signal is seen between two of them, and a second signal
-// while the quit path saves does not cut it off.
+// A step of a million frames of the house takes a long while (an empty frame is too quick: a fast machine ran a
+// million of them before the signal came); the signal is seen between two of them, and a second signal while the
+// quit path saves does not cut it off.
 TEST(ScriptedRunTest, ATerminationSignalDuringALongStepTakesTheQuitPathWithinAFrame) {
     dvtest::TempFolder dir;
     {
         dvtest::ChildProcess game(GameArgs(dir));
         game.WriteLine(R"({"cmd": "prefs", "op": "set", "key": "Cash", "type": "int", "value": 900})");
         ASSERT_EQ(Parse(game.ReadLine().value_or("{}"))["ok"], true);
+        game.WriteLine(R"({"cmd": "load", "scene": "MainScene"})");
+        ASSERT_EQ(Parse(game.ReadLine(std::chrono::seconds(30)).value_or("{}"))["ok"], true);
         game.WriteLine(R"({"cmd": "step", "frames": 1000000, "id": "long"})");
         usleep(300 * 1000);
         kill(game.pid(), SIGTERM);
