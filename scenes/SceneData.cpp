@@ -46,14 +46,17 @@ std::string DataFileLabel(const std::string& name) {
 }
 
 std::optional<nlohmann::json> ReadDataFile(const std::string& name, std::string& error) {
-    const std::string label = DataFileLabel(name);
     std::string why;
     const auto bytes = engine::FileBytes::Read(DataFolder() / name, kMaxDataFileBytes, why);
     if (!bytes) {
-        error = label + ": " + why + "; expected a JSON data file";
+        error = DataFileLabel(name) + ": " + why + "; expected a JSON data file";
         return std::nullopt;
     }
-    const std::string text(bytes->begin(), bytes->end());
+    return ParseDataText(name, std::string(bytes->begin(), bytes->end()), error);
+}
+
+std::optional<nlohmann::json> ParseDataText(const std::string& name, const std::string& text, std::string& error) {
+    const std::string label = DataFileLabel(name);
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {

@@ -1,30 +1,44 @@
 // A damaged data file makes a scene refuse to build with a message; it never takes the game down.
-// The first byte picks which file the rest of the input stands in for.
+// The first byte picks which file the rest of the input stands in for. Its reader sees the text first, which is
+// quick; only text the reader accepts is written to the data folder and its scene built, so that odd but valid
+// data reaches the builders too.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
+#include "scenes/House.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/SceneData.h"
 #include "scenes/Scenes.h"
+#include "scenes/StoreLinks.h"
+#include "scenes/StoryLevels.h"
 
 namespace {
+
+using Reader = std::function<bool(const nlohmann::json&, std::string&)>;
 
 struct Target {
     const char* file;
     const char* scene;
+    Reader read;
 };
-// The puzzle levels file is left out: a valid one cuts twenty pictures, which is slow rather than interesting.
-const Target kTargets[] = {{"links.json", "Loading"}, {"shop.json", "MainMenu"}, {"story_levels.json", "MainScene"}};
 
 struct World {
     std::filesystem::path dir;
     engine::Engine engine{engine::EngineOptions{nullptr, 1, true}};
+    std::optional<scenes::HouseLayout> house;
+    // The puzzle levels file is left out: a valid one cuts twenty pictures, which is slow rather than interesting.
+    std::vector<Target> targets;
     World() {
         engine::Debug::SetStderrEnabled(false);
         const auto real = scenes::DataFolder();
@@ -35,27 +49,54 @@ struct World {
                                        std::filesystem::copy_options::overwrite_existing);
         scenes::SetDataFolder(dir);
         scenes::RegisterAll(engine);
+        std::string error;
+        house = scenes::HouseLayout::Read(error);
+        if (!house) std::abort();
+        targets = {
+            {"links.json", "Loading",
+             [](const nlohmann::json& j, std::string& e) {
+                 return scenes::ParseStoreLinks(j, scenes::DataFileLabel("links.json"), e).has_value();
+             }},
+            {"shop.json", "MainMenu",
+             [](const nlohmann::json& j, std::string& e) {
+                 return scenes::ParseShopData(j, scenes::DataFileLabel("shop.json"), e).has_value();
+             }},
+            {"story_levels.json", "MainScene",
+             [this](const nlohmann::json& j, std::string& e) {
+                 return scenes::StoryLevels::Read(j, *house, e).has_value();
+             }},
+        };
     }
 };
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     if (size < 1) return 0;
-    const Target& t = kTargets[data[0] % (sizeof(kTargets) / sizeof(kTargets[0]))];
+    const Target& t = world.targets[data[0] % world.targets.size()];
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string error;
+    const auto doc = scenes::ParseDataText(t.file, text, error);
+    const bool accepted = doc && t.read(*doc, error);
+    // A refusal always says which file it is about; an acceptance says nothing.
+    if (accepted != error.empty()) std::abort();
+    if (!accepted && error.rfind(scenes::DataFileLabel(t.file) + ": ", 0) != 0) std::abort();
+    if (!accepted) return 0;
+
     const auto path = world.dir / t.file;
     std::string saved;
     {
         std::ifstream in(path, std::ios::binary);
         saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    }
+    WriteFile(path, text);
     world.engine.LoadSceneNow(t.scene);
     world.engine.Frame(1.0f / 60.0f);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
+    WriteFile(path, saved);
     return 0;
 }
