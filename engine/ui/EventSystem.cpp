@@ -47,80 +47,124 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) {
     return RaycastTop(p) != nullptr;
 }
 
+namespace {
+
+// The nearest object up the tree that reacts to the pointer.
+GameObject* HandlerOf(Graphic* g) {
+    for (Transform* t = g ? &g->transform() : nullptr; t; t = t->parent()) {
+        GameObject& go = t->gameObject();
+        if (go.GetComponent<Button>() || go.GetComponent<Toggle>() || go.GetComponent<Slider>() ||
+            go.GetComponent<ScrollRect>())
+            return &go;
+    }
+    return nullptr;
+}
+
+ScrollRect* ScrollOf(GameObject* h) {
+    for (Transform* t = h ? &h->transform() : nullptr; t; t = t->parent())
+        if (auto* sr = t->gameObject().GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled()) return sr;
+    return nullptr;
+}
+
+}  // namespace
+
+EventSystem::Pointer* EventSystem::Find(int id) {
+    for (auto& p : pointers_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+bool EventSystem::HeldByOther(const GameObject* go, const Pointer* except) const {
+    for (const auto& p : pointers_)
+        if (&p != except && p.pressed.get() == go) return true;
+    return false;
+}
+
 void EventSystem::OnInput() {
     auto& in = Engine::current().input();
-    Vector2 p{in.mousePosition().x, in.mousePosition().y};
-    bool down = in.GetMouseButtonDown(0), up = in.GetMouseButtonUp(0);
-    if (in.touchCount() > 0) {
-        Touch t = in.GetTouch(0);
-        p = t.position;
-        down = t.phase == TouchPhase::Began;
-        up = t.phase == TouchPhase::Ended;
-    }
-    auto handlerOf = [](Graphic* g) -> GameObject* {
-        // the nearest object up the tree that reacts to the pointer
-        for (Transform* t = g ? &g->transform() : nullptr; t; t = t->parent()) {
-            GameObject& go = t->gameObject();
-            if (go.GetComponent<Button>() || go.GetComponent<Toggle>() || go.GetComponent<Slider>() ||
-                go.GetComponent<ScrollRect>())
-                return &go;
+    // A phone reports its fingers as a mouse too: the mouse starts a press only while no finger is down, and a
+    // press it already holds is seen through to its release.
+    {
+        const Vector2 p{in.mousePosition().x, in.mousePosition().y};
+        const bool down = in.GetMouseButtonDown(0) && in.touchCount() == 0;
+        Pointer* m = Find(kMousePointer);
+        if (down && !m) {
+            pointers_.push_back({});
+            m = &pointers_.back();
         }
-        return nullptr;
-    };
-    auto scrollOf = [](GameObject* h) -> ScrollRect* {
-        for (Transform* t = h ? &h->transform() : nullptr; t; t = t->parent())
-            if (auto* sr = t->gameObject().GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled()) return sr;
-        return nullptr;
-    };
+        if (m) Route(*m, p, down, in.GetMouseButtonUp(0) || !in.GetMouseButton(0), false);
+    }
+    for (const Touch& t : in.touches()) {
+        const bool down = t.phase == TouchPhase::Began;
+        Pointer* f = Find(t.fingerId);
+        if (down && !f) {
+            pointers_.push_back({});
+            f = &pointers_.back();
+            f->id = t.fingerId;
+        }
+        if (f)
+            Route(*f, t.position, down, t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled,
+                  t.phase == TouchPhase::Canceled);
+    }
+    // A finger the input no longer lists has gone without an end (focus lost): let go of what it held, no click.
+    for (auto& p : pointers_) {
+        if (p.id == kMousePointer) continue;
+        bool listed = false;
+        for (const Touch& t : in.touches()) listed = listed || t.fingerId == p.id;
+        if (!listed) Route(p, p.last, false, true, true);
+    }
+    std::erase_if(pointers_, [](const Pointer& p) { return !p.pressed && !p.dragging && !p.pendingScroll; });
+}
+
+void EventSystem::Route(Pointer& ptr, Vector2 p, bool down, bool up, bool canceled) {
     if (down) {
-        GameObject* h = handlerOf(RaycastTop(p));
-        pressed_ = h;
-        dragging_ = h;
-        lastPointer_ = p;
-        downPointer_ = p;
-        pendingScroll_ = nullptr;
+        GameObject* h = HandlerOf(RaycastTop(p));
+        ptr.pressed = h;
+        ptr.dragging = h;
+        ptr.last = p;
+        ptr.down = p;
+        ptr.pendingScroll = nullptr;
         if (h) {
             if (auto* b = h->GetComponent<Button>()) b->pressed_ = true;
             if (auto* sr = h->GetComponent<ScrollRect>())
                 sr->BeginDrag();
             else if (!h->GetComponent<Slider>())
-                pendingScroll_ = scrollOf(h);
+                ptr.pendingScroll = ScrollOf(h);
         }
     }
     // A press on a button inside a scroll view that moves further than a tap becomes a drag of the view, and the
     // button is not clicked when the pointer comes up.
-    if (ScrollRect* sr = pendingScroll_.get(); sr && (p - downPointer_).magnitude() > kDragThreshold) {
-        if (GameObject* pr = pressed_.get())
-            if (auto* b = pr->GetComponent<Button>()) b->pressed_ = false;
-        pressed_ = nullptr;
-        pendingScroll_ = nullptr;
-        dragging_ = &sr->gameObject();
+    if (ScrollRect* sr = ptr.pendingScroll.get(); sr && (p - ptr.down).magnitude() > kDragThreshold) {
+        if (GameObject* pr = ptr.pressed.get())
+            if (auto* b = pr->GetComponent<Button>(); b && !HeldByOther(pr, &ptr)) b->pressed_ = false;
+        ptr.pressed = nullptr;
+        ptr.pendingScroll = nullptr;
+        ptr.dragging = &sr->gameObject();
         sr->BeginDrag();
-        lastPointer_ = downPointer_;
+        ptr.last = ptr.down;
     }
-    if (GameObject* d = dragging_.get()) {
-        if (auto* s = d->GetComponent<Slider>(); s && s->interactable) {
+    if (GameObject* d = ptr.dragging.get()) {
+        if (auto* s = d->GetComponent<Slider>(); s && s->interactable && !canceled) {
             Rect r = d->GetComponent<RectTransform>() ? d->GetComponent<RectTransform>()->screenRect() : Rect{};
             if (r.width > 0) s->SetValue(s->minValue + Mathf::Clamp01((p.x - r.x) / r.width) * (s->maxValue - s->minValue));
         }
         // the frame the pointer lets go reports no movement of its own; it must not halve a flick's speed
-        if (auto* sr = d->GetComponent<ScrollRect>(); sr && !(up && p == lastPointer_)) sr->Drag(p - lastPointer_);
+        if (auto* sr = d->GetComponent<ScrollRect>(); sr && !(up && p == ptr.last)) sr->Drag(p - ptr.last);
     }
-    lastPointer_ = p;
+    ptr.last = p;
     if (up) {
-        if (GameObject* d = dragging_.get())
+        if (GameObject* d = ptr.dragging.get())
             if (auto* sr = d->GetComponent<ScrollRect>()) sr->EndDrag();
-        pendingScroll_ = nullptr;
-        GameObject* h = handlerOf(RaycastTop(p));
-        GameObject* pr = pressed_.get();
+        ptr.pendingScroll = nullptr;
+        GameObject* pr = ptr.pressed.get();
+        ptr.pressed = nullptr;
+        ptr.dragging = nullptr;
         if (pr)
-            if (auto* b = pr->GetComponent<Button>()) b->pressed_ = false;
-        if (pr && pr == h) {
-            if (auto* b = h->GetComponent<Button>()) b->Click();
-            else if (auto* t = h->GetComponent<Toggle>(); t && t->interactable) t->Click();
+            if (auto* b = pr->GetComponent<Button>(); b && !HeldByOther(pr, &ptr)) b->pressed_ = false;
+        if (pr && !canceled && pr == HandlerOf(RaycastTop(p))) {
+            if (auto* b = pr->GetComponent<Button>()) b->Click();
+            else if (auto* t = pr->GetComponent<Toggle>(); t && t->interactable) t->Click();
         }
-        pressed_ = nullptr;
-        dragging_ = nullptr;
     }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/scene/Engine.h"
 #include "engine/ui/Slider.h"
 
@@ -9,6 +11,8 @@ class ScrollRect;
 
 // The UI layer: finds what the pointer is over, presses and clicks buttons, drags sliders and scroll views.
 // It runs right after the frame's input, so that game code in Update already sees this frame's clicks.
+// Every finger is a pointer of its own, and the mouse one more: each press stays with the element it began on
+// until its own finger lifts, so a button can be tapped while another finger holds a slider or the stick.
 class EventSystem : public Subsystem {
 public:
     // Created and registered on the current engine on first use.
@@ -21,12 +25,23 @@ public:
     void OnInput() override;
     // Screen pixels a press may move and still be a tap.
     static constexpr float kDragThreshold = 12.0f;
+    // The pointer id the mouse goes by (fingers have ids from 0 up).
+    static constexpr int kMousePointer = -1;
 
 private:
-    Ref<GameObject> pressed_;
-    Ref<GameObject> dragging_;
-    Ref<ScrollRect> pendingScroll_;  // the view a press on one of its buttons would drag
-    Vector2 lastPointer_{}, downPointer_{};
+    struct Pointer {
+        int id = kMousePointer;
+        Ref<GameObject> pressed;
+        Ref<GameObject> dragging;
+        Ref<ScrollRect> pendingScroll;  // the view a press on one of its buttons would drag
+        Vector2 last{}, down{};
+    };
+    // One pointer's frame: where it is, whether it went down or came up (or was called off) this frame.
+    void Route(Pointer& ptr, Vector2 p, bool down, bool up, bool canceled);
+    Pointer* Find(int id);
+    // Whether another pointer than `except` still holds this object pressed.
+    bool HeldByOther(const GameObject* go, const Pointer* except) const;
+    std::vector<Pointer> pointers_;
 };
 
 }  // namespace engine

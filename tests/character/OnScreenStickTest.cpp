@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -151,6 +152,71 @@ TEST_F(StickWorld, OnlyAPressThatStartsOnTheBaseTakesItAndOnlyThatFingerMovesIt)
     engine.input().SetTouches({walk});
     engine.Frame(kFrame);
     EXPECT_EQ(controller->stick, Vector2{});
+}
+
+// The thumb on the stick must not lock the buttons: a second finger taps Use while the first walks, and the
+// fingers may lift in either order.
+TEST_F(StickWorld, ASecondFingerTapsAButtonWhileTheFirstHoldsTheStick) {
+    GameObject* use = nullptr;
+    int clicks = 0;
+    {
+        Engine::BuildScope scope(engine);
+        use = engine.CreateObject("Use", &controls->transform());
+        auto* rt = use->AddComponent<RectTransform>();
+        rt->SetAnchors({1, 0}, {1, 0});
+        rt->anchoredPosition = {-80, 80};  // (1120, 160) on the screen, 100 x 100 pixels
+        rt->sizeDelta = {50, 50};
+        use->AddComponent<Image>();
+        use->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    }
+    const Vector2 button{1120, 160};
+    struct Case {
+        const char* what;
+        bool stickLiftsFirst;
+    };
+    for (const Case c : {Case{"the button's finger lifts first", false}, Case{"the stick's finger lifts first", true}}) {
+        SCOPED_TRACE(c.what);
+        clicks = 0;
+        engine::Touch walk{1, centre, {}, 1, TouchPhase::Began};
+        engine.input().SetTouches({walk});
+        engine.Frame(kFrame);
+        walk.position = centre + Vector2{0, 100};
+        walk.phase = TouchPhase::Moved;
+        engine::Touch tap{2, button, {}, 1, TouchPhase::Began};
+        engine.input().SetTouches({walk, tap});
+        engine.Frame(kFrame);
+        EXPECT_TRUE(use->GetComponent<Button>()->pressed());
+        EXPECT_NEAR(controller->stick.y, 1, 1e-4f);
+
+        walk.phase = TouchPhase::Stationary;
+        tap.phase = TouchPhase::Stationary;
+        if (c.stickLiftsFirst) {
+            walk.phase = TouchPhase::Ended;
+            engine.input().SetTouches({walk, tap});
+            engine.Frame(kFrame);
+            EXPECT_FALSE(stick->held());
+            EXPECT_EQ(clicks, 0) << "the button clicks when its own finger lifts, not another";
+            EXPECT_TRUE(use->GetComponent<Button>()->pressed());
+            tap.phase = TouchPhase::Ended;
+            engine.input().SetTouches({tap});
+            engine.Frame(kFrame);
+        } else {
+            tap.phase = TouchPhase::Ended;
+            engine.input().SetTouches({walk, tap});
+            engine.Frame(kFrame);
+            EXPECT_TRUE(stick->held()) << "lifting the button's finger leaves the stick held";
+            EXPECT_NEAR(controller->stick.y, 1, 1e-4f);
+            walk.phase = TouchPhase::Ended;
+            engine.input().SetTouches({walk});
+            engine.Frame(kFrame);
+        }
+        EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(use->GetComponent<Button>()->pressed());
+        EXPECT_FALSE(stick->held());
+        EXPECT_EQ(controller->stick, Vector2{});
+        engine.input().SetTouches({});
+        engine.Frame(kFrame);
+    }
 }
 
 TEST_F(StickWorld, MouseDragWorksLikeAFinger) {
