@@ -14,6 +14,7 @@ namespace backends::sdl::gl {
     X(PFNGLDISABLEPROC, Disable)                                 \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)             \
     X(PFNGLDEPTHMASKPROC, DepthMask)                             \
+    X(PFNGLCOLORMASKPROC, ColorMask)                             \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                             \
     X(PFNGLGETERRORPROC, GetError)                               \
     X(PFNGLGETSTRINGPROC, GetString)                             \

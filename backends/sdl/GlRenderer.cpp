@@ -580,14 +580,15 @@ void GlRenderer::PrepareLights(const engine::FrameDescription& f) {
         }
 }
 
-void GlRenderer::UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly) {
+void GlRenderer::UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly,
+                                const Matrix4x4* depthViewProj) {
     depthPass_ = depthOnly;
     // the frame's uniforms go into both builds of the pass; a material with a cut-out switches to the other one
     for (const MeshProgram* q : {depthOnly ? &depthCut_ : &litCut_, depthOnly ? &depth_ : &lit_}) {
         const MeshProgram& p = *q;
         gl::UseProgram(p.id);
         gl::Uniform1i(p.baseTex, 0);
-        gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, depthOnly ? shadowViewProj_.m : view.viewProjection.m);
+        gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, depthViewProj ? depthViewProj->m : view.viewProjection.m);
         if (depthOnly) continue;
         gl::Uniform1i(p.normalTex, 1);
         gl::Uniform1i(p.mrTex, 2);
@@ -776,14 +777,28 @@ void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshD
 
 void GlRenderer::DrawMeshes(const engine::FrameDescription& f, const engine::RenderView& view) {
     if (view.opaque.empty()) return;
-    UseMeshProgram(f, view, false);
-    gl::DepthMask(GL_TRUE);
     // the engine's triangles are clockwise seen from the front
     gl::Enable(GL_CULL_FACE);
     gl::FrontFace(GL_CW);
     gl::CullFace(GL_BACK);
     cull_ = true;
+    if (depthPrepass) {
+        // Depth first, then colour only where a surface is the nearest: indoors the rooms behind a wall cover the
+        // screen several times over, and a software rasteriser would light every one of those layers.
+        UseMeshProgram(f, view, true, &view.viewProjection);
+        gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl::DepthMask(GL_TRUE);
+        const int meshes = stats_.meshes;  // counted once, when lit
+        DrawRuns(f, view.opaque, false, &view.position);
+        stats_.meshes = meshes;
+        gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl::DepthMask(GL_FALSE);
+    } else {
+        gl::DepthMask(GL_TRUE);
+    }
+    UseMeshProgram(f, view, false);
     DrawRuns(f, view.opaque, true, &view.position);
+    gl::DepthMask(GL_TRUE);
     gl::Disable(GL_CULL_FACE);
     cull_ = false;
     gl::BindVertexArray(0);
@@ -899,7 +914,7 @@ void GlRenderer::DrawShadowMap(const engine::FrameDescription& f) {
     gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_POLYGON_OFFSET_FILL);
     gl::PolygonOffset(1.5f, 3.0f);
-    UseMeshProgram(f, *view, true);
+    UseMeshProgram(f, *view, true, &shadowViewProj_);
     // only what lies inside the light's box
     Matrix4x4 lv = shadowViewProj_;
     casters_.clear();

@@ -52,6 +52,10 @@ public:
     // The back buffer as a texture (row 0 at the bottom, as textures keep it), opaque.
     std::shared_ptr<engine::Texture> ReadPixels();
 
+    // Opaque meshes go down as depth first and are lit in a second pass where they are the nearest surface: every
+    // pixel is lit once, at the cost of drawing the opaque meshes twice (a win wherever shading is the cost).
+    bool depthPrepass = true;
+
     // Drawn over the UI each frame (the ad card and banners).
     std::function<void(GlRenderer&)> overlay;
 
@@ -98,7 +102,9 @@ private:
     void DrawView(const engine::FrameDescription& f, const engine::RenderView& view);
     void DrawMeshes(const engine::FrameDescription& f, const engine::RenderView& view);
     void DrawTransparent(const engine::FrameDescription& f, const engine::RenderView& view);
-    void UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly);
+    // depthViewProj: the depth pass's camera (the sun's for the shadow map, the view's own for the depth prepass)
+    void UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly,
+                        const engine::Matrix4x4* depthViewProj = nullptr);
     void SetMaterial(const engine::Material* material);
     // The point and spot lights (bits into the frame's lights) that reach a box, at most the eight a draw takes.
     uint64_t LightsReaching(const engine::FrameDescription& f, const engine::Bounds& box) const;

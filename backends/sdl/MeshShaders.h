@@ -7,6 +7,7 @@ namespace backends::sdl::shaders {
 // Positions, normals and tangents, skinned by up to four bones when uSkinned is set. A bone is three rows of its
 // object-space matrix, so that 64 bones fit the uniform space even the smallest phone grants.
 inline const char* kMeshVs = R"(
+invariant gl_Position;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat4 uNormalMat;

@@ -271,6 +271,76 @@ TEST_F(RenderWindowTest, StaticBatchesLookTheSameWithFewerDrawCalls) {
     }
 }
 
+// Depth first, then colour where each surface is the nearest: the picture must not change, neither where a box
+// hides another, nor through the holes of a cut-out, nor on a surface seen from its back.
+TEST_F(RenderWindowTest, TheDepthPrepassLeavesThePictureAsItWas) {
+    engine::Camera* cam;
+    {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Camera");
+        cam = go->AddComponent<engine::Camera>();
+        cam->clearFlags = engine::CameraClearFlags::Skybox;
+        go->transform().SetPosition({0, 1.5f, -4});
+        go->transform().LookAt({0, 0.5f, 0});
+        auto* sun = e().CreateObject("Sun")->AddComponent<engine::Light>();
+        sun->castsShadows = true;
+        sun->transform().SetEulerAngles({50, -30, 0});
+        auto* lamp = e().CreateObject("Lamp")->AddComponent<engine::Light>();
+        lamp->lightType = engine::LightType::Point;
+        lamp->intensity = 3;
+        lamp->range = 4;
+        lamp->transform().SetPosition({-1, 1.5f, -1});
+    }
+    Solid("Floor", engine::PrimitiveType::Plane, {0, 0, 0}, {0.6f, 0.6f, 0.6f, 1});
+    auto* back = Solid("Back", engine::PrimitiveType::Cube, {0.3f, 0.5f, 1.5f}, {0.2f, 0.3f, 0.9f, 1});
+    back->transform().SetLocalScale({2, 1, 0.5f});
+    Solid("Front", engine::PrimitiveType::Cube, {-0.4f, 0.5f, 0}, {0.9f, 0.3f, 0.2f, 1});
+    // a screen with square holes, standing between the camera and the blue box
+    auto* screen = Solid("Screen", engine::PrimitiveType::Quad, {1.0f, 0.6f, 0.6f}, {0.3f, 0.8f, 0.3f, 1});
+    {
+        auto holes = engine::Texture::Create(8, 8, {255, 255, 255, 255});
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if ((x / 2 + y / 2) % 2) holes->SetPixel32(x, y, {255, 255, 255, 0});
+        holes->filterMode = engine::FilterMode::Point;
+        auto cut = engine::Material::Create("holes", {0.3f, 0.8f, 0.3f, 1});
+        cut->mainTexture = holes;
+        cut->alphaMode = engine::AlphaMode::Cutout;
+        cut->doubleSided = true;
+        screen->SetMaterial(cut);
+        // turned away from the camera: its back faces it
+        screen->transform().SetEulerAngles({0, 180, 0});
+    }
+    struct Case {
+        bool prepass;
+        std::shared_ptr<engine::Texture> shot;
+    } cases[] = {{false, nullptr}, {true, nullptr}};
+    for (auto& c : cases) {
+        front_->renderer().depthPrepass = c.prepass;
+        Shot();  // the shadow map settles on the first frame
+        c.shot = Shot();
+        ASSERT_TRUE(c.shot);
+    }
+    const engine::Texture &without = *cases[0].shot, &with = *cases[1].shot;
+    int differing = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            Color32 a = without.GetPixel32(x, y), b = with.GetPixel32(x, y);
+            if (std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    // and the picture is the scene's: the front box over the back one, the blue box through the screen's holes
+    Color32 front = At(with, cam->WorldToScreenPoint({-0.4f, 0.5f, -0.5f}));
+    EXPECT_GT(front.r, front.b + 40);
+    std::set<bool> seen;  // along the screen, both its green squares and the blue box behind them
+    for (float x = 0.6f; x < 1.4f; x += 0.05f) {
+        Color32 p = At(with, cam->WorldToScreenPoint({x, 0.6f, 0.6f}));
+        if (p.g > p.b + 30) seen.insert(false);
+        if (p.b > p.g + 30) seen.insert(true);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 #ifdef DV_HAVE_SCENES
 // Raises the right hand to a point above the head in the IK pass, while enabled.
 class ReachUp : public engine::Component {
