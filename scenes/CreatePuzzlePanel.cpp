@@ -30,6 +30,7 @@ void CreatePuzzlePanel::Reflect(engine::Reflector<CreatePuzzlePanel>& r) {
         .field("rowsSlider", &CreatePuzzlePanel::rowsSlider)
         .field("colsSlider", &CreatePuzzlePanel::colsSlider)
         .field("sourceLabel", &CreatePuzzlePanel::sourceLabel)
+        .field("addressField", &CreatePuzzlePanel::addressField)
         .field("chosenPicture", &CreatePuzzlePanel::chosenPicture)
         .field("address", &CreatePuzzlePanel::address)
         .method("Open", &CreatePuzzlePanel::Open)
@@ -97,6 +98,8 @@ void CreatePuzzlePanel::ShowSource() {
         label->text = pictures[static_cast<size_t>(chosenPicture)]->name;
     else
         label->text = "Choose a picture";
+    // in the address field the label is its placeholder, which also says what may be typed there
+    if (address.empty() && addressField) label->text += "  -  or type a picture's address or file path";
 }
 
 void CreatePuzzlePanel::Open() {
@@ -119,11 +122,14 @@ void CreatePuzzlePanel::ChoosePicture(int index) {
     }
     chosenPicture = index;
     address.clear();
+    if (auto* f = addressField.get()) f->SetTextWithoutNotify({});
     ShowSource();
 }
 
 void CreatePuzzlePanel::SetAddress(const std::string& location) {
     address = LocationOf(location);
+    // a location from elsewhere (a dropped file, the driver) shows in the field as it came
+    if (auto* f = addressField.get(); f && f->text() != location) f->SetTextWithoutNotify(location);
     ShowSource();
 }
 

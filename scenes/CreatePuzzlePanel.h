@@ -10,6 +10,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 #include "game/puzzle/game/LoadGeneratedPuzzles.h"
 #include "game/puzzle/game/RuntimeGeneration.h"
 #include "scenes/GenerationProgressBar.h"
@@ -22,9 +23,9 @@ using TexturePtr = std::shared_ptr<engine::Texture>;
 // path, file://, http:// or https://), sets rows and columns on two sliders and cuts a new puzzle into the level
 // being played. The panel also lists the generated puzzles that have saved progress and brings them back with it.
 //
-// The engine has no text-entry widget, so the location arrives through the operation SetAddress, which the
-// automation driver can call once the panel is open (click "Canvas/BottomBar/CreateButton" first):
-// {"cmd": "call", "path": "Canvas/CreatePanel", "component": "CreatePuzzlePanel", "method": "SetAddress",
+// The location is typed into the panel's address field (Enter cuts it at once), or arrives through the operation
+// SetAddress, which the automation driver can call once the panel is open (click "Canvas/BottomBar/CreateButton"
+// first): {"cmd": "call", "path": "Canvas/CreatePanel", "component": "CreatePuzzlePanel", "method": "SetAddress",
 // "args": ["https://example.org/picture.png"]}, then the same with "Generate". An empty text goes back to the
 // chosen bundled picture.
 class CreatePuzzlePanel : public engine::Component {
@@ -41,6 +42,8 @@ public:
     engine::Ref<engine::GameObject> badPictureNotice;
     // Shows what Generate will cut: the chosen picture's name or the location.
     engine::Ref<engine::Text> sourceLabel;
+    // Where the player types a location; its placeholder is the source label.
+    engine::Ref<engine::TextField> addressField;
     // The bundled pictures offered by the picture buttons, each named after its file.
     std::vector<TexturePtr> pictures;
     int chosenPicture = 0;

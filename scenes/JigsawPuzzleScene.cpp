@@ -472,7 +472,7 @@ PuzzleHud BuildHud(UiKit& kit) {
     return hud;
 }
 
-// The "create your own" panel behind the HUD's Create button: bundled pictures, a location set through SetAddress,
+// The "create your own" panel behind the HUD's Create button: bundled pictures, a location typed in its field,
 // rows and columns sliders, Generate, and the list of generated puzzles with saved progress.
 void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::shared_ptr<engine::Texture>>& pictures) {
     using Style = UiKit::Style;
@@ -504,8 +504,32 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
             if (c) c->ChoosePicture(static_cast<int>(i));
         });
     }
-    create->sourceLabel =
-        UiKit::Label("Source", panel, "", Palette::kCaption, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 95}, {660, 30});
+    {
+        // the address field: what is typed is the location; while it is empty its placeholder names the chosen
+        // picture
+        auto* back = UiKit::Fill("AddressField", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 97}, {660, 40},
+                                 {0, 0, 0, 0.45f});
+        auto* field = back->gameObject().AddComponent<engine::TextField>();
+        field->characterLimit = 2048;
+        auto* typed = UiKit::Label("Text", back->transform(), "", Palette::kCaption, {0, 0}, {0, 1}, {0, 0}, {0, 0});
+        typed->alignment = engine::TextAnchor::MiddleLeft;
+        field->textComponent = typed;
+        auto* hint = UiKit::Label("Source", back->transform(), "", Palette::kCaption, {0, 0}, {1, 1}, {0, 0},
+                                  {-2 * field->padding, 0});
+        hint->alignment = engine::TextAnchor::MiddleLeft;
+        hint->color.a *= 0.6f;
+        field->placeholder = hint;
+        create->sourceLabel = hint;
+        create->addressField = field;
+        field->onValueChanged.AddListener([c = engine::Ref<CreatePuzzlePanel>(create)](std::string text) {
+            if (c) c->SetAddress(text);
+        });
+        field->onSubmit.AddListener([c = engine::Ref<CreatePuzzlePanel>(create)](std::string text) {
+            if (!c) return;
+            c->SetAddress(text);
+            c->Generate();
+        });
+    }
 
     // Front end and saved list live outside the panel: they must run while it is hidden.
     auto* frontGo = engine::GameObject::Create("PuzzleCreation");

@@ -49,6 +49,14 @@ KeyCode SdlInput::MapKey(SDL_Keycode k) {
             return KeyCode::LeftArrow;
         case SDLK_RIGHT:
             return KeyCode::RightArrow;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_HOME:
+            return KeyCode::Home;
+        case SDLK_END:
+            return KeyCode::End;
+        case SDLK_RCTRL:
+            return KeyCode::RightControl;
         default:
             return KeyCode::None;
     }
@@ -124,13 +132,51 @@ bool SdlInput::Handle(const SDL_Event& e) {
             KeyCode k = MapKey(e.key.keysym.sym);
             if (k == KeyCode::None) return true;
             bool down = e.type == SDL_KEYDOWN;
+            if (down && e.key.repeat) {
+                // a held key's repeats are for editing text; the key itself stays down once
+                input_.AddKeyRepeat(k, (e.key.keysym.mod & KMOD_SHIFT) != 0, (e.key.keysym.mod & KMOD_CTRL) != 0);
+                return true;
+            }
             keysDown_[static_cast<int>(k)] = down;
             input_.SetKey(k, down);
             return true;
         }
+        case SDL_TEXTINPUT:
+            if (!blocked_) {
+                input_.AddText(e.text.text);
+                input_.SetComposition({});
+            }
+            return true;
+        case SDL_TEXTEDITING:
+            if (!blocked_) input_.SetComposition(e.edit.text);
+            return true;
         default:
             return false;
     }
+}
+
+void SdlInput::ApplyTextInput() {
+    const bool want = input_.textInputWanted && !blocked_;
+    if (want) {
+        // the engine's rectangle (pixels, origin bottom-left) in window units from the top-left
+        const engine::Rect r = input_.textInputRect;
+        const float sx = static_cast<float>(windowW_) / static_cast<float>(drawableW_);
+        const float sy = static_cast<float>(windowH_) / static_cast<float>(drawableH_);
+        const engine::Rect w{r.x * sx, (static_cast<float>(drawableH_) - r.yMax()) * sy, r.width * sx, r.height * sy};
+        if (!textInput_ || w.x != textRect_.x || w.y != textRect_.y || w.width != textRect_.width ||
+            w.height != textRect_.height) {
+            SDL_Rect sr{static_cast<int>(w.x), static_cast<int>(w.y), static_cast<int>(w.width),
+                        static_cast<int>(w.height)};
+            SDL_SetTextInputRect(&sr);
+            textRect_ = w;
+        }
+    }
+    if (want && !textInput_) SDL_StartTextInput();
+    if (!want && (textInput_ || SDL_IsTextInputActive())) {
+        SDL_StopTextInput();
+        input_.SetComposition({});
+    }
+    textInput_ = want;
 }
 
 void SdlInput::SetBlocked(bool blocked) {

@@ -29,6 +29,9 @@ public:
     void FinishEvents();
     // Focus lost: let go of every key, button and finger, as the window no longer hears them.
     void ReleaseAll();
+    // Starts or stops SDL's text input as the UI asks (a phone's screen keyboard comes and goes with it) and
+    // tells the input method where the field is. Call once a frame, after the engine's frame.
+    void ApplyTextInput();
 
 private:
     engine::InputState& input_;
@@ -36,6 +39,8 @@ private:
     int windowW_ = 1, windowH_ = 1, drawableW_ = 1, drawableH_ = 1;
     bool blocked_ = false;
     bool keysDown_[static_cast<int>(engine::KeyCode::Count)] = {};
+    bool textInput_ = false;
+    engine::Rect textRect_{};
 };
 
 }  // namespace backends::sdl

@@ -1,5 +1,7 @@
 #include "backends/sdl/TextRenderer.h"
 
+#include "engine/ui/TextMetrics.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -115,6 +117,16 @@ const TextLayout& TextRenderer::Layout(const std::string& text, bool rich, float
     if (it == layouts_.end()) it = layouts_.emplace(key, Entry{Build(text, rich, fontSize, scale, wrapWidth, font), 0}).first;
     it->second.lastUsed = frame_;
     return it->second.layout;
+}
+
+float TextRenderer::Width(const std::string& text, float fontSize, float scale, engine::TextFont font) {
+    if (text.empty()) return 0;
+    TTF_Font* f = isOpen() ? Font(static_cast<int>(std::lround(fontSize * scale)), false, false,
+                                  font == engine::TextFont::Icons)
+                           : nullptr;
+    int w = 0, h = 0;
+    if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return engine::TextMetrics::Estimate(text, fontSize, scale);
+    return static_cast<float>(w);
 }
 
 void TextRenderer::EndFrame() {

@@ -49,6 +49,8 @@ public:
     const TextLayout& Layout(const std::string& text, bool richText, float fontSize, float pixelScale, float wrapWidth,
                              engine::TextFont font = engine::TextFont::Sans);
     bool hasIcons() const { return !iconPath_.empty(); }
+    // Screen pixels of one line of plain text as Layout draws it; an estimate while no font is open.
+    float Width(const std::string& text, float fontSize, float pixelScale, engine::TextFont font = engine::TextFont::Sans);
     // Drops what has not been used for a while; call once a frame.
     void EndFrame();
     size_t cachedLayouts() const { return layouts_.size(); }

@@ -16,8 +16,10 @@
 #include "engine/io/app/AppServices.h"
 #include "engine/io/app/Assets.h"
 #include "engine/io/app/SignalHandler.h"
+#include "engine/input/Clipboard.h"
 #include "engine/io/image/ImageCodec.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/TextMetrics.h"
 
 namespace backends::sdl {
 
@@ -70,6 +72,17 @@ bool WindowFrontEnd::Open(const Options& options, std::string& error) {
     adCard_ = std::make_unique<AdCard>(packages::ads::AdService::Instance());
     renderer_->overlay = [card = adCard_.get()](GlRenderer& r) { card->Draw(r); };
     engine::EventSystem::Get();  // the UI layer presses buttons from the pointer this front end feeds
+    engine::Clipboard::SetPlatform({[] {
+                                        char* t = SDL_GetClipboardText();
+                                        std::string text = t ? t : "";
+                                        SDL_free(t);
+                                        return text;
+                                    },
+                                    [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }});
+    engine::TextMetrics::SetMeasure([text = text_.get()](const std::string& s, float size, float scale,
+                                                         engine::TextFont font) {
+        return text->Width(s, size, scale, font);
+    });
     engine_.input().touchSupported = SDL_GetNumTouchDevices() > 0;
     UpdateSizes();
     engine::AutomationDriver::SetScreenshotHook([this](std::vector<uint8_t>& png) { return ScreenshotPng(png); });
@@ -83,6 +96,8 @@ void WindowFrontEnd::Close() {
     if (closed_) return;
     closed_ = true;
     engine::AutomationDriver::SetScreenshotHook(nullptr);
+    engine::Clipboard::SetPlatform({});
+    engine::TextMetrics::SetMeasure(nullptr);
     // The engine keeps its subsystems; shut down they draw and play nothing.
     if (audio_) audio_->Close();
     if (renderer_) {
@@ -189,6 +204,7 @@ void WindowFrontEnd::Frame(float dt) {
     PumpEvents();
     input_->FinishEvents();
     engine_.Frame(dt);
+    input_->ApplyTextInput();
     window_.Swap();
 }
 

@@ -440,6 +440,8 @@ void AutomationDriver::AddBuiltInCommands() {
         e.input().SetKey(key, down);
     });
 
+    AddCommand("text", [&e](const Json& req, Json&) { e.input().AddText(StringArg(req, "text")); });
+
     AddCommand("focus", [&e](const Json& req, Json&) { e.SetFocus(BoolArg(req, "focused")); });
 
     AddCommand("click", [](const Json& req, Json& ans) {

@@ -15,7 +15,8 @@ const char* kKeyNames[] = {
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V",
     "W", "X", "Y", "Z",
     "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Delete", "Home", "End", "RightControl"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(KeyCode::Count));
 }  // namespace
 
@@ -42,9 +43,20 @@ void InputState::SetMouseButton(int b, bool down) {
 void InputState::SetKey(KeyCode k, bool down) {
     int i = static_cast<int>(k);
     if (i <= 0 || i >= kKeys) return;
-    if (down && !rawKeys_[i]) keyPressedSince_[i] = true;
+    if (down && !rawKeys_[i]) {
+        keyPressedSince_[i] = true;
+        pendingPresses_.push_back(
+            {k, rawKeys_[static_cast<int>(KeyCode::LeftShift)] || rawKeys_[static_cast<int>(KeyCode::RightShift)],
+             rawKeys_[static_cast<int>(KeyCode::LeftControl)] || rawKeys_[static_cast<int>(KeyCode::RightControl)]});
+    }
     if (!down && rawKeys_[i]) keyReleasedSince_[i] = true;
     rawKeys_[i] = down;
+}
+
+void InputState::AddKeyRepeat(KeyCode k, bool shift, bool control) {
+    const int i = static_cast<int>(k);
+    if (i <= 0 || i >= kKeys) return;
+    pendingPresses_.push_back({k, shift, control});
 }
 
 void InputState::SetTouches(std::vector<Touch> t) {
@@ -84,6 +96,10 @@ void InputState::BeginFrame() {
     pendingScroll_ = {};
     drops_ = std::move(pendingDrops_);
     pendingDrops_.clear();
+    text_ = std::move(pendingText_);
+    pendingText_.clear();
+    presses_ = std::move(pendingPresses_);
+    pendingPresses_.clear();
 }
 
 bool InputState::anyKey() const {

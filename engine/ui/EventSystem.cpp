@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/TextField.h"
 
 namespace engine {
 
@@ -54,7 +55,7 @@ GameObject* HandlerOf(Graphic* g) {
     for (Transform* t = g ? &g->transform() : nullptr; t; t = t->parent()) {
         GameObject& go = t->gameObject();
         if (go.GetComponent<Button>() || go.GetComponent<Toggle>() || go.GetComponent<Slider>() ||
-            go.GetComponent<ScrollRect>())
+            go.GetComponent<ScrollRect>() || go.GetComponent<TextField>())
             return &go;
     }
     return nullptr;
@@ -67,6 +68,48 @@ ScrollRect* ScrollOf(GameObject* h) {
 }
 
 }  // namespace
+
+TextField* EventSystem::focusedField() const {
+    TextField* f = focused_.get();
+    return f && f->focused() ? f : nullptr;
+}
+
+bool EventSystem::IsEditingText() {
+    if (!Engine::hasCurrent()) return false;
+    auto* s = Engine::current().GetSubsystem<EventSystem>();
+    return s && s->focusedField();
+}
+
+void EventSystem::SetFocused(TextField* field, TextField* only) {
+    TextField* was = focused_.get();
+    if (!field && only && was != only) return;
+    if (was == field) return;
+    focused_ = field;
+    if (was) was->Blur();
+}
+
+void EventSystem::Edit() {
+    auto& in = Engine::current().input();
+    TextField* f = focusedField();
+    if (f && !f->isActiveAndEnabled()) {
+        f->Blur();
+        f = nullptr;
+    }
+    if (f) {
+        // editing keys before the frame's typed text: a frame rarely holds both, and a key that ends the editing
+        // (Enter) leaves the rest of the frame's keys to the game
+        for (const KeyPress& k : in.keyPresses()) {
+            if (focusedField() != f) break;
+            f->HandleKey(k);
+        }
+        if (focusedField() == f && !in.typedText().empty()) f->Insert(in.typedText());
+        f->Refresh();
+    }
+    f = focusedField();
+    in.textInputWanted = f != nullptr;
+    if (f)
+        if (auto* rt = f->GetComponent<RectTransform>()) in.textInputRect = rt->screenRect();
+}
 
 EventSystem::Pointer* EventSystem::Find(int id) {
     for (auto& p : pointers_)
@@ -114,6 +157,7 @@ void EventSystem::OnInput() {
         if (!listed) Route(p, p.last, false, true, true);
     }
     std::erase_if(pointers_, [](const Pointer& p) { return !p.pressed && !p.dragging && !p.pendingScroll; });
+    Edit();
 }
 
 void EventSystem::Route(Pointer& ptr, Vector2 p, bool down, bool up, bool canceled) {
@@ -124,6 +168,16 @@ void EventSystem::Route(Pointer& ptr, Vector2 p, bool down, bool up, bool cancel
         ptr.last = p;
         ptr.down = p;
         ptr.pendingScroll = nullptr;
+        // a press anywhere but on the field being edited ends its editing; a press on a field starts it
+        TextField* field = h ? h->GetComponent<TextField>() : nullptr;
+        if (field && !field->interactable) field = nullptr;
+        if (TextField* f = focusedField(); f && f != field) f->Blur();
+        if (field) {
+            const auto& in = Engine::current().input();
+            const bool extend = field->focused() && (in.GetKey(KeyCode::LeftShift) || in.GetKey(KeyCode::RightShift));
+            field->Focus();
+            field->PointerDown(p, extend);
+        }
         if (h) {
             if (auto* b = h->GetComponent<Button>()) b->pressed_ = true;
             if (auto* sr = h->GetComponent<ScrollRect>())
@@ -144,6 +198,7 @@ void EventSystem::Route(Pointer& ptr, Vector2 p, bool down, bool up, bool cancel
         ptr.last = ptr.down;
     }
     if (GameObject* d = ptr.dragging.get()) {
+        if (auto* f = d->GetComponent<TextField>(); f && f->focused() && !down && !canceled) f->PointerDrag(p);
         if (auto* s = d->GetComponent<Slider>(); s && s->interactable && !canceled) {
             Rect r = d->GetComponent<RectTransform>() ? d->GetComponent<RectTransform>()->screenRect() : Rect{};
             if (r.width > 0) s->SetValue(s->minValue + Mathf::Clamp01((p.x - r.x) / r.width) * (s->maxValue - s->minValue));

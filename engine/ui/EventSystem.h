@@ -8,6 +8,7 @@ namespace engine {
 
 class Graphic;
 class ScrollRect;
+class TextField;
 
 // The UI layer: finds what the pointer is over, presses and clicks buttons, drags sliders and scroll views.
 // It runs right after the frame's input, so that game code in Update already sees this frame's clicks.
@@ -23,6 +24,12 @@ public:
     static Graphic* RaycastTop(Vector2 screenPoint);
 
     void OnInput() override;
+    // The text field that has the keyboard, if any; the keyboard's text and editing keys go to it.
+    TextField* focusedField() const;
+    // Whether a text field has the keyboard (game shortcuts on letter keys should stand aside).
+    static bool IsEditingText();
+    // Gives the keyboard to `field` (the one before loses it); null with `only` set takes it from that one only.
+    void SetFocused(TextField* field, TextField* only = nullptr);
     // Screen pixels a press may move and still be a tap.
     static constexpr float kDragThreshold = 12.0f;
     // The pointer id the mouse goes by (fingers have ids from 0 up).
@@ -41,7 +48,10 @@ private:
     Pointer* Find(int id);
     // Whether another pointer than `except` still holds this object pressed.
     bool HeldByOther(const GameObject* go, const Pointer* except) const;
+    // The focused field's share of the frame: its typed text and editing keys, and the screen keyboard's request.
+    void Edit();
     std::vector<Pointer> pointers_;
+    Ref<TextField> focused_;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/graphics/Sprite.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
@@ -13,6 +14,8 @@
 #include "engine/ui/Shape.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/TextMetrics.h"
 
 namespace engine {
 
@@ -72,6 +75,14 @@ void UiPainter::Node(Walk& w, GameObject& go, std::optional<Rect> clip) {
     for (auto* t : go.GetComponents<Text>())
         if (t->enabled()) DrawText(w, *t);
     DrawWidgetParts(w, go);
+    if (auto* field = go.GetComponent<TextField>(); field && field->enabled()) {
+        // the text scrolls inside the field, so the field clips it
+        if (auto* rt = go.GetComponent<RectTransform>()) {
+            Rect r = rt->screenRect();
+            clip = clip ? Intersect(r, *clip) : r;
+            DrawField(w, *field, *clip);
+        }
+    }
     if (auto* sr = go.GetComponent<ScrollRect>(); sr && sr->enabled()) {
         if (auto* rt = go.GetComponent<RectTransform>()) {
             Rect r = rt->screenRect();
@@ -225,6 +236,46 @@ void UiPainter::DrawText(Walk& w, const Text& t) {
     cmd.count = 1;
     w.out.texts.push_back(std::move(run));
     w.out.commands.push_back(cmd);
+}
+
+void UiPainter::DrawField(Walk& w, const TextField& f, Rect clip) {
+    if (!f.focused()) return;
+    const Rect r = clip;
+    if (r.width <= 0 || r.height <= 0) return;
+    const Text* t = f.textComponent.get();
+    const float scale = t && t->canvas() ? t->canvas()->scaleFactor() : 1.0f;
+    const float line = (t ? static_cast<float>(t->fontSize) : 32.0f) * 1.2f * scale;
+    auto* rt = f.GetComponent<RectTransform>();
+    const Rect box = rt ? rt->screenRect() : r;
+    const float y = box.center().y - line * 0.5f;
+    auto clipped = [&](float x0, float x1, float y0, float h) {
+        x0 = std::max(x0, r.x);
+        x1 = std::min(x1, r.xMax());
+        return Rect{x0, y0, std::max(0.0f, x1 - x0), h};
+    };
+    SetClip(w, r);
+    const GameObject* owner = &f.gameObject();
+    if (f.hasSelection()) {
+        const float a = f.ScreenX(f.anchor()), c = f.ScreenX(f.caret());
+        const Rect sel = clipped(std::min(a, c), std::max(a, c), y, line);
+        if (sel.width > 0) Fill(w, sel, f.selectionColor, owner);
+    }
+    const std::string& comp = Engine::current().input().composition();
+    if (!comp.empty()) {
+        // the input method's text stands at the caret, underlined until it is typed
+        const float x0 = f.ScreenX(f.caret());
+        const float x1 = x0 + TextMetrics::Width(comp, t ? static_cast<float>(t->fontSize) : 32.0f, scale,
+                                                 t ? t->font : TextFont::Sans);
+        const Rect u = clipped(x0, x1, y, std::max(1.0f, 2 * scale));
+        if (u.width > 0) Fill(w, u, f.caretColor, owner);
+    }
+    if (f.caretVisible()) {
+        const float x = f.ScreenX(f.caret()) + TextMetrics::Width(comp, t ? static_cast<float>(t->fontSize) : 32.0f,
+                                                                    scale, t ? t->font : TextFont::Sans);
+        const float width = std::max(1.0f, 2 * scale);
+        const Rect c = clipped(x - width * 0.5f, x + width * 0.5f, y, line);
+        if (c.width > 0) Fill(w, c, f.caretColor, owner);
+    }
 }
 
 void UiPainter::DrawWidgetParts(Walk& w, GameObject& go) {

@@ -12,6 +12,7 @@ class GameObject;
 class Image;
 class Shape;
 class Text;
+class TextField;
 
 // Turns canvases into the frame's UI draw commands. Every widget's look lives here (a button's pressed and
 // disabled tints, the drawn parts of sliders, toggles and scroll bars, fills and nine-slice borders), so that a
@@ -46,6 +47,8 @@ private:
     static void DrawShape(Walk& w, const Shape& shape, Color tint);
     static void DrawText(Walk& w, const Text& text);
     static void DrawWidgetParts(Walk& w, GameObject& go);
+    // A text field's selection, caret and the underline of an input method's unfinished text, within `clip`.
+    static void DrawField(Walk& w, const TextField& field, Rect clip);
     static void Fill(Walk& w, Rect r, Color c, const GameObject* owner, UiShape shape = UiShape::Rect);
 };
 

@@ -13,6 +13,10 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -247,6 +251,57 @@ TEST_F(CreatePanel, APictureFromALocalPathIsNamedAfterItsFile) {
     EXPECT_EQ(controller().puzzle->gameObject().name, "Puzzle_night sky%1_3x2");
     EXPECT_EQ(controller().puzzle->pieces.size(), 6u);
     EXPECT_TRUE(controller().enabled());
+}
+
+// The player taps the address field, types a path (here through the driver, as the keyboard's text comes) and
+// presses Enter: that picture is cut. A picture button empties the field again, and a location from elsewhere
+// (a dropped file) shows in it.
+TEST_F(CreatePanel, APathTypedInTheAddressFieldIsCutOnEnter) {
+    dvtest::TempFolder folder;
+    std::string error;
+    auto bytes = engine::Assets::Read("pictures/moon.png", error);
+    ASSERT_TRUE(bytes) << error;
+    const auto file = folder.path() / "typed.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    engine::AutomationDriver driver{engine};
+    auto ok = [&](const nlohmann::json& request) {
+        const auto answer = nlohmann::json::parse(driver.Handle(request.dump()));
+        EXPECT_TRUE(answer.value("ok", false)) << request.dump() << " -> " << answer.dump();
+    };
+    ok({{"cmd", "click"}, {"path", "Canvas/BottomBar/CreateButton"}});
+    PanelPart("RowsSlider")->GetComponent<engine::Slider>()->SetValue(2);
+    PanelPart("ColumnsSlider")->GetComponent<engine::Slider>()->SetValue(2);
+    auto* field = panel().addressField.get();
+    ASSERT_NE(field, nullptr);
+    const engine::Rect r = field->GetComponent<engine::RectTransform>()->screenRect();
+    ASSERT_EQ(engine::EventSystem::RaycastTop(r.center())->gameObject().name, "AddressField")
+        << "nothing covers the field";
+    ok({{"cmd", "touch"}, {"touches", {{{"x", r.center().x}, {"y", r.center().y}, {"phase", "began"}}}}});
+    ok({{"cmd", "step"}, {"frames", 1}});
+    ok({{"cmd", "touch"}, {"touches", {{{"x", r.center().x}, {"y", r.center().y}, {"phase", "ended"}}}}});
+    ok({{"cmd", "step"}, {"frames", 1}});
+    ASSERT_TRUE(field->focused());
+    ok({{"cmd", "text"}, {"text", file.string()}});
+    ok({{"cmd", "step"}, {"frames", 1}});
+    EXPECT_EQ(field->text(), file.string());
+    EXPECT_EQ(panel().address, CreatePuzzlePanel::LocationOf(file.string()));
+    ok({{"cmd", "key"}, {"key", "Return"}, {"down", true}});
+    ok({{"cmd", "step"}, {"frames", 1}});
+    ok({{"cmd", "key"}, {"key", "Return"}, {"down", false}});
+    EXPECT_FALSE(field->focused());
+    for (int f = 0; f < 3000 && controller().puzzle->gameObject().name != "Puzzle_typed_2x2"; ++f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine.Frame(kFrame);
+    }
+    EXPECT_EQ(controller().puzzle->gameObject().name, "Puzzle_typed_2x2");
+
+    OpenPanel();
+    PanelButton("Picture_" + panel().pictures.at(0)->name).Click();
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(panel().address.empty());
+    panel().SetAddress("https://example.org/dropped.png");
+    EXPECT_EQ(field->text(), "https://example.org/dropped.png");
 }
 
 // A photograph far larger than any screen shows is reduced while it is read, before it reaches the cut.
