@@ -1,6 +1,9 @@
 #include "scenes/House.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
@@ -74,6 +77,95 @@ void AddLight(const std::string& name, engine::Transform& parent, engine::LightT
     light->intensity = intensity;
     light->range = range;
     light->castsShadows = shadows;
+}
+
+// Nodes drawn whole by the model that stand between rooms or storeys: each of their solids may fade out of the
+// camera's way on its own.
+bool FadesForTheCamera(const std::string& name) {
+    for (const char* part : {"Plaster", "Wallpaper", "_F1_Floor_", "_F2_Roof"})
+        if (name.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// The model joins a storey's walls of one material into one node. This cuts such a node into its separate
+// solids (pieces touching at a corner or an edge make one: a wall with its doorways and windows, a floor slab),
+// each a child with a renderer of its own, and the node stops drawing. Returns the pieces (the node itself when
+// it holds one solid).
+std::vector<engine::MeshRenderer*> SplitIntoSolids(engine::MeshRenderer& r) {
+    const engine::Mesh& src = *r.mesh;
+    const size_t n = src.vertices.size();
+    // the file repeats a corner for each face it belongs to: corners within a millimetre are one
+    std::vector<uint32_t> parent(n);
+    for (uint32_t i = 0; i < n; ++i) parent[i] = i;
+    auto find = [&](uint32_t v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    auto join = [&](uint32_t a, uint32_t b) {
+        a = find(a), b = find(b);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    };
+    std::map<std::array<long, 3>, uint32_t> corners;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vector3 p = src.vertices[i];
+        const std::array<long, 3> key{std::lround(p.x * 1000), std::lround(p.y * 1000), std::lround(p.z * 1000)};
+        if (auto [it, fresh] = corners.emplace(key, i); !fresh) join(i, it->second);
+    }
+    const auto& tris = src.triangles;
+    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+        if (tris[t] >= n || tris[t + 1] >= n || tris[t + 2] >= n) continue;
+        join(tris[t], tris[t + 1]);
+        join(tris[t], tris[t + 2]);
+    }
+    // solids in the order their first triangle comes in
+    std::map<uint32_t, size_t> solidOf;
+    std::vector<uint32_t> roots;
+    for (size_t t = 0; t + 2 < tris.size(); t += 3)
+        if (tris[t] < n && solidOf.emplace(find(tris[t]), roots.size()).second) roots.push_back(find(tris[t]));
+    if (roots.size() < 2) return {&r};
+
+    std::vector<engine::MeshRenderer*> pieces;
+    std::vector<int64_t> remap(n);
+    for (size_t k = 0; k < roots.size(); ++k) {
+        auto mesh = std::make_shared<engine::Mesh>();
+        mesh->name = src.name + " " + std::to_string(k + 1);
+        mesh->primitive = engine::PrimitiveType::Custom;
+        std::fill(remap.begin(), remap.end(), -1);
+        for (int sm = 0; sm < src.subMeshCount(); ++sm) {
+            const engine::SubMesh part = src.subMesh(sm);
+            engine::SubMesh out{static_cast<uint32_t>(mesh->triangles.size()), 0};
+            const size_t end = std::min<size_t>(size_t{part.indexStart} + part.indexCount, tris.size());
+            for (size_t t = part.indexStart; t + 3 <= end; t += 3) {
+                if (tris[t] >= n || tris[t + 1] >= n || tris[t + 2] >= n || find(tris[t]) != roots[k]) continue;
+                for (size_t c = 0; c < 3; ++c) {
+                    const uint32_t v = tris[t + c];
+                    if (remap[v] < 0) {
+                        remap[v] = static_cast<int64_t>(mesh->vertices.size());
+                        mesh->vertices.push_back(src.vertices[v]);
+                        if (src.normals.size() == n) mesh->normals.push_back(src.normals[v]);
+                        if (src.tangents.size() == n) mesh->tangents.push_back(src.tangents[v]);
+                        if (src.uv.size() == n) mesh->uv.push_back(src.uv[v]);
+                    }
+                    mesh->triangles.push_back(static_cast<uint32_t>(remap[v]));
+                }
+            }
+            out.indexCount = static_cast<uint32_t>(mesh->triangles.size()) - out.indexStart;
+            mesh->subMeshes.push_back(out);
+        }
+        mesh->RecalculateBounds();
+        mesh->Apply();
+        auto* go = GameObject::Create(r.gameObject().name + "_" + std::to_string(k + 1), &r.transform());
+        go->layer = r.gameObject().layer;
+        auto* piece = go->AddComponent<engine::MeshRenderer>();
+        piece->mesh = std::move(mesh);
+        piece->materials = r.materials;
+        piece->castShadows = r.castShadows;
+        piece->receiveShadows = r.receiveShadows;
+        pieces.push_back(piece);
+    }
+    r.mesh = nullptr;
+    r.SetEnabled(false);
+    return pieces;
 }
 
 }  // namespace
@@ -235,7 +327,15 @@ std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& err
             continue;
         }
         if (IsGround(go.name)) go.layer = ground;
-        AddMeshCollider(*r);
+        if (!FadesForTheCamera(go.name)) {
+            AddMeshCollider(*r);
+            continue;
+        }
+        // each piece is hit where it is drawn, so what a ray meets is what shows there
+        for (auto* piece : SplitIntoSolids(*r)) {
+            AddMeshCollider(*piece);
+            built.walls.push_back(piece);
+        }
     }
 
     auto* furniture = GameObject::Create("Furniture", &root->transform());

@@ -8,6 +8,7 @@
 
 namespace engine {
 class GameObject;
+class MeshRenderer;
 class Transform;
 }
 
@@ -70,6 +71,9 @@ struct BuiltHouse {
     std::vector<std::pair<std::string, engine::GameObject*>> doors;  // each swinging door by its name
     engine::GameObject* fridgeDoor = nullptr;
     engine::GameObject* baby = nullptr;
+    // Each wall (with its doorways and windows), each slab of the upper floor and the roof, drawn on its own so
+    // that the one between the camera and the player can fade.
+    std::vector<engine::MeshRenderer*> walls;
 };
 
 // The first object named `name` at or below `root`, depth first; models nest their nodes as their files do.

@@ -40,6 +40,7 @@
 #include "game/story/timeline/CutsceneDirector.h"
 #include "packages/character/OnScreenStick.h"
 #include "packages/character/ThirdPersonCamera.h"
+#include "packages/character/WallFade.h"
 #include "packages/character/ThirdPersonController.h"
 #include "packages/minimap/Minimap.h"
 #include "packages/vehicle/Vehicle.h"
@@ -597,6 +598,10 @@ void BuildMainScene() {
     auto* follow = cameraObj->AddComponent<packages::character::ThirdPersonCamera>();
     follow->target = &player->transform();
     follow->obstacleMask = engine::LayerMask::GetMask({"Default", "Ground"});
+    // after the follow, so it looks from where the camera stands this frame
+    auto* fade = cameraObj->AddComponent<packages::character::WallFade>();
+    fade->target = &player->transform();
+    fade->SetWalls(house->walls);
     controller->cameraTransform = &cameraObj->transform();
     // The door look-ahead goes from the player's eyes along its facing: the follow camera keeps its own heading
     // (and may stand behind a wall), so a ray from it misses the door the player walks up to.

@@ -616,10 +616,11 @@ void GlRenderer::UseMeshProgram(const engine::FrameDescription& f, const engine:
     materialSet_ = false;
 }
 
-void GlRenderer::SetMaterial(const engine::Material* mat) {
-    if (materialSet_ && mat == lastMaterial_) return;
+void GlRenderer::SetMaterial(const engine::Material* mat, float alpha) {
+    if (materialSet_ && mat == lastMaterial_ && alpha == alphaSet_) return;
     materialSet_ = true;
     lastMaterial_ = mat;
+    alphaSet_ = alpha;
     const bool cut = mat && mat->alphaMode == engine::AlphaMode::Cutout;
     const MeshProgram* want = depthPass_ ? (cut ? &depthCut_ : &depth_) : (cut ? &litCut_ : &lit_);
     if (want != program_) {
@@ -628,7 +629,7 @@ void GlRenderer::SetMaterial(const engine::Material* mat) {
     }
     const MeshProgram& p = *program_;
     Color c = mat ? mat->color : Color::white();
-    gl::Uniform4f(p.baseColor, c.r, c.g, c.b, c.a);
+    gl::Uniform4f(p.baseColor, c.r, c.g, c.b, c.a * alpha);
     float cutoff = mat && mat->alphaMode == engine::AlphaMode::Cutout ? mat->alphaCutoff : -1.0f;
     gl::Uniform1f(p.cutoff, cutoff);
     gl::ActiveTexture(GL_TEXTURE0);
@@ -720,7 +721,7 @@ void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshD
                           uint32_t indexCount, uint64_t lights) {
     const GlMesh* mesh = MeshFor(d.mesh);
     if (!mesh || indexCount == 0 || indexStart + indexCount > static_cast<uint32_t>(mesh->indexCount)) return;
-    SetMaterial(d.material);
+    SetMaterial(d.material, depthPass_ ? 1.0f : d.alpha);  // a faded wall keeps its whole shadow
     const MeshProgram& p = *program_;
     gl::UniformMatrix4fv(p.model, 1, GL_FALSE, d.world.m);
     if (!depthPass_) {

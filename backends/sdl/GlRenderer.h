@@ -105,7 +105,7 @@ private:
     // depthViewProj: the depth pass's camera (the sun's for the shadow map, the view's own for the depth prepass)
     void UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly,
                         const engine::Matrix4x4* depthViewProj = nullptr);
-    void SetMaterial(const engine::Material* material);
+    void SetMaterial(const engine::Material* material, float alpha = 1.0f);
     // The point and spot lights (bits into the frame's lights) that reach a box, at most the eight a draw takes.
     uint64_t LightsReaching(const engine::FrameDescription& f, const engine::Bounds& box) const;
     // Neighbouring pieces of one static batch with one material, taking eight lights at most between them: one
@@ -165,6 +165,7 @@ private:
     const MeshProgram* program_ = nullptr;
     const engine::Material* lastMaterial_ = nullptr;
     bool materialSet_ = false;
+    float alphaSet_ = 1.0f;  // the draw's own alpha the material was set with (a faded wall)
     bool cull_ = false;
     bool depthPass_ = false;  // the shadow map's depth-only pass is under way  // back faces culled in the pass under way (the opaque pass only)
     std::vector<float> bones_;

@@ -17,6 +17,9 @@ public:
     std::vector<std::shared_ptr<Material>> materials;
     bool castShadows = true;
     bool receiveShadows = true;
+    // Multiplies the materials' alpha (0..1). Below 1 the renderer is drawn with the blended items, so a wall can
+    // be faded out of a camera's way without a material of its own; its shadow stays as it was.
+    float alpha = 1.0f;
 
     // Set by StaticBatching: where each submesh lies in the shared world-space meshes. It holds while the renderer
     // keeps the mesh (and its version) and the world matrix it was batched with; otherwise its own mesh is drawn.

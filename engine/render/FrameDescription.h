@@ -37,6 +37,7 @@ struct MeshDraw {
     bool castShadows = true;
     bool receiveShadows = true;
     bool transparent = false;  // blended: drawn with the transparent items, sorted far to near
+    float alpha = 1.0f;        // the renderer's own, multiplying its material's (a faded wall)
 };
 
 struct SpriteDraw {

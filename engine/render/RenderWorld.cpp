@@ -367,8 +367,11 @@ void RenderWorld::UpdateMeshes() {
             d.bones = skin ? s.palette.data() : nullptr;
             d.boneCount = skin ? static_cast<int>(s.palette.size()) : 0;
             d.layer = s.r->gameObject().layer;
-            d.transparent = Blended(d.material);
-            d.castShadows = s.r->castShadows && !d.transparent;
+            // NaN reads as fully shown: a bad value must not make a wall vanish
+            d.alpha = s.r->alpha < 1.0f ? std::max(s.r->alpha, 0.0f) : 1.0f;
+            d.transparent = Blended(d.material) || d.alpha < 1.0f;
+            // a faded wall still shades the room as before: the light must not change as the camera moves
+            d.castShadows = s.r->castShadows && !Blended(d.material);
             d.receiveShadows = s.r->receiveShadows;
             if (d0 < meshKeys_.size() ? meshKeys_[d0] != std::pair{d.material, d.mesh.get()} : true) regroup = true;
             meshIds_.resize(frame_.meshes.size() + 1);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "backends/null/NullRenderer.h"
 #include "engine/graphics/Camera.h"
@@ -372,6 +373,54 @@ TEST_F(StaticBatchTest, ABatchedPieceIsCulledHiddenAndMovedOnItsOwn) {
     a->mesh = engine::MeshRenderer::Primitive(engine::PrimitiveType::Sphere);
     ASSERT_TRUE(DrawOf(Frame(), a));
     EXPECT_EQ(DrawOf(Frame(), a)->mesh, a->mesh);
+}
+
+// A faded renderer (a wall out of the camera's way) leaves the opaque list for the blended one with its alpha,
+// batched or not, and keeps its shadow; a bad alpha never hides it.
+TEST_F(StaticBatchTest, AFadedPieceIsBlendedWithItsAlphaAndStillCastsItsShadow) {
+    MakeCamera("cam", {0, 0, 0});
+    auto* a = Box("a", {0, 0, 10}, {1, 1, 1}, wood);
+    auto* b = Box("b", {2, 0, 10}, {1, 1, 1}, wood);
+    auto* c = Box("c", {-2, 0, 10}, {1, 1, 1}, wood);
+    {
+        engine::Engine::BuildScope scope(e_);
+        engine::StaticBatching::Combine(std::vector<engine::MeshRenderer*>{a, b});
+    }
+    struct Case {
+        float alpha;
+        bool blended;
+        float drawn;
+    };
+    const Case cases[] = {
+        {1.0f, false, 1.0f}, {0.25f, true, 0.25f}, {0.0f, true, 0.0f},
+        {-3.0f, true, 0.0f}, {7.0f, false, 1.0f},  {std::nanf(""), false, 1.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.alpha);
+        for (auto* r : {b, c}) r->alpha = k.alpha;
+        const auto& f = Frame();
+        for (auto* r : {b, c}) {
+            SCOPED_TRACE(r->gameObject().name);
+            const auto* d = DrawOf(f, r);
+            ASSERT_TRUE(d);
+            const auto index = static_cast<uint32_t>(d - f.meshes.data());
+            EXPECT_EQ(d->transparent, k.blended);
+            EXPECT_FLOAT_EQ(d->alpha, k.drawn);
+            const auto& v = f.views[0];
+            EXPECT_EQ(std::count(v.opaque.begin(), v.opaque.end(), index), k.blended ? 0 : 1);
+            EXPECT_EQ(std::count_if(v.transparent.begin(), v.transparent.end(),
+                                    [&](const engine::TransparentItem& it) {
+                                        return it.kind == engine::TransparentItem::Mesh && it.index == index;
+                                    }),
+                      k.blended ? 1 : 0);
+            EXPECT_EQ(std::count(f.shadowCasters.begin(), f.shadowCasters.end(), index), 1);
+        }
+        // the piece beside it is left alone
+        const auto* solid = DrawOf(f, a);
+        ASSERT_TRUE(solid);
+        EXPECT_FALSE(solid->transparent);
+        EXPECT_FLOAT_EQ(solid->alpha, 1.0f);
+    }
 }
 
 // --- the UI's commands ---

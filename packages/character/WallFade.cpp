@@ -1,0 +1,148 @@
+#include "packages/character/WallFade.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Reflection.h"
+
+namespace packages::character {
+
+using namespace engine;
+
+namespace {
+
+// Whether the segment o + t d (0 <= t <= 1) meets the box.
+bool SegmentMeetsBox(Vector3 o, Vector3 d, const Bounds& b) {
+    const Vector3 lo = b.min(), hi = b.max();
+    float t0 = 0, t1 = 1;
+    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
+    const float los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(ds[a]) < 1e-9f) {
+            if (os[a] < los[a] || os[a] > his[a]) return false;
+            continue;
+        }
+        float n = (los[a] - os[a]) / ds[a], f = (his[a] - os[a]) / ds[a];
+        if (n > f) std::swap(n, f);
+        t0 = std::max(t0, n);
+        t1 = std::min(t1, f);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Whether the segment o + t d (0 <= t <= 1) meets the triangle, from either side.
+bool SegmentMeetsTriangle(Vector3 o, Vector3 d, Vector3 a, Vector3 b, Vector3 c) {
+    const Vector3 e1 = b - a, e2 = c - a;
+    const Vector3 p = Vector3::Cross(d, e2);
+    const float det = Vector3::Dot(e1, p);
+    if (std::abs(det) < 1e-12f) return false;  // along the triangle's plane
+    const float inv = 1.0f / det;
+    const Vector3 s = o - a;
+    const float u = Vector3::Dot(s, p) * inv;
+    if (u < 0 || u > 1) return false;
+    const Vector3 q = Vector3::Cross(s, e1);
+    const float v = Vector3::Dot(d, q) * inv;
+    if (v < 0 || u + v > 1) return false;
+    const float t = Vector3::Dot(e2, q) * inv;
+    return t >= 0 && t <= 1;
+}
+
+}  // namespace
+
+void WallFade::Reflect(Reflector<WallFade>& r) {
+    r.field("target", &WallFade::target)
+        .field("fadedAlpha", &WallFade::fadedAlpha)
+        .field("fadeTime", &WallFade::fadeTime)
+        .method("Snap", &WallFade::Snap);
+}
+
+void WallFade::SetWalls(const std::vector<MeshRenderer*>& walls) {
+    for (auto& w : walls_)
+        if (auto* r = w.renderer.get()) r->alpha = 1.0f;
+    walls_.clear();
+    walls_.reserve(walls.size());
+    for (auto* r : walls) {
+        if (!r) continue;
+        Wall w;
+        w.renderer = r;
+        w.alpha = 1.0f;
+        r->alpha = 1.0f;
+        walls_.push_back(w);
+    }
+}
+
+bool WallFade::Crosses(const MeshRenderer& r, const Matrix4x4& worldToLocal, Vector3 from, Vector3 to) {
+    const Mesh* mesh = r.mesh.get();
+    if (!mesh) return false;
+    const Vector3 o = worldToLocal.MultiplyPoint3x4(from);
+    const Vector3 d = worldToLocal.MultiplyPoint3x4(to) - o;
+    Bounds box = mesh->bounds;
+    box.extents = box.extents + Vector3{1e-3f, 1e-3f, 1e-3f};
+    if (!SegmentMeetsBox(o, d, box)) return false;
+    const auto& v = mesh->vertices;
+    const auto& tri = mesh->triangles;
+    for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+        if (tri[i] >= v.size() || tri[i + 1] >= v.size() || tri[i + 2] >= v.size()) continue;
+        if (SegmentMeetsTriangle(o, d, v[tri[i]], v[tri[i + 1]], v[tri[i + 2]])) return true;
+    }
+    return false;
+}
+
+void WallFade::Look() {
+    Transform* t = target.get();
+    const Vector3 eye = transform().position();
+    for (auto& w : walls_) {
+        w.blocking = false;
+        MeshRenderer* r = w.renderer.get();
+        if (!r || !t || !r->isActiveAndEnabled()) continue;
+        const Transform& rt = r->transform();
+        if (rt.changeStamp() != w.stamp) {
+            w.stamp = rt.changeStamp();
+            w.toLocal = rt.worldToLocalMatrix();
+        }
+        for (float h : sightHeights) {
+            if (Crosses(*r, w.toLocal, eye, t->position() + Vector3::up() * h)) {
+                w.blocking = true;
+                break;
+            }
+        }
+    }
+}
+
+void WallFade::Fade(float step) {
+    const float low = Mathf::Clamp01(fadedAlpha);
+    for (auto& w : walls_) {
+        MeshRenderer* r = w.renderer.get();
+        if (!r) continue;
+        const float goal = w.blocking ? low : 1.0f;
+        if (w.alpha < goal)
+            w.alpha = std::min(goal, w.alpha + step);
+        else
+            w.alpha = std::max(goal, w.alpha - step);
+        r->alpha = w.alpha;
+    }
+}
+
+void WallFade::LateUpdate() {
+    Look();
+    const float range = 1.0f - Mathf::Clamp01(fadedAlpha);
+    const float dt = Time::unscaledDeltaTime();
+    Fade(fadeTime > 0 && std::isfinite(fadeTime) ? range * dt / fadeTime : 1.0f);
+}
+
+void WallFade::Snap() {
+    Look();
+    Fade(1.0f);
+}
+
+void WallFade::OnDisable() {
+    // a camera that stops looking leaves no wall faded behind it
+    for (auto& w : walls_) {
+        w.blocking = false;
+        w.alpha = 1.0f;
+        if (auto* r = w.renderer.get()) r->alpha = 1.0f;
+    }
+}
+
+}  // namespace packages::character

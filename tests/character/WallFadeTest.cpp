@@ -1,0 +1,144 @@
+// The walls between a camera and its target fade, and only those: a doorway lets the view through, a wall behind
+// the target or beside the line stays; the fade runs over its time and comes back when the way is clear.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/scene/Engine.h"
+#include "packages/character/WallFade.h"
+
+using namespace engine;
+using packages::character::WallFade;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+// Two boxes side by side with a gap between them, as one mesh: a wall with a doorway 1 m wide at x = 0.
+std::shared_ptr<Mesh> WallWithDoorway() {
+    auto cube = Mesh::CreatePrimitive(PrimitiveType::Cube);
+    auto mesh = std::make_shared<Mesh>();
+    mesh->primitive = PrimitiveType::Custom;
+    for (float centre : {-1.75f, 1.75f}) {
+        const auto base = static_cast<uint32_t>(mesh->vertices.size());
+        for (Vector3 v : cube->vertices) mesh->vertices.push_back({centre + v.x * 2.5f, 1.5f + v.y * 3, v.z * 0.2f});
+        for (uint32_t i : cube->triangles) mesh->triangles.push_back(base + i);
+    }
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// The camera at (0, 1.5, -5) looking along +z; a plain wall across z = 0, one far beside it at x = 10 and a
+// wall with a doorway across z = 10.
+struct WallFadeWorld : ::testing::Test {
+    Engine engine{EngineOptions{nullptr, 5, true}};
+    GameObject* target = nullptr;
+    WallFade* fade = nullptr;
+    std::vector<MeshRenderer*> walls;
+
+    MeshRenderer* Wall(const char* name, std::shared_ptr<Mesh> mesh, Vector3 position, Vector3 scale) {
+        auto* go = engine.CreateObject(name);
+        go->transform().SetPosition(position);
+        go->transform().SetLocalScale(scale);
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->mesh = std::move(mesh);
+        walls.push_back(r);
+        return r;
+    }
+    void SetUp() override {
+        Engine::BuildScope scope(engine);
+        target = engine.CreateObject("Player");
+        Wall("front", Mesh::CreatePrimitive(PrimitiveType::Cube), {0, 1.5f, 0}, {4, 3, 0.2f});
+        Wall("beside", Mesh::CreatePrimitive(PrimitiveType::Cube), {10, 1.5f, 0}, {1, 3, 1});
+        Wall("doorway", WallWithDoorway(), {0, 0, 10}, {1, 1, 1});
+        auto* cam = engine.CreateObject("Camera");
+        cam->transform().SetPosition({0, 1.5f, -5});
+        fade = cam->AddComponent<WallFade>();
+        fade->target = &target->transform();
+        fade->SetWalls(walls);
+    }
+    std::set<std::string> Blocking() const {
+        std::set<std::string> out;
+        for (size_t i = 0; i < fade->wallCount(); ++i)
+            if (fade->blocking(i)) out.insert(fade->wall(i)->gameObject().name);
+        return out;
+    }
+};
+
+TEST_F(WallFadeWorld, OnlyTheWallsThatALineToTheTargetPassesThroughAreInTheWay) {
+    struct Case {
+        const char* where;
+        Vector3 target;
+        std::set<std::string> blocking;
+    };
+    const Case cases[] = {
+        {"behind the plain wall", {0, 0, 5}, {"front"}},
+        {"in front of the plain wall", {0, 0, -1}, {}},
+        {"past the plain wall's end", {8, 0, 5}, {}},
+        {"behind both walls, seen through the doorway", {0, 0, 15}, {"front"}},
+        {"behind both walls, beside the doorway", {-3, 0, 15}, {"front", "doorway"}},
+        {"beside the far wall, the line clear of it", {10, 0, -4}, {}},
+        {"behind the far wall", {20, 0, 5}, {"beside"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        target->transform().SetPosition(c.target);
+        engine.Frame(kFrame);
+        EXPECT_EQ(Blocking(), c.blocking);
+    }
+}
+
+TEST_F(WallFadeWorld, AWallInTheWayFadesOverItsTimeAndComesBackOnceTheWayIsClear) {
+    fade->fadedAlpha = 0.2f;
+    fade->fadeTime = 0.2f;
+    MeshRenderer* front = walls[0];
+    target->transform().SetPosition({0, 0, 5});
+    engine.Frame(kFrame);
+    // one frame of 0.2 s takes a sixth of a frame's share of the way down
+    EXPECT_NEAR(front->alpha, 1.0f - 0.8f * kFrame / 0.2f, 1e-4f);
+    float last = front->alpha;
+    for (int i = 0; i < 30; ++i) {
+        engine.Frame(kFrame);
+        EXPECT_LE(front->alpha, last);
+        last = front->alpha;
+    }
+    EXPECT_FLOAT_EQ(front->alpha, 0.2f) << "settles at the faded alpha";
+    EXPECT_FLOAT_EQ(walls[1]->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(walls[2]->alpha, 1.0f);
+
+    target->transform().SetPosition({0, 0, -1});
+    engine.Frame(kFrame);
+    EXPECT_GT(front->alpha, 0.2f);
+    EXPECT_LT(front->alpha, 1.0f) << "back gently";
+    engine.Frames(30);
+    EXPECT_FLOAT_EQ(front->alpha, 1.0f);
+}
+
+TEST_F(WallFadeWorld, SnapDisablingAndLostWallsLeaveNothingHalfFaded) {
+    target->transform().SetPosition({-3, 0, 15});
+    fade->Snap();
+    EXPECT_FLOAT_EQ(walls[0]->alpha, fade->fadedAlpha);
+    EXPECT_FLOAT_EQ(walls[2]->alpha, fade->fadedAlpha);
+    // a camera switched off shows every wall again at once
+    fade->SetEnabled(false);
+    for (auto* w : walls) EXPECT_FLOAT_EQ(w->alpha, 1.0f) << w->gameObject().name;
+    fade->SetEnabled(true);
+    engine.Frames(30);
+    EXPECT_FLOAT_EQ(walls[0]->alpha, fade->fadedAlpha);
+    // a wall destroyed under it and a target gone are skipped, never read
+    engine.Destroy(&walls[2]->gameObject());
+    engine.Frame(kFrame);
+    engine.Destroy(target);
+    engine.Frames(30);
+    EXPECT_FLOAT_EQ(walls[0]->alpha, 1.0f) << "no target, nothing in the way";
+    // silly settings do not hide a wall for good or stop the fade
+    fade->fadedAlpha = -4;
+    fade->fadeTime = 0;
+    engine.Frame(kFrame);
+    EXPECT_FLOAT_EQ(walls[0]->alpha, 1.0f);
+}
+
+}  // namespace
