@@ -767,7 +767,8 @@ void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshD
     }
     gl::BindVertexArray(mesh->vao);
     // a double-sided surface is drawn from both sides inside a pass that culls back faces
-    const bool uncull = cull_ && d.material && d.material->doubleSided;
+    // (a faded one keeps its near side only, see the blended pass)
+    const bool uncull = cull_ && d.material && d.material->doubleSided && d.alpha >= 1.0f;
     if (uncull) gl::Disable(GL_CULL_FACE);
     gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(indexStart) * sizeof(uint32_t)));
@@ -1019,7 +1020,15 @@ void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine
                 // a see-through mesh between blended quads: what is queued goes first, then the mesh
                 Flush();
                 UseMeshProgram(f, view, false);
+                // a faded wall shows its near side only: its far side too would double what stands in the way
+                if (f.meshes[it.index].alpha < 1.0f) {
+                    gl::Enable(GL_CULL_FACE);
+                    gl::FrontFace(GL_CW);
+                    gl::CullFace(GL_BACK);
+                    cull_ = true;
+                }
                 DrawRuns(f, {it.index}, true, nullptr);
+                cull_ = false;
                 gl::Disable(GL_CULL_FACE);  // the blended quads after it face either way
                 gl::BindVertexArray(0);
                 BeginBatch(vp);

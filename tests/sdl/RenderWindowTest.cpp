@@ -32,6 +32,8 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "packages/character/HumanoidBody.h"
+#include "packages/character/ThirdPersonCamera.h"
+#include "packages/character/WallFade.h"
 #include "scenes/House.h"
 #include "scenes/Scenes.h"
 #endif
@@ -614,6 +616,63 @@ TEST_F(SceneWindowTest, EveryRoomOfTheHouseIsDrawnLitFromACameraStandingInIt) {
             }
         for (auto* r : above) r->SetEnabled(true);
     }
+}
+
+// The player's camera in the hall, the player beyond the living room's wall: the wall fades and the player shows
+// at its projected point much as with no wall at all, where the wall stood solid before. With DV_ROOM_SHOTS naming
+// a folder, the three pictures are written there.
+TEST_F(SceneWindowTest, ThePlayerShowsThroughTheWallBetweenItAndItsCamera) {
+    engine::PlayerPrefs::SetInt("Level", 12);  // free to walk at the start: no opening scene holds the player
+    ASSERT_TRUE(Open("MainScene", 3));
+    for (auto* c : e().FindObjectsOfType<engine::Canvas>()) c->gameObject().SetActive(false);
+    GameObject* player = GameObject::FindWithTag("Player");
+    GameObject* eye = GameObject::Find("PlayerCamera");
+    ASSERT_TRUE(player && eye);
+    auto* fade = eye->GetComponent<packages::character::WallFade>();
+    auto* cam = eye->GetComponent<engine::Camera>();
+    ASSERT_TRUE(fade && cam);
+    eye->GetComponent<packages::character::ThirdPersonCamera>()->SetEnabled(false);
+    player->transform().SetPosition({1.5f, 0.05f, 12.5f});
+    player->transform().SetEulerAngles({0, 130, 0});  // turned to the camera
+    eye->transform().SetPosition({5, 1.6f, 9});
+    const Vector3 chest = player->transform().position() + Vector3{0, 1.1f, 0};
+    eye->transform().LookAt(chest);
+    const char* shots = std::getenv("DV_ROOM_SHOTS");
+    auto save = [&](const engine::Texture& shot, const std::string& name) {
+        if (!shots) return;
+        auto png = engine::ImageCodec::EncodePng(shot);
+        if (FILE* out = fopen((std::filesystem::path(shots) / (name + ".png")).string().c_str(), "wb")) {
+            fwrite(png.bytes.data(), 1, png.bytes.size(), out);
+            fclose(out);
+        }
+    };
+
+    fade->SetEnabled(false);
+    auto solid = Shot();
+    fade->SetEnabled(true);
+    fade->Snap();
+    auto faded = Shot();
+    engine::MeshRenderer* wall = nullptr;
+    for (size_t i = 0; i < fade->wallCount(); ++i)
+        if (fade->blocking(i)) wall = fade->wall(i);
+    ASSERT_TRUE(wall) << "a wall stands between";
+    wall->SetEnabled(false);
+    auto open = Shot();
+    ASSERT_TRUE(solid && faded && open);
+    save(*solid, "WallSolid");
+    save(*faded, "WallFaded");
+    save(*open, "WallLeftOut");
+
+    // the trousers at the hips (one blob, not between the legs): darker than the shirt against the light wallpaper
+    const Vector3 at = cam->WorldToScreenPoint(player->transform().position() + Vector3{0, 0.9f, 0});
+    ASSERT_GT(at.z, 0);
+    const Color32 s = At(*solid, at), f = At(*faded, at), o = At(*open, at);
+    auto distance = [](Color32 a, Color32 b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    ASSERT_GT(distance(s, o), 90) << "the wall and the player look apart here";
+    // a fifth of the wall over the player
+    EXPECT_LT(distance(f, o), distance(s, o) / 3) << "the player shows through the faded wall";
 }
 
 TEST_F(SceneWindowTest, TheJigsawPuzzleDrawsItsPiecesWhereTheCameraPutsThem) {
