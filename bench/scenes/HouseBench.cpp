@@ -6,6 +6,9 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/scene/GameObject.h"
+#include "packages/character/ThirdPersonCamera.h"
+#include "packages/character/WallFade.h"
 #include "engine/scene/Engine.h"
 #include "scenes/House.h"
 #include "scenes/Scenes.h"
@@ -84,5 +87,32 @@ void BM_FrameDescriptionOfTheHouse(benchmark::State& state) {
     state.counters["uiCommands"] = static_cast<double>(f.ui.commands.size());
 }
 BENCHMARK(BM_FrameDescriptionOfTheHouse)->Unit(benchmark::kMicrosecond);
+
+// The player's camera looking for walls between it and the player, one frame's worth: from where the follow put
+// it (arg 0: nothing in the way, as in play) and from the hall behind the living room's wall (arg 1: one wall
+// fading). Target: a small share of the 2 ms frame.
+void BM_WallFadeOfThePlayersCamera(benchmark::State& state) {
+    Home home(state);
+    if (!home.ok) return;
+    auto* eye = engine::GameObject::Find("PlayerCamera");
+    auto* player = engine::GameObject::FindWithTag("Player");
+    auto* fade = eye ? eye->GetComponent<packages::character::WallFade>() : nullptr;
+    if (!fade || !player) {
+        state.SkipWithError("no player's camera with its wall fade");
+        return;
+    }
+    if (state.range(0) == 1) {
+        eye->GetComponent<packages::character::ThirdPersonCamera>()->SetEnabled(false);
+        player->transform().SetPosition({1.5f, 0.05f, 12.5f});
+        eye->transform().SetPosition({5, 1.6f, 9});
+    }
+    home.engine.Frame(1.0f / 60.0f);
+    for (auto _ : state) fade->LateUpdate();
+    size_t blocking = 0;
+    for (size_t i = 0; i < fade->wallCount(); ++i) blocking += fade->blocking(i);
+    state.counters["walls"] = static_cast<double>(fade->wallCount());
+    state.counters["blocking"] = static_cast<double>(blocking);
+}
+BENCHMARK(BM_WallFadeOfThePlayersCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
