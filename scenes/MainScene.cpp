@@ -104,7 +104,9 @@ engine::BoxCollider* Volume(GameObject& go, Vector3 size, bool onFloor = true) {
 }
 
 // A cutscene shot: a camera in front of and beside the mark, looking at the person standing there.
-GameObject* ShotOf(const std::string& name, engine::Transform& parent, Vector3 at, float yaw, Vector3 offset) {
+// A cutscene's camera; a shot set in a room next door fades the walls between it and `player` as the follow does.
+GameObject* ShotOf(const std::string& name, engine::Transform& parent, Vector3 at, float yaw, Vector3 offset,
+                   const std::vector<engine::MeshRenderer*>& walls, GameObject* player) {
     auto* go = GameObject::Create(name, &parent);
     go->transform().SetPosition(at + Yaw(yaw) * offset);
     go->transform().LookAt(at + Vector3{0, 1.0f, 0});
@@ -112,6 +114,11 @@ GameObject* ShotOf(const std::string& name, engine::Transform& parent, Vector3 a
     auto* cam = go->AddComponent<engine::Camera>();
     cam->depth = 1;  // over the follow camera while it is shown
     cam->clearFlags = engine::CameraClearFlags::Skybox;
+    if (player && !walls.empty()) {
+        auto* fade = go->AddComponent<packages::character::WallFade>();
+        fade->target = &player->transform();
+        fade->SetWalls(walls);
+    }
     return go;
 }
 
@@ -119,6 +126,7 @@ GameObject* ShotOf(const std::string& name, engine::Transform& parent, Vector3 a
 struct LevelKit {
     engine::Ref<game::GameManager> gm;
     GameObject* player = nullptr;
+    std::vector<engine::MeshRenderer*> walls;  // the house's walls a shot fades out of its way
     engine::Transform* handItems = nullptr;  // the items in the right hand ("PlayerItems")
     game::PlayerScript* playerScript = nullptr;
     GameObject* handMilk = nullptr;
@@ -293,7 +301,8 @@ private:
         auto* mark = Placed(name + "Mark", go->transform(), o.mark);
         auto* t = go->AddComponent<game::TriggerScene>();
         t->playerPos = mark;
-        t->cineCamera = ShotOf(name + "Shot", go->transform(), o.mark.position, o.mark.yaw, {1.4f, 1.7f, 2.6f});
+        t->cineCamera = ShotOf(name + "Shot", go->transform(), o.mark.position, o.mark.yaw, {1.4f, 1.7f, 2.6f},
+                               kit_.walls, kit_.player);
         t->disableTime = o.length;
         t->animationParameter = o.flag;
         t->animPlay = !o.flag.empty();
@@ -420,7 +429,8 @@ private:
             StoryLevels::Place stand = at;
             stand.position = at.position - Yaw(at.yaw) * Vector3{0, 0, 0.8f};
             dirt->playerPosition = Placed("CleanMark", spot->transform(), stand);
-            dirt->VCam = ShotOf("CleanShot", spot->transform(), at.position, at.yaw, {1.6f, 2.2f, -1.6f});
+            dirt->VCam = ShotOf("CleanShot", spot->transform(), at.position, at.yaw, {1.6f, 2.2f, -1.6f}, kit_.walls,
+                                kit_.player);
             dirt->duration = o.duration;
             dirt->vacuumScript = vacuumScript_;
         }
@@ -788,6 +798,7 @@ void BuildMainScene() {
     LevelKit levelKit;
     levelKit.gm = gm;
     levelKit.player = player;
+    levelKit.walls = house->walls;
     levelKit.handItems = &items->transform();
     levelKit.playerScript = playerScript;
     levelKit.handMilk = handMilk;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "engine/graphics/Camera.h"
 #include "engine/scene/Reflection.h"
 
 namespace packages::character {
@@ -46,6 +48,12 @@ bool SegmentMeetsTriangle(Vector3 o, Vector3 d, Vector3 a, Vector3 b, Vector3 c)
     if (v < 0 || u + v > 1) return false;
     const float t = Vector3::Dot(e2, q) * inv;
     return t >= 0 && t <= 1;
+}
+
+// The faders whose objects are active, in the order they came.
+std::vector<WallFade*>& Live() {
+    static std::vector<WallFade*> live;
+    return live;
 }
 
 }  // namespace
@@ -124,11 +132,40 @@ void WallFade::Fade(float step) {
     }
 }
 
+bool WallFade::Drawing(float& depth) const {
+    const Camera* cam = gameObject().GetComponent<Camera>();
+    depth = cam ? cam->depth : -std::numeric_limits<float>::infinity();
+    return !cam || cam->isActiveAndEnabled();
+}
+
 void WallFade::LateUpdate() {
+    float mine = 0;
+    bool top = Drawing(mine);
+    for (WallFade* other : Live()) {
+        float theirs = 0;
+        if (other != this && other->Drawing(theirs) && theirs > mine) top = false;
+    }
+    if (!top) {
+        // another camera draws over this one and fades the walls for its own view
+        cut_ = true;
+        return;
+    }
     Look();
     const float range = 1.0f - Mathf::Clamp01(fadedAlpha);
     const float dt = Time::unscaledDeltaTime();
-    Fade(fadeTime > 0 && std::isfinite(fadeTime) ? range * dt / fadeTime : 1.0f);
+    Fade(cut_ || !(fadeTime > 0) || !std::isfinite(fadeTime) ? 1.0f : range * dt / fadeTime);
+    cut_ = false;
+}
+
+WallFade::~WallFade() {
+    // an engine torn down without disabling its objects must leave no pointer to this one
+    auto& live = Live();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void WallFade::OnEnable() {
+    Live().push_back(this);
+    cut_ = true;
 }
 
 void WallFade::Snap() {
@@ -137,11 +174,18 @@ void WallFade::Snap() {
 }
 
 void WallFade::OnDisable() {
-    // a camera that stops looking leaves no wall faded behind it
+    auto& live = Live();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    bool othersDraw = false;
+    for (WallFade* other : live) {
+        float depth = 0;
+        othersDraw = othersDraw || other->Drawing(depth);
+    }
     for (auto& w : walls_) {
         w.blocking = false;
         w.alpha = 1.0f;
-        if (auto* r = w.renderer.get()) r->alpha = 1.0f;
+        // a camera that stops looking leaves no wall faded behind it, unless another camera fades them now
+        if (auto* r = w.renderer.get(); r && !othersDraw) r->alpha = 1.0f;
     }
 }
 

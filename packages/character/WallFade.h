@@ -12,9 +12,12 @@ namespace packages::character {
 // the target's body, and the walls any line passes through fade to `fadedAlpha`; they come back once the lines
 // are clear. Each wall is tested against its own triangles (its box first), so a doorway or a window lets the
 // view through without fading the wall around it. The walls are a fixed list, so a frame allocates nothing.
+// Several cameras may each carry one (the follow camera, a cutscene's shots): the one whose camera draws on top
+// decides the walls, and it starts from its own view at once, as a cut does.
 class WallFade : public engine::Component {
     DV_COMPONENT(WallFade)
 public:
+    ~WallFade() override;
     engine::Ref<engine::Transform> target;
     float fadedAlpha = 0.2f;  // what a wall in the way is drawn with
     float fadeTime = 0.2f;    // seconds from shown to faded (and back), in real time: a pause does not stop it
@@ -34,6 +37,7 @@ public:
                         engine::Vector3 to);
 
     void LateUpdate() override;
+    void OnEnable() override;
     void OnDisable() override;
     static void Reflect(engine::Reflector<WallFade>& r);
 
@@ -47,7 +51,11 @@ private:
     };
     void Look();
     void Fade(float step);
+    // Whether this object's camera draws now (an object with no camera counts as one under every other), and
+    // its depth.
+    bool Drawing(float& depth) const;
     std::vector<Wall> walls_;
+    bool cut_ = true;  // the next update starts from this view at once
 };
 
 }  // namespace packages::character

@@ -2,9 +2,11 @@
 // the target or beside the line stays; the fade runs over its time and comes back when the way is clear.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "packages/character/WallFade.h"
@@ -95,9 +97,12 @@ TEST_F(WallFadeWorld, AWallInTheWayFadesOverItsTimeAndComesBackOnceTheWayIsClear
     fade->fadedAlpha = 0.2f;
     fade->fadeTime = 0.2f;
     MeshRenderer* front = walls[0];
+    target->transform().SetPosition({0, 0, -1});
+    engine.Frame(kFrame);  // the first view is a cut: whatever is in its way is faded at once
+    EXPECT_FLOAT_EQ(front->alpha, 1.0f);
     target->transform().SetPosition({0, 0, 5});
     engine.Frame(kFrame);
-    // one frame of 0.2 s takes a sixth of a frame's share of the way down
+    // one frame goes its share of the 0.2 s way down
     EXPECT_NEAR(front->alpha, 1.0f - 0.8f * kFrame / 0.2f, 1e-4f);
     float last = front->alpha;
     for (int i = 0; i < 30; ++i) {
@@ -139,6 +144,48 @@ TEST_F(WallFadeWorld, SnapDisablingAndLostWallsLeaveNothingHalfFaded) {
     fade->fadeTime = 0;
     engine.Frame(kFrame);
     EXPECT_FLOAT_EQ(walls[0]->alpha, 1.0f);
+}
+
+// The follow camera and a cutscene's shot, each with its fade: the camera drawn on top decides the walls, and a
+// cut from one to the other shows the new view's walls at once, not after a fade.
+TEST_F(WallFadeWorld, TheCameraDrawnOnTopDecidesTheWallsAndACutShowsItsViewAtOnce) {
+    MeshRenderer* front = walls[0];
+    fade->gameObject().AddComponent<Camera>()->depth = 0;
+    target->transform().SetPosition({0, 0, 5});
+    engine.Frames(30);
+    ASSERT_FLOAT_EQ(front->alpha, fade->fadedAlpha) << "the follow sees the target behind the plain wall";
+
+    GameObject* shot;
+    Camera* shotCam;
+    {
+        Engine::BuildScope scope(engine);
+        shot = engine.CreateObject("Shot");
+        shot->transform().SetPosition({0, 1.5f, 8});  // beyond the target: nothing between them
+        shotCam = shot->AddComponent<Camera>();
+        shotCam->depth = 1;
+        auto* shotFade = shot->AddComponent<WallFade>();
+        shotFade->target = &target->transform();
+        shotFade->SetWalls(walls);
+    }
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float frontAlpha;
+    };
+    const Step steps[] = {
+        {"the shot drawn over the follow", [] {}, 1.0f},
+        {"its camera switched off", [&] { shotCam->SetEnabled(false); }, fade->fadedAlpha},
+        {"its camera on again", [&] { shotCam->SetEnabled(true); }, 1.0f},
+        {"the shot's object hidden", [&] { shot->SetActive(false); }, fade->fadedAlpha},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        engine.Frame(kFrame);  // one frame: a cut
+        EXPECT_FLOAT_EQ(front->alpha, s.frontAlpha);
+        engine.Frames(10);
+        EXPECT_FLOAT_EQ(front->alpha, s.frontAlpha) << "and it stays";
+    }
 }
 
 }  // namespace
