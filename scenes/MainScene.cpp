@@ -663,10 +663,17 @@ void BuildMainScene() {
         back->raycastTarget = false;
     }
     auto* controls = UiKit::Element("PlayerControls", canvas, {0, 0}, {0, 0}, {160, 160}, {260, 260});
+    // The stick is drawn round: a shaded disc with a light rim the knob stays inside, and a round knob.
     auto* stickBase = UiKit::Fill("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200},
                                   {0.08f, 0.1f, 0.14f, 0.45f});
+    stickBase->sprite = kit.sprites().round(UiSprites::Round::Disc);
+    auto* rim = UiKit::Fill("StickRim", stickBase->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0},
+                            {0.96f, 0.97f, 1.0f, 0.55f});
+    rim->sprite = kit.sprites().round(UiSprites::Round::Rim);
+    rim->raycastTarget = false;
     auto* knob = UiKit::Fill("StickKnob", stickBase->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96},
                              {0.96f, 0.97f, 1.0f, 0.9f});
+    knob->sprite = kit.sprites().round(UiSprites::Round::Disc);
     auto* stick = stickBase->gameObject().AddComponent<packages::character::OnScreenStick>();
     stick->controller = controller;
     stick->knob = knob->rectTransform();

@@ -19,7 +19,7 @@ float TextMetrics::Width(const std::string& text, float fontSize, float scale, T
 
 float TextMetrics::Estimate(const std::string& text, float fontSize, float scale) {
     int characters = 0;
-    for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return static_cast<float>(characters) * fontSize * 0.5f * scale;
 }
 

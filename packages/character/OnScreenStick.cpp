@@ -1,5 +1,6 @@
 #include "packages/character/OnScreenStick.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input/Input.h"
@@ -46,9 +47,11 @@ void OnScreenStick::Poll() {
     auto* rt = GetComponent<RectTransform>();
     if (!rt) return;
 
-    // A press takes the stick only where the stick is what it lands on (no panel or button over it).
+    // A press takes the stick only where the stick is what it lands on (no panel or button over it), inside the
+    // round base it is drawn as: the corners of its square are the scene's.
     auto startsHere = [&](Vector2 p) {
-        if (!rt->screenRect().Contains(p)) return false;
+        const Rect r = rt->screenRect();
+        if (!r.Contains(p) || (p - screenCentre()).magnitude() > std::min(r.width, r.height) * 0.5f) return false;
         Graphic* top = EventSystem::RaycastTop(p);
         return !top || top->transform().IsChildOf(&transform());
     };

@@ -11,11 +11,11 @@ namespace packages::character {
 
 class ThirdPersonController;
 
-// The thumb stick drawn on the screen. A touch that begins on its base (or a mouse press there, when no finger
-// holds it) takes it; while held, the knob follows the finger up to the rim and the controller's stick reads the
-// knob's offset: 0 inside the dead zone, rising to 1 at the rim, never more. Letting go, or the stick being
-// hidden (a cutscene), puts the knob back in the centre and stops the player. Other fingers are left alone, so
-// a second finger can press a button or look around while the first walks.
+// The thumb stick drawn on the screen, round. A touch that begins on its base (the disc inside its rectangle, or
+// a mouse press there when no finger holds it) takes it; while held, the knob follows the finger up to the rim and
+// the controller's stick reads the knob's offset: 0 inside the dead zone, rising to 1 at the rim, never more.
+// Letting go, or the stick being hidden (a cutscene), puts the knob back in the centre and stops the player.
+// Other fingers are left alone, so a second finger can press a button or look around while the first walks.
 class OnScreenStick : public engine::Component {
     DV_COMPONENT(OnScreenStick)
 public:

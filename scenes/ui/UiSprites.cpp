@@ -191,6 +191,25 @@ std::shared_ptr<engine::Sprite> MakeIcon(UiSprites::Icon icon) {
     return s;
 }
 
+// A disc filling the square, or its rim alone; edges anti-aliased over one texel.
+std::shared_ptr<engine::Sprite> MakeRound(UiSprites::Round kind) {
+    constexpr int n = UiSprites::kRoundSize;
+    auto t = engine::Texture::Create(n, n);
+    t->name = kind == UiSprites::Round::Disc ? "ui_round_disc" : "ui_round_rim";
+    const float outer = n * 0.5f - 0.5f, inner = outer * UiSprites::kRimInner;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float d = Len(x + 0.5f - n * 0.5f, y + 0.5f - n * 0.5f);
+            float a = std::clamp(outer + 0.5f - d, 0.0f, 1.0f);
+            if (kind == UiSprites::Round::Rim) a = std::min(a, std::clamp(d - inner + 0.5f, 0.0f, 1.0f));
+            t->SetPixel(x, y, {1, 1, 1, a});
+        }
+    t->Apply();
+    auto s = engine::Sprite::Create(t, {0, 0, static_cast<float>(n), static_cast<float>(n)});
+    s->name = t->name;
+    return s;
+}
+
 }  // namespace
 
 float UiSprites::IconCoverage(Icon icon, float x, float y) {
@@ -207,6 +226,7 @@ const UiSprites& UiSprites::Get() {
 UiSprites::UiSprites() {
     for (size_t i = 0; i < boxes_.size(); ++i) boxes_[i] = MakeBox(static_cast<Box>(i));
     for (size_t i = 0; i < icons_.size(); ++i) icons_[i] = MakeIcon(static_cast<Icon>(i));
+    for (size_t i = 0; i < rounds_.size(); ++i) rounds_[i] = MakeRound(static_cast<Round>(i));
 }
 
 }  // namespace scenes

@@ -219,6 +219,31 @@ TEST_F(StickWorld, ASecondFingerTapsAButtonWhileTheFirstHoldsTheStick) {
     }
 }
 
+TEST_F(StickWorld, ThePressMustLandOnTheRoundBaseNotTheCornersOfItsSquare) {
+    engine.Frame(kFrame);
+    struct Case {
+        const char* what;
+        Vector2 offset;  // from the centre, screen pixels; the base's square reaches 100 each way
+        bool takes;
+    };
+    const Case cases[] = {
+        {"the middle", {0, 0}, true},
+        {"just inside the rim", {0, -98}, true},
+        {"inside the rim on a diagonal", {68, 68}, true},
+        {"the square's corner", {93, 93}, false},
+        {"another corner", {-93, -95}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Touch(1, centre + c.offset, TouchPhase::Began);
+        engine.Frame(kFrame);
+        EXPECT_EQ(stick->held(), c.takes);
+        Touch(1, centre + c.offset, TouchPhase::Ended);
+        engine.Frame(kFrame);
+        EXPECT_FALSE(stick->held());
+    }
+}
+
 TEST_F(StickWorld, MouseDragWorksLikeAFinger) {
     engine.Frame(kFrame);
     // a press outside the base is not a grab, even if the drag then crosses it

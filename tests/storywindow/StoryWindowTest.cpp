@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -188,6 +190,58 @@ TEST_F(StoryWindowTest, TheStickRestsInTheCornerWithItsKnobInTheMiddleAtTheStart
     EXPECT_GT(knob, 200) << "the light knob in the middle";
     EXPECT_LT(ring, knob - 40) << "the base's darker ring around it";
     EXPECT_NE(ring, outside) << "the base shades the scene behind it";
+}
+
+// The stick is round: inside its rim the base shades the scene, while the corners of its square (and of the knob's
+// square) leave what lies behind them as it is. The same frame with the controls hidden is what "behind" means.
+TEST_F(StoryWindowTest, TheStickIsDrawnRoundTheCornersOfItsSquareShowTheSceneBehind) {
+    engine::PlayerPrefs::SetInt("Level", 0);
+    ASSERT_TRUE(engine_->LoadSceneNow("MainScene"));
+    for (int i = 0; i < 30; ++i) front_->Frame(1.0f / 60);
+    auto* stick = engine_->FindObjectOfType<packages::character::OnScreenStick>();
+    ASSERT_NE(stick, nullptr);
+    const Vector2 centre = stick->screenCentre();
+    const float r = stick->screenRadius();
+    const float k = stick->knob->screenRect().width * 0.5f;
+    ASSERT_GT(r, 20);
+    auto shown = front_->Screenshot();
+    ASSERT_TRUE(shown);
+    stick->gameObject().SetActive(false);
+    front_->Frame(1.0f / 60);
+    auto hidden = front_->Screenshot();
+    ASSERT_TRUE(hidden);
+    auto difference = [&](Vector2 p) {
+        const Color32 a = At(*shown, p), b = At(*hidden, p);
+        return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    };
+    struct Case {
+        const char* what;
+        Vector2 offset;  // from the stick's centre, screen pixels
+        bool drawn;      // whether the stick changes the pixel there
+    };
+    const float corner = 0.93f;  // well inside the square, well outside its circle
+    const Case cases[] = {
+        {"the base inside the rim, right", {r * 0.75f, 0}, true},
+        {"the base inside the rim, below", {0, -r * 0.75f}, true},
+        {"the rim", {0, r * 0.94f}, true},
+        {"the knob", {0, 0}, true},
+        {"the corner of the knob's square is the base, not the knob", {k * corner, k * corner}, true},
+        {"the top-right corner of the base's square", {r * corner, r * corner}, false},
+        {"the bottom-left corner of the base's square", {-r * corner, -r * corner}, false},
+        {"the top-left corner of the base's square", {-r * corner, r * corner}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.drawn)
+            EXPECT_GT(difference(centre + c.offset), 8);
+        else
+            EXPECT_LE(difference(centre + c.offset), 3);
+    }
+    // the knob is the lightest, the rim lighter than the base's shade inside it
+    const float knob = Brightness(At(*shown, centre)), rim = Brightness(At(*shown, centre + Vector2{0, r * 0.94f}));
+    const float knobCorner = Brightness(At(*shown, centre + Vector2{k * corner, k * corner}));
+    EXPECT_GT(knob, knobCorner + 40) << "the knob is round too";
+    EXPECT_GT(rim, Brightness(At(*shown, centre + Vector2{0, r * 0.75f})) + 20);
 }
 
 // Level 0 with its task panel, level 7 out by the car.
