@@ -54,6 +54,10 @@ TEST(SdlInputKeys, LettersDigitsFunctionKeysAndNamedKeysMap) {
                  {SDLK_KP_ENTER, KeyCode::Return},
                  {SDLK_LEFT, KeyCode::LeftArrow},
                  {SDLK_SPACE, KeyCode::Space},
+                 {SDLK_DELETE, KeyCode::Delete},
+                 {SDLK_HOME, KeyCode::Home},
+                 {SDLK_END, KeyCode::End},
+                 {SDLK_RCTRL, KeyCode::RightControl},
                  {SDLK_CAPSLOCK, KeyCode::None}};
     for (const auto& c : cases) EXPECT_EQ(SdlInput::MapKey(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
 }
@@ -94,6 +98,61 @@ TEST(SdlInputEvents, KeysAndButtonsReachTheEngineAndBlockingLiftsAHeldButton) {
     in.BeginFrame();
     EXPECT_TRUE(in.GetKeyUp(KeyCode::W));
     EXPECT_FALSE(in.GetKey(KeyCode::W));
+}
+
+TEST(SdlInputEvents, TypedTextCompositionAndKeyRepeatsReachTheEngine) {
+    engine::InputState in;
+    SdlInput input(in);
+    input.SetSizes(640, 360, 1280, 720);
+    auto key = [&](SDL_Keycode sym, bool repeat, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat ? 1 : 0;
+        input.Handle(e);
+    };
+    auto text = [&](Uint32 type, const char* utf8) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_TEXTINPUT)
+            SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        else
+            SDL_strlcpy(e.edit.text, utf8, sizeof e.edit.text);
+        input.Handle(e);
+    };
+    text(SDL_TEXTEDITING, "\xE3\x81\xAB");
+    in.BeginFrame();
+    EXPECT_EQ(in.composition(), "\xE3\x81\xAB");
+    EXPECT_EQ(in.typedText(), "");
+    // the input method commits: the text is typed and the composition is over
+    text(SDL_TEXTINPUT, "\xE3\x81\xAB");
+    text(SDL_TEXTINPUT, "a");
+    in.BeginFrame();
+    EXPECT_EQ(in.typedText(), "\xE3\x81\xAB" "a");
+    EXPECT_EQ(in.composition(), "");
+    in.BeginFrame();
+    EXPECT_EQ(in.typedText(), "") << "typed text is seen by one frame";
+
+    key(SDLK_BACKSPACE, false, KMOD_NONE);
+    key(SDLK_BACKSPACE, true, KMOD_LSHIFT);
+    key(SDLK_BACKSPACE, true, KMOD_RCTRL);
+    in.BeginFrame();
+    ASSERT_EQ(in.keyPresses().size(), 3u);
+    EXPECT_TRUE(in.GetKeyDown(KeyCode::Backspace)) << "the key itself went down once";
+    EXPECT_FALSE(in.keyPresses()[0].shift);
+    EXPECT_TRUE(in.keyPresses()[1].shift);
+    EXPECT_TRUE(in.keyPresses()[2].control);
+    key(SDLK_BACKSPACE, true, KMOD_NONE);
+    in.BeginFrame();
+    EXPECT_FALSE(in.GetKeyDown(KeyCode::Backspace)) << "a repeat is not a new press of the key";
+    EXPECT_EQ(in.keyPresses().size(), 1u);
+
+    // while an ad has the screen nothing is typed
+    input.SetBlocked(true);
+    text(SDL_TEXTINPUT, "x");
+    in.BeginFrame();
+    EXPECT_EQ(in.typedText(), "");
 }
 
 TEST(TouchTrackerTest, AQuickSecondTapNearTheFirstCountsTwoAndAFarOrLateOneStartsAgain) {

@@ -31,6 +31,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 #include "packages/ads/AdService.h"
 
 namespace {
@@ -235,6 +236,60 @@ TEST_F(WindowTest, AClickThroughSdlsEventQueuePressesDarkensAndClicksAButton) {
 
     Click({5, 5});  // outside the button
     EXPECT_EQ(clicks, 1);
+}
+
+// A text field in the window: a click gives it SDL's text input (a phone's keyboard), typed text arrives through
+// SDL's queue, the caret and the selection line up with the drawn letters, copy goes to the system clipboard,
+// and a click elsewhere stops the text input.
+TEST_F(WindowTest, ATextFieldTakesSdlsTypedTextAndCopiesToTheSystemClipboard) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* go = MakeElement(canvas, "Field", {500, 70});
+    go->AddComponent<engine::Image>()->color = {0.1f, 0.1f, 0.1f, 1};
+    auto* field = go->AddComponent<engine::TextField>();
+    GameObject* label = MakeElement(go, "Text", {0, 0});
+    auto* text = label->AddComponent<engine::Text>();
+    text->fontSize = 32;
+    text->color = Color::white();
+    field->textComponent = text;
+    const engine::Rect box = go->GetComponent<engine::RectTransform>()->screenRect();
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+
+    Click(box.center());
+    ASSERT_TRUE(field->focused());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    SDL_Event ev{};
+    ev.type = SDL_TEXTINPUT;
+    ev.text.windowID = SDL_GetWindowID(front_->window().handle());
+    SDL_strlcpy(ev.text.text, "WWWW iiii", sizeof ev.text.text);
+    ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(field->text(), "WWWW iiii");
+    // the font's own widths: four wide letters take far more room than four narrow ones
+    const float wide = field->ScreenX(4) - field->ScreenX(0), narrow = field->ScreenX(9) - field->ScreenX(5);
+    EXPECT_GT(wide, narrow * 2);
+
+    // the selection is drawn over the wide letters and nowhere past them: looked at in the band above the
+    // letters' tops and below the selection's top edge
+    field->Select(0, 4);
+    auto shot = Shot();
+    const float scale = text->canvas()->scaleFactor();
+    const float y = box.center().y + 16 * scale;
+    const Color32 background = At(*shot, {box.xMax() - 10, y});
+    const Color32 selected = At(*shot, {field->ScreenX(2), y});
+    const Color32 space = At(*shot, {(field->ScreenX(4) + field->ScreenX(5)) / 2 + 1, y});
+    EXPECT_GT(selected.b, background.b + 40) << "the selection's blue behind the first letters";
+    EXPECT_TRUE(Near(space, background)) << "and none past them";
+
+    field->HandleKey({engine::KeyCode::C, false, true});
+    char* clip = SDL_GetClipboardText();
+    EXPECT_STREQ(clip, "WWWW");
+    SDL_free(clip);
+
+    Click({box.x + box.width + 60, box.center().y});
+    EXPECT_FALSE(field->focused());
+    front_->Frame(1.0f / 60.0f);
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST_F(WindowTest, FingersThroughSdlsEventQueueBecomeTouchesWithPhasesAndTapCounts) {
