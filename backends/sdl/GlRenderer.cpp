@@ -193,7 +193,7 @@ bool GlRenderer::Init(std::string& error) {
         gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         gl::BindVertexArray(0);
     }
-    {
+    if (anisotropicFiltering) {
         // anisotropic filtering where the driver offers it
         int n = 0;
         gl::GetIntegerv(GL_NUM_EXTENSIONS, &n);
@@ -546,6 +546,8 @@ void GlRenderer::MeshProgram::Locate() {
     emissionTex = u("uEmissionTex");
     shadowTex = u("uShadowTex");
     hasNormalTex = u("uHasNormalTex");
+    hasMrTex = u("uHasMrTex");
+    hasEmissionTex = u("uHasEmissionTex");
     normalScale = u("uNormalScale");
     metallic = u("uMetallic");
     roughness = u("uRoughness");
@@ -639,6 +641,8 @@ void GlRenderer::SetMaterial(const engine::Material* mat, float alpha) {
     gl::Uniform1f(p.roughness, mat ? mat->roughness : 0.6f);
     gl::Uniform1f(p.normalScale, mat ? mat->normalScale : 1.0f);
     gl::Uniform1i(p.hasNormalTex, mat && mat->normalMap ? 1 : 0);
+    gl::Uniform1i(p.hasMrTex, mat && mat->metallicRoughnessMap ? 1 : 0);
+    gl::Uniform1i(p.hasEmissionTex, mat && mat->emissionMap ? 1 : 0);
     // the emission colour is linear; the shader takes sRGB-looking values, as for base colours
     Color e = mat ? mat->emission : Color::black();
     auto enc = [](float v) { return std::pow(std::max(0.0f, v), 1.0f / 2.2f); };

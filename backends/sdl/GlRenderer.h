@@ -55,6 +55,9 @@ public:
     // Opaque meshes go down as depth first and are lit in a second pass where they are the nearest surface: every
     // pixel is lit once, at the cost of drawing the opaque meshes twice (a win wherever shading is the cost).
     bool depthPrepass = true;
+    // Surfaces seen at a slant read their textures along the slant, where the driver offers it. Set before Init;
+    // a software rasteriser pays as much for it as for the lighting of the pixel, so it gets trilinear mipmaps.
+    bool anisotropicFiltering = true;
 
     // Drawn over the UI each frame (the ad card and banners).
     std::function<void(GlRenderer&)> overlay;
@@ -152,10 +155,11 @@ private:
     struct MeshProgram {
         unsigned id = 0;
         int viewProj = -1, model = -1, normalMat = -1, skinned = -1, bones = -1, baseColor = -1, baseTex = -1,
-            normalTex = -1, mrTex = -1, emissionTex = -1, shadowTex = -1, hasNormalTex = -1, normalScale = -1,
-            metallic = -1, roughness = -1, emission = -1, cutoff = -1, camPos = -1, sunDir = -1, sunColor = -1,
-            skyAmbient = -1, groundAmbient = -1, shadowMat = -1, shadowStrength = -1, pcfRadius = -1,
-            shadowTexel = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1;
+            normalTex = -1, mrTex = -1, emissionTex = -1, shadowTex = -1, hasNormalTex = -1, hasMrTex = -1,
+            hasEmissionTex = -1, normalScale = -1, metallic = -1, roughness = -1, emission = -1, cutoff = -1,
+            camPos = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1, shadowMat = -1,
+            shadowStrength = -1, pcfRadius = -1, shadowTexel = -1, lightCount = -1, lightPos = -1, lightColor = -1,
+            lightDir = -1;
         void Locate();
     };
     // Bones the GPU palette holds (the phone's smallest uniform space takes 64).

@@ -56,6 +56,8 @@ uniform sampler2D uMrTex;
 uniform sampler2D uEmissionTex;
 uniform highp sampler2DShadow uShadowTex;
 uniform int uHasNormalTex;
+uniform int uHasMrTex;
+uniform int uHasEmissionTex;
 uniform float uNormalScale;
 uniform float uMetallic;
 uniform float uRoughness;
@@ -114,14 +116,18 @@ float Lit(vec3 world, vec3 n) {
     vec4 s = uShadowMat * vec4(world + n * uShadowTexel * 1.5, 1.0);
     vec3 p = s.xyz / s.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float sum = 0.0;
-    float taps = 0.0;
-    for (int y = -uPcfRadius; y <= uPcfRadius; ++y)
-        for (int x = -uPcfRadius; x <= uPcfRadius; ++x) {
-            sum += texture(uShadowTex, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - 0.0015));
-            taps += 1.0;
-        }
-    return mix(1.0, sum / taps, uShadowStrength);
+    float ref = p.z - 0.0015;
+    float lit;
+    if (uPcfRadius > 0) {
+        // four filtered taps two texels apart cover a 4 x 4 texel square, as wide as nine taps one texel apart
+        vec2 o = vec2(uShadowTexel);
+        lit = (texture(uShadowTex, vec3(p.xy - o, ref)) + texture(uShadowTex, vec3(p.xy + vec2(o.x, -o.y), ref)) +
+               texture(uShadowTex, vec3(p.xy + vec2(-o.x, o.y), ref)) + texture(uShadowTex, vec3(p.xy + o, ref))) *
+              0.25;
+    } else {
+        lit = texture(uShadowTex, vec3(p.xy, ref));
+    }
+    return mix(1.0, lit, uShadowStrength);
 }
 
 void main() {
@@ -140,7 +146,8 @@ void main() {
         m.xy *= uNormalScale;
         n = normalize(t * m.x + b * m.y + n * m.z);
     }
-    vec4 mr = texture(uMrTex, vUv);
+    // maps a material leaves out are not read: a software rasteriser pays for every texture lookup
+    vec4 mr = uHasMrTex != 0 ? texture(uMrTex, vUv) : vec4(1.0);
     float rough = clamp(uRoughness * mr.g, 0.04, 1.0);
     float metal = clamp(uMetallic * mr.b, 0.0, 1.0);
     vec3 v = normalize(uCamPos - vWorld);
@@ -161,7 +168,9 @@ void main() {
         }
         color += Shade(n, v, l, base.rgb, metal, rough) * uLightColor[i].rgb * att;
     }
-    color += ToLinear(uEmission) * ToLinear(texture(uEmissionTex, vUv).rgb);
+    vec3 glow = ToLinear(uEmission);
+    if (uHasEmissionTex != 0) glow *= ToLinear(texture(uEmissionTex, vUv).rgb);
+    color += glow;
     fragColor = vec4(pow(clamp(color, 0.0, 1.0), vec3(1.0 / 2.2)), base.a);
 })";
 

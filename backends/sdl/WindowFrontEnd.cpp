@@ -51,6 +51,7 @@ bool WindowFrontEnd::Open(const Options& options, std::string& error) {
     std::string fontError;
     if (!text_->Open(assets / "fonts", fontError)) engine::Debug::LogWarning(fontError + "; labels are not drawn.");
     renderer_ = std::make_shared<GlRenderer>(engine_, *text_, window_.gles());
+    renderer_->anisotropicFiltering = !window_.SoftwareRenderer();
     if (!renderer_->Init(error)) {
         engine::Debug::LogError(error);
         renderer_.reset();
