@@ -19,6 +19,8 @@
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
+#include "engine/graphics/Camera.h"
+#include "scenes/House.h"
 #include "scenes/Scenes.h"
 #include "tests/support/TempFolder.h"
 #endif
@@ -137,6 +139,57 @@ BENCHMARK(BM_MainSceneInTheWindow)
     ->Args({0, 4, 1})
     ->Args({1, 4, 1})
     ->Args({2, 4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+// The family home seen from where a player stands in a room, with the story's HUD over it: the story camera gives
+// way to one at eye height that looks across the room (from the garden: at the house's front).
+// state.range(0): 0 the living room, 1 the garden; state.range(1): the shadow quality (0 off, 1 low, 2 high).
+void BM_MainSceneRoomInTheWindow(benchmark::State& state) {
+    engine::Debug::SetStderrEnabled(false);
+    dvtest::TempFolder data;
+    engine::AppData::SetOverride(data.path());
+    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
+    scenes::RegisterAll(e);
+    backends::sdl::WindowFrontEnd front(e);
+    if (!OpenWindow(state, front)) return;
+    e.LoadSceneNow("MainScene");
+    engine::RenderWorld::Get(e).shadowQuality = static_cast<engine::ShadowQuality>(state.range(1));
+    std::string error;
+    auto layout = scenes::HouseLayout::Read(error);
+    const char* name = state.range(0) == 0 ? "LivingRoom" : "Garden";
+    const scenes::HouseLayout::Room* room = nullptr;
+    for (const auto& r : layout ? layout->rooms : std::vector<scenes::HouseLayout::Room>{})
+        if (r.name == name) room = &r;
+    if (!room) {
+        state.SkipWithError(("no room " + std::string(name) + " " + error).c_str());
+        return;
+    }
+    for (auto* c : e.FindObjectsOfType<engine::Camera>()) c->SetEnabled(false);
+    {
+        engine::Engine::BuildScope scope(e);
+        auto* go = e.CreateObject("RoomCamera");
+        auto* cam = go->AddComponent<engine::Camera>();
+        cam->clearFlags = engine::CameraClearFlags::Skybox;
+        cam->nearClipPlane = 0.1f;
+        const engine::Vector3 eye = room->standingPoint() + engine::Vector3{0, 1.7f, 0};
+        go->transform().SetPosition(eye);
+        const engine::Vector3 across{room->min.x + 0.5f, room->floorHeight() + 0.6f, room->max.y - 0.5f};
+        go->transform().LookAt(state.range(0) == 0 ? across : engine::Vector3{4, 1.5f, 14});
+    }
+    for (int i = 0; i < 30; ++i) front.Frame(1.0f / 60.0f);
+    benchsdl::FrameStats stats;
+    for (auto _ : state) stats.Frame(front);
+    stats.Report(state, front);
+    state.counters["meshDraws"] = front.renderer().lastFrame().meshes;
+    engine::AppData::ClearOverride();
+}
+BENCHMARK(BM_MainSceneRoomInTheWindow)
+    ->Args({0, 2})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

@@ -26,6 +26,10 @@ public:
     struct BatchPart {
         std::shared_ptr<const Mesh> mesh;
         uint32_t indexStart = 0, indexCount = 0;
+        // The shared mesh's material, which looks the same as the one the submesh had when it was batched (prop
+        // files each bring their own copy of a wood or a steel). Drawn while the submesh keeps that one.
+        std::shared_ptr<Material> material;
+        std::weak_ptr<Material> batchedWith;
     };
     struct StaticBatch {
         std::vector<BatchPart> parts;  // one a submesh

@@ -23,6 +23,41 @@ struct Piece {
     int64_t id = 0;
 };
 
+bool SamePicture(const std::shared_ptr<Texture>& a, const std::shared_ptr<Texture>& b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return a->width() == b->width() && a->height() == b->height() && a->filterMode == b->filterMode &&
+           a->wrapMode == b->wrapMode && a->data() == b->data();
+}
+
+// Everything a backend draws a surface with; the name is only a name.
+bool SameLook(const Material& a, const Material& b) {
+    if (!(a.color == b.color && a.mainTextureOffset == b.mainTextureOffset &&
+          a.mainTextureScale == b.mainTextureScale && a.metallic == b.metallic && a.roughness == b.roughness &&
+          a.normalScale == b.normalScale && a.emission == b.emission && a.alphaMode == b.alphaMode &&
+          a.alphaCutoff == b.alphaCutoff && a.doubleSided == b.doubleSided && a.floats == b.floats &&
+          a.colors == b.colors && a.textures.size() == b.textures.size()))
+        return false;
+    if (!SamePicture(a.mainTexture, b.mainTexture) || !SamePicture(a.normalMap, b.normalMap) ||
+        !SamePicture(a.metallicRoughnessMap, b.metallicRoughnessMap) || !SamePicture(a.emissionMap, b.emissionMap))
+        return false;
+    for (auto ia = a.textures.begin(), ib = b.textures.begin(); ia != a.textures.end(); ++ia, ++ib)
+        if (ia->first != ib->first || !SamePicture(ia->second, ib->second)) return false;
+    return true;
+}
+
+// The first material met that looks like `m` (m itself when none does yet).
+const std::shared_ptr<Material>& LookAlike(const std::shared_ptr<Material>& m,
+                                           std::vector<std::shared_ptr<Material>>& looks,
+                                           std::unordered_map<const Material*, size_t>& known) {
+    if (auto it = known.find(m.get()); it != known.end()) return looks[it->second];
+    size_t i = 0;
+    while (i < looks.size() && !SameLook(*looks[i], *m)) ++i;
+    if (i == looks.size()) looks.push_back(m);
+    known[m.get()] = i;
+    return looks[i];
+}
+
 float Det3(const Matrix4x4& m) {
     return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
            m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
@@ -59,8 +94,10 @@ int StaticBatching::Combine(const std::vector<MeshRenderer*>& renderers) {
         return a.id < b.id;
     });
 
-    // the shared mesh being filled for each material
+    // the shared mesh being filled for each look of material
     std::unordered_map<const Material*, std::shared_ptr<Mesh>> open;
+    std::vector<std::shared_ptr<Material>> looks;
+    std::unordered_map<const Material*, size_t> lookOf;
     std::vector<std::shared_ptr<Mesh>> made;
     std::vector<std::shared_ptr<MeshRenderer::StaticBatch>> batches;
     std::vector<int32_t> remap;
@@ -88,11 +125,16 @@ int StaticBatching::Combine(const std::vector<MeshRenderer*>& renderers) {
         for (int k = 0; k < src.subMeshCount(); ++k) {
             SubMesh sm = src.subMesh(k);
             MeshRenderer::BatchPart part;
-            const Material* mat = p.r->MaterialFor(k).get();
+            const std::shared_ptr<Material> own = p.r->MaterialFor(k);
             if (sm.indexCount == 0) {
                 batch->parts.push_back(part);
                 continue;
             }
+            if (own) {
+                part.material = LookAlike(own, looks, lookOf);
+                part.batchedWith = own;
+            }
+            const Material* mat = part.material.get();
             auto& dst = open[mat];
             if (!dst || dst->vertices.size() + n > kMaxBatchVertices) {
                 dst = std::make_shared<Mesh>();

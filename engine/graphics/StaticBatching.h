@@ -7,7 +7,8 @@ class GameObject;
 class MeshRenderer;
 
 // Static batching: the meshes of renderers that stand still are copied, in world space, into one shared mesh per
-// material, so that a backend draws neighbouring pieces that share a material with one call. Each renderer keeps
+// material, so that a backend draws neighbouring pieces that share a material with one call. Materials that look
+// the same (equal values, equal pictures) count as one: each model file brings its own copy of a wood or a steel. Each renderer keeps
 // its own component, bounds and enabled flag: it is still culled, hidden and shown on its own, drawing its run of
 // the shared mesh. A batched renderer that moves, or gets another mesh, simply draws its own mesh again.
 class StaticBatching {

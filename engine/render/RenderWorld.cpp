@@ -349,12 +349,15 @@ void RenderWorld::UpdateMeshes() {
         const bool batched = s.batched && !skin;
         for (int k = 0; k < mesh->subMeshCount(); ++k) {
             MeshDraw d;
+            d.material = s.r->MaterialFor(k).get();
             if (batched) {
                 // the shared mesh is in world space already
                 const auto& part = s.r->staticBatch->parts[static_cast<size_t>(k)];
                 d.mesh = part.mesh;
                 d.indexStart = part.indexStart;
                 d.indexCount = part.indexCount;
+                // one material for every piece of a shared mesh, while the piece keeps the look it was batched with
+                if (part.material && d.material == part.batchedWith.lock().get()) d.material = part.material.get();
             } else {
                 SubMesh sm = mesh->subMesh(k);
                 d.mesh = s.r->mesh;
@@ -362,7 +365,6 @@ void RenderWorld::UpdateMeshes() {
                 d.indexCount = sm.indexCount;
                 d.world = s.matrix;
             }
-            d.material = s.r->MaterialFor(k).get();
             d.bounds = s.world;
             d.bones = skin ? s.palette.data() : nullptr;
             d.boneCount = skin ? static_cast<int>(s.palette.size()) : 0;

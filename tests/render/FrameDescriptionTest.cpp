@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "backends/null/NullRenderer.h"
 #include "engine/graphics/Camera.h"
@@ -275,7 +276,7 @@ protected:
         return nullptr;
     }
     std::shared_ptr<engine::Material> wood = engine::Material::Create("wood");
-    std::shared_ptr<engine::Material> tiles = engine::Material::Create("tiles");
+    std::shared_ptr<engine::Material> tiles = engine::Material::Create("tiles", {0.8f, 0.75f, 0.7f, 1});
 };
 
 TEST_F(StaticBatchTest, BatchedPiecesDrawTheirOwnTrianglesFromOneSharedMeshFrontsOutward) {
@@ -421,6 +422,74 @@ TEST_F(StaticBatchTest, AFadedPieceIsBlendedWithItsAlphaAndStillCastsItsShadow) 
         EXPECT_FALSE(solid->transparent);
         EXPECT_FLOAT_EQ(solid->alpha, 1.0f);
     }
+}
+
+TEST_F(StaticBatchTest, MaterialsThatLookTheSameShareOneMeshAndDrawAsOne) {
+    MakeCamera("cam", {0, 0, 0});
+    auto picture = [](uint8_t red) {
+        auto t = engine::Texture::Create(2, 2, {200, 150, 100, 255});
+        t->SetPixel32(1, 1, {red, 20, 20, 255});
+        return t;
+    };
+    // each model file brings its own copy: another name, another texture object with the same pixels
+    auto look = [&](const std::string& name) {
+        auto m = engine::Material::Create(name, {0.9f, 0.8f, 0.7f, 1});
+        m->mainTexture = picture(90);
+        m->roughness = 0.7f;
+        return m;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(engine::Material&)> change;
+        bool alike;
+    };
+    const Case cases[] = {
+        {"a copy from another file", [](engine::Material&) {}, true},
+        {"another colour", [](engine::Material& m) { m.color.g = 0.5f; }, false},
+        {"another roughness", [](engine::Material& m) { m.roughness = 0.2f; }, false},
+        {"one other pixel", [&](engine::Material& m) { m.mainTexture = picture(91); }, false},
+        {"no picture", [](engine::Material& m) { m.mainTexture.reset(); }, false},
+        {"a normal map", [&](engine::Material& m) { m.normalMap = picture(90); }, false},
+        {"cut out", [](engine::Material& m) { m.alphaMode = engine::AlphaMode::Cutout; }, false},
+        {"double-sided", [](engine::Material& m) { m.doubleSided = true; }, false},
+        {"blended", [](engine::Material& m) { m.alphaMode = engine::AlphaMode::Blend; }, false},
+    };
+    auto first = look("first file's wood");
+    std::vector<engine::MeshRenderer*> boxes{Box("first", {0, 0, 10}, {1, 1, 1}, first)};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto m = look(cases[i].name);
+        cases[i].change(*m);
+        boxes.push_back(Box(cases[i].name, {static_cast<float>(i + 1) * 1.5f - 7, 0, 10}, {1, 1, 1}, m));
+    }
+    {
+        engine::Engine::BuildScope scope(e_);
+        ASSERT_EQ(engine::StaticBatching::Combine(boxes), static_cast<int>(boxes.size()));
+    }
+    auto drawAt = [](const engine::FrameDescription& f, engine::MeshRenderer* r) -> const engine::MeshDraw* {
+        for (const auto& d : f.meshes)
+            if (d.bounds.center == r->transform().worldMatrix().MultiplyPoint3x4(r->mesh->bounds.center)) return &d;
+        return nullptr;
+    };
+    const auto& f = Frame();
+    const auto* base = drawAt(f, boxes[0]);
+    ASSERT_TRUE(base);
+    // the pair that looks the same draws with one of its two materials
+    EXPECT_TRUE(base->material == first.get() || base->material == boxes[1]->material().get());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto* d = drawAt(f, boxes[i + 1]);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->mesh == base->mesh, cases[i].alike);
+        EXPECT_EQ(d->material == base->material, cases[i].alike);
+        if (!cases[i].alike) {
+            EXPECT_EQ(d->material, boxes[i + 1]->material().get());
+        }
+    }
+    // the copy given another material after batching draws with that one
+    boxes[1]->SetMaterial(tiles);
+    const auto* swapped = drawAt(Frame(), boxes[1]);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(swapped->material, tiles.get());
 }
 
 // --- the UI's commands ---
