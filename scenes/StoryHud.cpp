@@ -171,7 +171,7 @@ engine::Color32 MinimapRoomColour(const HouseLayout::Room& room) {
                                              {206, 230, 190, 255}, {226, 226, 236, 255}, {240, 200, 160, 255},
                                              {214, 200, 236, 255}};
     uint32_t h = 2166136261u;
-    for (unsigned char c : room.name) h = (h ^ c) * 16777619u;
+    for (char c : room.name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return kTints[h % (sizeof(kTints) / sizeof(kTints[0]))];
 }
 

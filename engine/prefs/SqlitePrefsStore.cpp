@@ -204,7 +204,8 @@ sqlite3* OpenDb(const std::string& uri, int flags, int busyMs) {
 std::string FileUri(const fs::path& file, const char* query) {
     // Percent-encode what a URI gives a meaning to, so any folder name opens.
     std::string uri = "file:";
-    for (unsigned char c : file.string()) {
+    for (char ch : file.string()) {
+        const auto c = static_cast<unsigned char>(ch);
         if (std::isalnum(c) || std::strchr("/-_.~", c)) {
             uri += static_cast<char>(c);
         } else {

@@ -98,8 +98,8 @@ bool AppServices::IsOpenableUrl(const std::string& url) {
         rest = 7;
     else
         return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f) return false;
+    for (char ch : url)
+        if (const auto c = static_cast<unsigned char>(ch); c <= 0x20 || c == 0x7f) return false;
     // There must be a host before any path, query or fragment.
     const size_t hostEnd = url.find_first_of("/?#", rest);
     return (hostEnd == std::string::npos ? url.size() : hostEnd) > rest;

@@ -37,7 +37,7 @@ struct GenerationFailure : std::exception {
 
 uint32_t PuzzleGenerator_Runtime::NameSeed(const std::string& name) {
     uint32_t h = 2166136261u;  // FNV-1a: the same on every platform and every run
-    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return h;
 }
 
