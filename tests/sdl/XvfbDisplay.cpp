@@ -77,6 +77,9 @@ bool EnsureDisplay(std::string& why) {
         // the software drivers: the same pictures on every machine, and no sound card needed
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("SDL_VIDEODRIVER", "x11", 0);
+        // The software rasteriser starts a thread per core in every window test, and the suite runs several at a
+        // time: a few threads each keep the machine from drowning in them.
+        setenv("LP_NUM_THREADS", "2", 0);
         gServer.ok = Start(gServer.why);
         if (!gServer.ok && std::getenv("DISPLAY")) gServer.ok = true;  // fall back to the desktop's own display
     }
