@@ -703,6 +703,8 @@ game::GameController* BuildLevel(int index, const LevelData& d, const std::share
     return gc;
 }
 
+}  // namespace
+
 void BuildJigsawPuzzleScene() {
     std::string error;
     auto levels = ReadLevels(error);
@@ -789,12 +791,6 @@ void BuildJigsawPuzzleScene() {
         ps->startColor = {1, 0.8f, 0.2f, 1};
         manager->startingParticles.emplace_back(ps);
     }
-}
-
-}  // namespace
-
-void RegisterJigsawPuzzleScene(engine::Engine& engine, int buildIndex) {
-    engine.RegisterScene("JigsawPuzzle", buildIndex, BuildJigsawPuzzleScene);
 }
 
 }  // namespace scenes

@@ -17,8 +17,6 @@
 
 namespace scenes {
 
-namespace {
-
 void BuildLoadingScene() {
     // Data first: a bad file leaves the scene empty rather than half-built.
     std::string error;
@@ -74,12 +72,6 @@ void BuildLoadingScene() {
     promoButton->onClick.AddListener([loadingRef] {
         if (loadingRef) loadingRef->openPromotedGamePage();
     });
-}
-
-}  // namespace
-
-void RegisterLoadingScene(engine::Engine& engine) {
-    engine.RegisterScene("Loading", kLoadingSceneIndex, BuildLoadingScene);
 }
 
 }  // namespace scenes

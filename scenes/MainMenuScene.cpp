@@ -1,5 +1,6 @@
 // The "MainMenu" scene: the main panel, the dress-up shop with its preview character, the mode choice, the level
 // grids with their locks, the reward, cross-promotion and exit panels, and the ad-loading panels between them.
+#include "scenes/CharacterModel.h"
 #include "scenes/MainMenuScene.h"
 
 #include <functional>
@@ -45,61 +46,12 @@ using engine::Vector3;
 
 namespace {
 
-constexpr const char* kShopFile = "shop.json";
 constexpr int kLevels = 20;
 
 // The other games of ours on the cross-promotion panel. The fifth slot is kept free for a game still to come.
 const char* const kCrossPromoUrls[] = {
     "https://store.example/apps/dovrelle-puzzle-house", "https://store.example/apps/pocket-garden",
     "https://store.example/apps/harbour-tiles", "https://store.example/apps/attic-sorter", ""};
-
-// ------------------------------------------------------------------------------------------------------------
-// The data file
-
-std::string Place(const std::string& list, size_t i, const std::string& key = "") {
-    std::string p = list + "[" + std::to_string(i) + "]";
-    return key.empty() ? p : p + "." + key;
-}
-
-bool Fail(std::string& error, const std::string& file, const std::string& place, const std::string& expected) {
-    error = file + ": at " + place + ": expected " + expected;
-    return false;
-}
-
-bool ReadItems(const Json& root, const char* list, size_t count, bool firstFree, const std::string& file,
-               std::vector<ShopItem>& out, std::string& error) {
-    if (!root.contains(list)) return Fail(error, file, list, "a list of " + std::to_string(count) + " items");
-    const Json& items = root[list];
-    if (!items.is_array() || items.size() != count)
-        return Fail(error, file, list, "a list of exactly " + std::to_string(count) + " items");
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Json& it = items[i];
-        if (!it.is_object()) return Fail(error, file, Place(list, i), "an object with name, price and color");
-        ShopItem item;
-        if (!it.contains("name") || !it["name"].is_string() || it["name"].get<std::string>().empty())
-            return Fail(error, file, Place(list, i, "name"), "a name (a non-empty text)");
-        item.name = it["name"].get<std::string>();
-        if (!it.contains("price") || !it["price"].is_number_integer() || it["price"].get<int64_t>() < 0 ||
-            it["price"].get<int64_t>() > 1000000000)
-            return Fail(error, file, Place(list, i, "price"), "a whole number of coins from 0 to 1000000000");
-        item.price = static_cast<int>(it["price"].get<int64_t>());
-        if (firstFree && i == 0 && item.price != 0)
-            return Fail(error, file, Place(list, i, "price"), "0, the first item is free");
-        if (!it.contains("color") || !it["color"].is_array() || it["color"].size() != 3)
-            return Fail(error, file, Place(list, i, "color"), "three numbers from 0 to 1 (red, green, blue)");
-        float c[3];
-        for (size_t k = 0; k < 3; ++k) {
-            const Json& v = it["color"][k];
-            if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1)
-                return Fail(error, file, Place(list, i, "color") + "[" + std::to_string(k) + "]",
-                            "a number from 0 to 1");
-            c[k] = v.get<float>();
-        }
-        item.color = {c[0], c[1], c[2], 1};
-        out.push_back(std::move(item));
-    }
-    return true;
-}
 
 // ------------------------------------------------------------------------------------------------------------
 // Wiring
@@ -135,61 +87,7 @@ void WireShow(engine::Event<>& ev, GameObject* target, bool on) {
     });
 }
 
-// A small cloth pattern in the item's colour: a lighter band keeps the swatches apart from flat materials.
-std::shared_ptr<engine::Texture> ClothTexture(const std::string& name, Color c) {
-    auto t = engine::Texture::Create(16, 16);
-    t->name = name;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const float k = (y / 4) % 2 ? 1.0f : 0.82f;
-            t->SetPixel(x, y, {c.r * k, c.g * k, c.b * k, 1});
-        }
-    t->Apply();
-    return t;
-}
-
 }  // namespace
-
-// The player character: one body skinned to the rig (shirt, trousers and skin), the hair and the two hats (hidden)
-// as meshes bound to the same bones.
-CharacterModel BuildCharacterModel(GameObject& root, const ShopData& shop, engine::Transform* rig) {
-    using packages::character::HumanoidBody;
-    CharacterModel m;
-    m.clothes = engine::Material::Create("PlayerClothes");
-    m.hair = engine::Material::Create("PlayerHair");
-    auto skin = engine::Material::Create("PlayerSkin", {0.96f, 0.8f, 0.66f, 1});
-    auto trousers = engine::Material::Create("PlayerTrousers", {0.2f, 0.25f, 0.4f, 1});
-    if (!rig) {
-        // the menu's preview: a rig of its own, posed by its own animator
-        if (!root.GetComponent<engine::Animator>()) root.AddComponent<engine::Animator>();
-        engine::HumanoidRig::Build(root);
-        rig = &root.transform();
-    }
-    auto part = [&](const std::string& name, bool active) {
-        GameObject* go = GameObject::Create(name, &root.transform());
-        go->layer = root.layer;
-        go->SetActive(active);
-        return go;
-    };
-    // one body, its submeshes in HumanoidBody's part order: shirt, trousers, skin (the shirt first, as the
-    // shop's checks look at a renderer's first material)
-    GameObject* body = part("Body", true);
-    HumanoidBody::Attach(*body, *rig, HumanoidBody::BodyMesh(*rig, body->transform()), {m.clothes, trousers, skin});
-    GameObject* hair = part("Hair", true);
-    HumanoidBody::Attach(*hair, *rig, HumanoidBody::HairMesh(*rig, hair->transform()), {m.hair});
-    const HumanoidBody::Hat shapes[] = {HumanoidBody::Hat::Cap, HumanoidBody::Hat::SunHat};
-    for (size_t i = 0; i < shop.hats.size() && i < 2; ++i) {
-        GameObject* hat = part("Hat" + std::to_string(i), false);
-        HumanoidBody::Attach(*hat, *rig, HumanoidBody::HatMesh(shapes[i], *rig, hat->transform()),
-                             {engine::Material::Create("Hat" + std::to_string(i), shop.hats[i].color)});
-        m.hats.push_back(hat);
-    }
-    for (size_t i = 0; i < shop.shirts.size(); ++i)
-        m.shirtTextures.push_back(ClothTexture("Shirt" + std::to_string(i), shop.shirts[i].color));
-    for (size_t i = 0; i < shop.hair.size(); ++i)
-        m.hairTextures.push_back(ClothTexture("Hair" + std::to_string(i), shop.hair[i].color));
-    return m;
-}
 
 namespace {
 
@@ -721,24 +619,6 @@ void BuildNotice(const std::string& error) {
 
 }  // namespace
 
-std::optional<ShopData> ParseShopData(const Json& doc, const std::string& fileLabel, std::string& error) {
-    if (!doc.is_object()) {
-        Fail(error, fileLabel, "the top level", "an object with \"shirts\", \"hair\" and \"hats\"");
-        return std::nullopt;
-    }
-    ShopData data;
-    if (!ReadItems(doc, "shirts", 5, true, fileLabel, data.shirts, error)) return std::nullopt;
-    if (!ReadItems(doc, "hair", 5, true, fileLabel, data.hair, error)) return std::nullopt;
-    if (!ReadItems(doc, "hats", 2, false, fileLabel, data.hats, error)) return std::nullopt;
-    return data;
-}
-
-std::optional<ShopData> LoadShopData(std::string& error) {
-    auto doc = ReadDataFile(kShopFile, error);
-    if (!doc) return std::nullopt;
-    return ParseShopData(*doc, DataFileLabel(kShopFile), error);
-}
-
 void BuildMainMenuScene() {
     // Everything that can fail is read before the first object is made.
     std::string error;
@@ -752,29 +632,6 @@ void BuildMainMenuScene() {
     }
     EnsureRunObjects();
     Build(*shop, *links);
-}
-
-game::ClothsAssign* AddDressedPlayerModel(GameObject& player) {
-    std::string error;
-    auto shop = LoadShopData(error);
-    if (!shop) {
-        // The level plays on; only the outfit is missing.
-        engine::Debug::LogError("The player's outfit: " + error);
-        return nullptr;
-    }
-    GameObject* model = GameObject::Create("PlayerModel", &player.transform());
-    const CharacterModel parts = BuildCharacterModel(*model, *shop, &player.transform());
-    auto* dresser = player.AddComponent<game::ClothsAssign>();
-    dresser->playerShirts = parts.shirtTextures;
-    dresser->playerHair = parts.hairTextures;
-    dresser->playerMat = parts.clothes;
-    dresser->playerMatHair = parts.hair;
-    dresser->hats = parts.hats;
-    return dresser;
-}
-
-void RegisterMainMenuScene(engine::Engine& engine, int buildIndex) {
-    engine.RegisterScene("MainMenu", buildIndex, [] { BuildMainMenuScene(); });
 }
 
 }  // namespace scenes

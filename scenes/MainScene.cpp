@@ -49,7 +49,8 @@
 #include "scenes/DataReader.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/House.h"
-#include "scenes/MainMenuScene.h"
+#include "scenes/CharacterModel.h"
+#include "scenes/MainScene.h"
 #include "scenes/SceneData.h"
 #include "scenes/StoryHud.h"
 #include "scenes/StoryLevels.h"
@@ -58,7 +59,6 @@
 
 namespace scenes {
 
-inline constexpr int kMainSceneIndex = 4;
 
 namespace {
 
@@ -192,7 +192,6 @@ void LevelKit::Movers::Act(Action a) const {
             break;
     }
 }
-
 
 // One level's objects: its props, its own vacuum cleaner, and the chain of its objectives.
 class LevelBuilder {
@@ -500,7 +499,6 @@ private:
     game::VaccumCleanerScript* vacuumScript_ = nullptr;
 };
 
-
 engine::Button* UiButton(const std::string& name, engine::Transform& parent, const std::string& label, Vector2 anchor,
                          Vector2 position, Vector2 size, std::function<void()> onClick) {
     auto* button = UiKit().Button(name, parent, label, anchor, position, size);
@@ -524,6 +522,8 @@ GameObject* AdLoadingPanel(const std::string& name, engine::Transform& canvas, s
     panel->gameObject().SetActive(false);
     return &panel->gameObject();
 }
+
+}  // namespace
 
 void BuildMainScene() {
     std::string error;
@@ -979,12 +979,6 @@ void BuildMainScene() {
     gm->navPathDraw = pathDraw;
     gm->soundOnTick = &soundOnTick->gameObject();
     gm->soundOffTick = &soundOffTick->gameObject();
-}
-
-}  // namespace
-
-void RegisterMainScene(engine::Engine& engine) {
-    engine.RegisterScene("MainScene", kMainSceneIndex, BuildMainScene);
 }
 
 }  // namespace scenes

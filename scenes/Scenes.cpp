@@ -1,22 +1,42 @@
 #include "scenes/Scenes.h"
 
+#include <array>
+
 #include "engine/scene/Engine.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/JigsawPuzzleScene.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/MainScene.h"
 
 namespace scenes {
 
-// Defined in MainScene.cpp.
-void RegisterMainScene(engine::Engine& engine);
+namespace {
+constexpr std::array<SceneEntry, 6> kScenes{{
+    {"Start", BuildStartScene},
+    {"SplashScreen", BuildSplashScene},
+    {"MainMenu", BuildMainMenuScene},
+    {"Loading", BuildLoadingScene},
+    {"MainScene", BuildMainScene},
+    {"JigsawPuzzle", BuildJigsawPuzzleScene},
+}};
+}  // namespace
+
+std::span<const SceneEntry> SceneTable() {
+    return kScenes;
+}
 
 void RegisterAll(engine::Engine& engine) {
-    RegisterStartScene(engine);
-    RegisterSplashScene(engine);
-    RegisterLoadingScene(engine);
-    RegisterMainMenuScene(engine, 2);
-    RegisterMainScene(engine);
-    RegisterJigsawPuzzleScene(engine, 5);
+    for (size_t i = 0; i < kScenes.size(); ++i)
+        engine.RegisterScene(kScenes[i].name, static_cast<int>(i), kScenes[i].build);
+}
+
+bool Register(engine::Engine& engine, std::string_view name) {
+    for (size_t i = 0; i < kScenes.size(); ++i)
+        if (kScenes[i].name == name) {
+            engine.RegisterScene(kScenes[i].name, static_cast<int>(i), kScenes[i].build);
+            return true;
+        }
+    return false;
 }
 
 }  // namespace scenes

@@ -9,8 +9,6 @@
 
 namespace scenes {
 
-namespace {
-
 void BuildSplashScene() {
     auto* adInit = EnsureRunObjects();
 
@@ -34,12 +32,6 @@ void BuildSplashScene() {
     auto* sequence = engine::GameObject::Create("StartSequence")->AddComponent<game::SplashSequence>();
     sequence->firstLoading = loading;
     sequence->adInit = adInit;
-}
-
-}  // namespace
-
-void RegisterSplashScene(engine::Engine& engine) {
-    engine.RegisterScene("SplashScreen", kSplashSceneIndex, BuildSplashScene);
 }
 
 }  // namespace scenes

@@ -25,6 +25,8 @@ constexpr float kLogoFillSpeed = 0.5f;      // two seconds to a full logo
 constexpr float kAutoContinueAfter = 1.5f;  // nobody tapped: go on anyway (headless runs, patient players)
 constexpr float kTapContinueAfter = 0.2f;   // long enough to see the tap land
 
+}  // namespace
+
 void BuildStartScene() {
     EnsureRunObjects();
 
@@ -85,8 +87,6 @@ void BuildStartScene() {
     });
 }
 
-}  // namespace
-
 game::AdsInitialize* EnsureRunObjects() {
     auto& engine = engine::Engine::current();
     game::AdsInitialize* ads = engine.FindObjectOfType<game::AdsInitialize>(true);
@@ -126,10 +126,6 @@ void EnsureSaveNotice() {
     auto* notice = canvas->AddComponent<game::SaveProblemNotice>();
     notice->panel = &panel->gameObject();
     notice->label = label;
-}
-
-void RegisterStartScene(engine::Engine& engine) {
-    engine.RegisterScene(kStartSceneName, kStartSceneIndex, BuildStartScene);
 }
 
 }  // namespace scenes

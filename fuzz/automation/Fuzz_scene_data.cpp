@@ -17,7 +17,7 @@
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
 #include "scenes/House.h"
-#include "scenes/MainMenuScene.h"
+#include "scenes/ShopData.h"
 #include "scenes/SceneData.h"
 #include "scenes/Scenes.h"
 #include "scenes/StoreLinks.h"

@@ -11,10 +11,7 @@
 #include "packages/character/ThirdPersonController.h"
 #include "game/story/Props.h"
 #include "scenes/House.h"
-
-namespace scenes {
-void RegisterMainScene(engine::Engine& engine);
-}
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -29,7 +26,7 @@ struct FamilyHomeTest : story_test::StoryTest {
         auto read = scenes::HouseLayout::Read(error);
         ASSERT_TRUE(read) << error;
         layout = *read;
-        scenes::RegisterMainScene(engine);
+        scenes::Register(engine, "MainScene");
         ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
         engine.Frame(1.0f / 60);
     }

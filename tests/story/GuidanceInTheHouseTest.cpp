@@ -19,10 +19,7 @@
 #include "packages/vehicle/Vehicle.h"
 #include "scenes/House.h"
 #include "scenes/StoryHud.h"
-
-namespace scenes {
-void RegisterMainScene(engine::Engine& engine);
-}
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -44,7 +41,7 @@ struct GuidanceInTheHouseTest : story_test::StoryTest {
         ASSERT_TRUE(read) << error;
         layout = *read;
         engine::PlayerPrefs::SetInt("Level", 1);  // a level that starts with no panel over the screen
-        scenes::RegisterMainScene(engine);
+        scenes::Register(engine, "MainScene");
         ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
         engine.Frame(1.0f / 60);
         player = GameObject::FindWithTag("Player");

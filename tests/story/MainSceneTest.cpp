@@ -13,11 +13,8 @@
 #include "scenes/House.h"
 #include "scenes/SceneData.h"
 #include "scenes/StoryLevels.h"
+#include "scenes/Scenes.h"
 #include "tests/support/TempFolder.h"
-
-namespace scenes {
-void RegisterMainScene(engine::Engine& engine);
-}
 
 using namespace story_test;
 using engine::PlayerPrefs;
@@ -35,7 +32,7 @@ bool LogHas(const engine::LogCapture& cap, const std::string& part) {
 struct MainSceneTest : StoryTest {
     MainSceneTest() {
         NoAds();
-        scenes::RegisterMainScene(engine);
+        scenes::Register(engine, "MainScene");
     }
     ~MainSceneTest() override { scenes::SetDataFolder(std::nullopt); }
 

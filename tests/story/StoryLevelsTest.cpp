@@ -7,10 +7,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/navigation/NavMesh.h"
 #include "scenes/House.h"
-
-namespace scenes {
-void RegisterMainScene(engine::Engine& engine);
-}
+#include "scenes/Scenes.h"
 
 using namespace story_test;
 using engine::PlayerPrefs;
@@ -32,7 +29,7 @@ struct StoryLevelsTest : StoryTest {
         auto l = scenes::StoryLevels::Read(house, error);
         ASSERT_TRUE(l) << error;
         levels = *l;
-        scenes::RegisterMainScene(engine);
+        scenes::Register(engine, "MainScene");
     }
     // Loads the scene on level `index`; level 0's panel is closed as its player would.
     LevelDriver Load(int index) {

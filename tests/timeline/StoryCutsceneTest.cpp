@@ -7,12 +7,9 @@
 #include "game/story/TriggerScene.h"
 #include "game/story/timeline/CutsceneDirector.h"
 #include "scenes/SceneData.h"
+#include "scenes/Scenes.h"
 #include "tests/story/StoryFixture.h"
 #include "tests/support/TempFolder.h"
-
-namespace scenes {
-void RegisterMainScene(engine::Engine& engine);
-}
 
 using engine::GameObject;
 using game::GameManager;
@@ -35,7 +32,7 @@ size_t CountCutscenes(const Json& j) {
 struct StoryCutsceneTest : story_test::StoryTest {
     StoryCutsceneTest() {
         NoAds();
-        scenes::RegisterMainScene(engine);
+        scenes::Register(engine, "MainScene");
     }
     ~StoryCutsceneTest() override { scenes::SetDataFolder(std::nullopt); }
 
