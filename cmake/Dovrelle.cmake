@@ -53,7 +53,12 @@ function(dv_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_DEPS} dv_test_main GTest::gtest GTest::gmock)
   # a property of several values keeps its semicolons escaped, so that it stays one argument
-  set(props TIMEOUT 300)
+  # the bot suites play every level; on a machine busy with other builds they need far longer than their usual minute
+  if("slow" IN_LIST T_LABELS)
+    set(props TIMEOUT 900)
+  else()
+    set(props TIMEOUT 300)
+  endif()
   if(T_ENV)
     string(REPLACE ";" "\\;" env "${T_ENV}")
     list(APPEND props ENVIRONMENT "${env}")
