@@ -8,10 +8,7 @@
 #include "engine/render/RenderWorld.h"
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/WallFade.h"
-
-namespace scenes {
-void RegisterMainScene(engine::Engine& engine);
-}
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -24,7 +21,7 @@ struct WallFadeInTheHouseTest : story_test::StoryTest {
     packages::character::WallFade* fade = nullptr;
 
     void SetUp() override {
-        scenes::RegisterMainScene(engine);
+        scenes::Register(engine, "MainScene");
         ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
         engine.Frame(1.0f / 60);
         player = GameObject::FindWithTag("Player");
