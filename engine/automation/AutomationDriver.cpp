@@ -45,7 +45,7 @@ Json DescribeObject(GameObject& go) {
     o["path"] = ObjectPath(&go);
     o["active"] = go.activeSelf();
     o["activeInHierarchy"] = go.activeInHierarchy();
-    o["tag"] = go.tag;
+    o["tag"] = go.tag.str();
     o["layer"] = go.layer;
     const Transform& t = go.transform();
     o["position"] = Vec(t.position());

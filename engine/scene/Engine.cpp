@@ -43,11 +43,46 @@ GameObject* Engine::CreateObject(const std::string& name, Transform* parent) {
     raw->index_ = objects_.size();
     owned_.push_back(std::move(go));
     objects_.push_back(raw);
+    IndexByTag(raw);
     raw->AttachComponent(std::make_unique<Transform>());
     if (parent) {
         raw->transform_->SetParent(parent, false);
     }
     return raw;
+}
+
+const std::vector<GameObject*>& Engine::objectsWithTag(const std::string& tag) const {
+    static const std::vector<GameObject*> kNone;
+    auto it = byTag_.find(tag);
+    return it == byTag_.end() ? kNone : it->second;
+}
+
+void Engine::IndexByTag(GameObject* go) {
+    auto earlier = [](const GameObject* a, size_t index) { return a->index_ < index; };
+    auto& list = byTag_[go->tag];
+    // New objects come last, so this is nearly always an append.
+    auto at = list.empty() || list.back()->index_ < go->index_
+                  ? list.end()
+                  : std::lower_bound(list.begin(), list.end(), go->index_, earlier);
+    list.insert(at, go);
+    go->inTagIndex_ = true;
+}
+
+void Engine::UnindexByTag(GameObject* go, const std::string& tag) {
+    if (!go->inTagIndex_) return;
+    go->inTagIndex_ = false;
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return;
+    auto earlier = [](const GameObject* a, size_t index) { return a->index_ < index; };
+    auto& list = it->second;
+    auto at = std::lower_bound(list.begin(), list.end(), go->index_, earlier);
+    if (at != list.end() && *at == go) list.erase(at);
+    if (list.empty()) byTag_.erase(it);
+}
+
+void Engine::Retag(GameObject* go, const std::string& old) {
+    UnindexByTag(go, old);
+    IndexByTag(go);
 }
 
 std::vector<GameObject*> Engine::rootObjects() const {
@@ -221,6 +256,7 @@ void Engine::DestroyNow(GameObject* go) {
             UnindexByType(c.get());
             c->Kill();
         }
+        UnindexByTag(g, g->tag);
         g->Kill();
         if (g->index_ < objects_.size() && objects_[g->index_] == g) objects_[g->index_] = nullptr;
     }

@@ -64,6 +64,8 @@ public:
     GameObject* Instantiate(GameObject& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
     void DontDestroyOnLoad(GameObject* go);
     const std::vector<GameObject*>& objects() const { return objects_; }
+    // Live objects that carry the tag, in creation order (inactive ones and those waiting to leave included).
+    const std::vector<GameObject*>& objectsWithTag(const std::string& tag) const;
     std::vector<GameObject*> rootObjects() const;
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
@@ -129,6 +131,9 @@ private:
     void LeaveTicks(Component* c);
     void IndexByType(Component* c);
     void UnindexByType(Component* c);
+    void IndexByTag(GameObject* go);
+    void UnindexByTag(GameObject* go, const std::string& tag);
+    void Retag(GameObject* go, const std::string& old);
 
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<GameObject*> objects_;   // creation order
@@ -139,6 +144,8 @@ private:
     TickList startList_{0}, fixedUpdateList_{1}, updateList_{2}, lateUpdateList_{3};
     // Live components by their exact type, so that a search by type reads only the types that match.
     std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+    // Live objects by tag, each list in creation order (by index_, whose order compaction keeps).
+    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     // Refs, not pointers: destroying a parent frees the children that may also wait in the queue.
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;

@@ -36,6 +36,10 @@ void GameObject::SetActive(bool on) {
 
 void GameObject::SetActiveInHierarchy(bool on) { activeInHierarchy_ = on; }
 
+void GameObject::TagChanged(const std::string& old) {
+    if (inTagIndex_) Engine::current().Retag(this, old);
+}
+
 GameObject* GameObject::Find(const std::string& nameOrPath) {
     auto& e = Engine::current();
     if (nameOrPath.find('/') != std::string::npos) {
@@ -48,15 +52,15 @@ GameObject* GameObject::Find(const std::string& nameOrPath) {
 }
 
 GameObject* GameObject::FindWithTag(const std::string& tag) {
-    for (auto* go : Engine::current().objects())
-        if (!go->destroyRequested_ && go->activeInHierarchy() && go->tag == tag) return go;
+    for (auto* go : Engine::current().objectsWithTag(tag))
+        if (!go->destroyRequested_ && go->activeInHierarchy()) return go;
     return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
     std::vector<GameObject*> out;
-    for (auto* go : Engine::current().objects())
-        if (!go->destroyRequested_ && go->activeInHierarchy() && go->tag == tag) out.push_back(go);
+    for (auto* go : Engine::current().objectsWithTag(tag))
+        if (!go->destroyRequested_ && go->activeInHierarchy()) out.push_back(go);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/TagName.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ public:
     static GameObject* Create(const std::string& name = "GameObject", Transform* parent = nullptr);
 
     std::string name;
-    std::string tag = "Untagged";
+    TagName tag{*this};
     int layer = 0;
 
     Transform& transform() { return *transform_; }
@@ -52,8 +53,10 @@ public:
 private:
     friend class Engine;
     friend class Transform;
+    friend class TagName;
     Component* AttachComponent(std::unique_ptr<Component> c);
     void SetActiveInHierarchy(bool on);
+    void TagChanged(const std::string& old);
 
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
@@ -61,6 +64,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool persistent_ = false;  // survives scene loads
+    bool inTagIndex_ = false;  // listed under its tag by the engine
     size_t index_ = 0;         // place in the engine's object list
 };
 

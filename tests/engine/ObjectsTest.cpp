@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/scene/Engine.h"
 #include "engine/scene/Reflection.h"
 #include "engine/ui/Button.h"
@@ -116,3 +118,62 @@ TEST(EventSystem, ClickNeedsDownAndUpOnTheSameButtonAndPointerOverUi) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a search by tag must answer: a walk over every object in creation order, leaving out the active ones that
+// wait to be destroyed.
+std::vector<GameObject*> WalkForTag(const Engine& e, const std::string& tag, const GameObject* doomed) {
+    std::vector<GameObject*> out;
+    for (auto* go : e.objects())
+        if (go != doomed && go->activeInHierarchy() && go->CompareTag(tag)) out.push_back(go);
+    return out;
+}
+
+}  // namespace
+
+TEST(TagIndex, AnswersAsAWalkOverTheObjectsThroughRetagsCopiesAndDestroys) {
+    Engine engine;
+    engine.RegisterScene("Empty", 0, [] {});
+    std::vector<GameObject*> made;
+    GameObject* doomed = nullptr;
+    for (int i = 0; i < 6; ++i) made.push_back(engine.CreateObject("O" + std::to_string(i)));
+    GameObject* kept = engine.CreateObject("Kept");
+    kept->tag = "Player";
+    engine.DontDestroyOnLoad(kept);
+    const std::vector<std::string> tags{"Player", "Door", "Untagged", "Nothing"};
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps{
+        {"tagged out of creation order", [&] { made[4]->tag = "Door", made[1]->tag = "Door", made[2]->tag = "Player"; }},
+        {"retagged to another tag", [&] { made[4]->tag = "Player"; }},
+        {"retagged to the same tag", [&] { made[1]->tag = std::string("Door"); }},
+        {"a copy joins its original's tag last", [&] { made.push_back(engine.Instantiate(*made[1])); }},
+        {"hidden objects are not found", [&] { made[2]->SetActive(false); }},
+        {"a hidden object retagged, then shown", [&] { made[2]->tag = "Door", made[2]->SetActive(true); }},
+        {"destroy waits for the end of the frame", [&] { engine.Destroy(doomed = made[1]); }},
+        {"destroyed objects leave", [&] { engine.Frame(1.0f / 60), doomed = nullptr; }},
+        {"an object destroyed at once leaves", [&] { engine.DestroyImmediate(made[0]); }},
+        {"a child of a destroyed parent leaves", [&] {
+             GameObject* child = engine.CreateObject("Child", &made[3]->transform());
+             child->tag = "Door";
+             engine.DestroyImmediate(made[3]);
+         }},
+        {"an object made after compaction keeps creation order", [&] { engine.CreateObject("Late")->tag = "Player"; }},
+        {"a scene load keeps only the survivor", [&] { engine.LoadSceneNow("Empty"); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        for (const auto& tag : tags) {
+            SCOPED_TRACE(tag);
+            const auto expected = WalkForTag(engine, tag, doomed);
+            EXPECT_EQ(GameObject::FindGameObjectsWithTag(tag), expected);
+            EXPECT_EQ(GameObject::FindWithTag(tag), expected.empty() ? nullptr : expected.front());
+        }
+    }
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player"), std::vector<GameObject*>{kept});
+    EXPECT_EQ(kept->tag, "Player");
+}
