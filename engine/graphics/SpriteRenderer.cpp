@@ -13,7 +13,9 @@ Bounds SpriteRenderer::bounds() const {
         return b;
     }
     Vector2 lo = sprite->localMin(), hi = sprite->localMax();
-    Matrix4x4 m = t.localToWorldMatrix();
+    const uint64_t world = t.worldVersion();
+    if (world == cachedWorld_ && lo == cachedLo_ && hi == cachedHi_) return cachedBounds_;
+    const Matrix4x4& m = t.worldMatrix();
     bool first = true;
     for (int i = 0; i < 8; ++i) {
         Vector3 corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? 0.1f : -0.1f};
@@ -25,6 +27,10 @@ Bounds SpriteRenderer::bounds() const {
             b.Encapsulate(w);
         }
     }
+    cachedBounds_ = b;
+    cachedWorld_ = world;
+    cachedLo_ = lo;
+    cachedHi_ = hi;
     return b;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Bounds.h"
@@ -21,6 +22,13 @@ public:
 
     Bounds bounds() const;
     static void Reflect(Reflector<SpriteRenderer>& r);
+
+private:
+    // The last box and what it was made from: most sprites lie still between two questions (a puzzle's pointer
+    // test and drop test ask every loose piece), so most calls read it back.
+    mutable Bounds cachedBounds_;
+    mutable uint64_t cachedWorld_ = 0;  // the transform's world version the box was made from; 0 for none
+    mutable Vector2 cachedLo_, cachedHi_;
 };
 
 }  // namespace engine

@@ -17,7 +17,8 @@ void Transform::Reflect(Reflector<Transform>& r) {
 
 namespace {
 uint64_t gStamps = 0;
-}
+uint64_t gWorldVersions = 0;
+}  // namespace
 
 void Transform::Changed() {
     changeStamp_ = ++gStamps;
@@ -31,6 +32,7 @@ const Matrix4x4& Transform::worldMatrix() const {
         Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
         world_ = parent_ ? parent_->worldMatrix() * local : local;
         worldDirty_ = false;
+        worldVersion_ = ++gWorldVersions;
     }
     return world_;
 }

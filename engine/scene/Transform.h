@@ -57,6 +57,12 @@ public:
     // Moves on whenever the world placement may have changed (this transform's or a parent's), so that a cache
     // elsewhere (the render layer's) can tell what moved since it last looked.
     uint64_t changeStamp() const { return changeStamp_; }
+    // A number that changes whenever the world matrix is worked out anew, unique over all transforms, so that a
+    // value derived from the matrix can be kept until it changes.
+    uint64_t worldVersion() const {
+        (void)worldMatrix();
+        return worldVersion_;
+    }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
@@ -96,6 +102,7 @@ private:
     // A stale transform's children are stale too, so the walk stops at the first one already marked.
     mutable Matrix4x4 world_;
     mutable bool worldDirty_ = true;
+    mutable uint64_t worldVersion_ = 0;
     uint64_t changeStamp_ = 0;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
