@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -219,6 +220,18 @@ TEST_F(TextureUtilityTest, ALargeVerticalFlipMirrorsEveryRow) {
     for (int y = 0; y < hgt; ++y)
         ASSERT_TRUE(std::equal(src->data().begin() + size_t(y) * w, src->data().begin() + size_t(y + 1) * w,
                                v->data().begin() + size_t(hgt - 1 - y) * w))
+            << "row " << y;
+}
+
+// The same for the horizontal flip, whose large rows are reversed sixteen pixels to a store.
+TEST_F(TextureUtilityTest, ALargeHorizontalFlipMirrorsEveryRow) {
+    const int w = 1451, hgt = 1450;
+    ASSERT_GE(size_t(w) * hgt * 4, size_t(8) << 20);
+    auto src = dvtest::Pattern(w, hgt);
+    auto h = TextureUtility::FlipHorizontally(*src);
+    for (int y = 0; y < hgt; ++y)
+        ASSERT_TRUE(std::equal(src->data().begin() + size_t(y) * w, src->data().begin() + size_t(y + 1) * w,
+                               std::make_reverse_iterator(h->data().begin() + size_t(y + 1) * w)))
             << "row " << y;
 }
 

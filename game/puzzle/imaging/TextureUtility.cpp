@@ -295,23 +295,46 @@ __attribute__((target("avx2"))) void ReverseRowWide(const Color32* end, Color32*
     }
     ReverseRow(end - i, d + i, n - i);
 }
+// Sixteen at a time, written around the cache as StreamRow writes (the caller ends with StreamFence); up to d's
+// first 64-byte boundary with plain stores.
+__attribute__((target("avx512f"))) void ReverseRowStream(const Color32* end, Color32* d, int n) {
+    if (reinterpret_cast<uintptr_t>(d) % sizeof(Color32) != 0) return ReverseRow(end, d, n);
+    const __m512i reverse = _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const int head = std::min(n, static_cast<int>(((64 - reinterpret_cast<uintptr_t>(d) % 64) % 64) / sizeof(Color32)));
+    int i = 0;
+    for (; i < head; ++i) d[i] = end[-1 - i];
+    for (; i + 16 <= n; i += 16) {
+        const __m512i p = _mm512_loadu_si512(end - i - 16);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d + i), _mm512_permutexvar_epi32(reverse, p));
+    }
+    ReverseRow(end - i, d + i, n - i);
+}
 #else
 void ReverseRowWide(const Color32* end, Color32* d, int n) {
+    ReverseRow(end, d, n);
+}
+void ReverseRowStream(const Color32* end, Color32* d, int n) {
     ReverseRow(end, d, n);
 }
 #endif
 }  // namespace
 
 TexturePtr TextureUtility::FlipHorizontally(const Texture& _source) {
-    const int W = _source.width();
+    const int W = _source.width(), H = _source.height();
     const Color32* s = _source.data().data();
-    return BuildRows<kWholeRow>(W, _source.height(), _source.name, [&](int y, int x, int n, Color32* d) {
+    // As in FlipVertically, a large result goes around the cache.
+    const bool stream = Cpu().avx512 && static_cast<size_t>(W) * H * sizeof(Color32) >= kStreamBytes;
+    auto out = BuildRows<kWholeRow>(W, H, _source.name, [&](int y, int x, int n, Color32* d) {
         const Color32* end = s + static_cast<size_t>(y) * W + (W - x);
-        if (Cpu().avx2)
+        if (stream)
+            ReverseRowStream(end, d, n);
+        else if (Cpu().avx2)
             ReverseRowWide(end, d, n);
         else
             ReverseRow(end, d, n);
     });
+    if (stream) StreamFence();
+    return out;
 }
 
 TexturePtr TextureUtility::FlipVertically(const Texture& _source) {
