@@ -249,6 +249,7 @@ void Engine::DestroyNow(GameObject* go) {
         s.erase(std::remove(s.begin(), s.end(), go->transform_), s.end());
         go->transform_->parent_ = nullptr;
     }
+    std::vector<std::string> leavingTags;
     for (auto* g : tree) {
         for (auto& c : g->components_) {
             if (c->tickIndex_ < ticking_.size() && ticking_[c->tickIndex_] == c.get()) ticking_[c->tickIndex_] = nullptr;
@@ -256,10 +257,18 @@ void Engine::DestroyNow(GameObject* go) {
             UnindexByType(c.get());
             c->Kill();
         }
-        UnindexByTag(g, g->tag);
+        // Taken off their tags' lists together below: one by one, a large tree would shift a long list each time.
+        if (g->inTagIndex_ && std::find(leavingTags.begin(), leavingTags.end(), g->tag.str()) == leavingTags.end())
+            leavingTags.push_back(g->tag);
+        g->inTagIndex_ = false;
         g->Kill();
         if (g->index_ < objects_.size() && objects_[g->index_] == g) objects_[g->index_] = nullptr;
     }
+    for (const auto& tag : leavingTags)
+        if (auto it = byTag_.find(tag); it != byTag_.end()) {
+            std::erase_if(it->second, [](const GameObject* o) { return !o->inTagIndex_; });
+            if (it->second.empty()) byTag_.erase(it);
+        }
     tickingDirty_ = true;
     // owned_ and objects_ run in step (both in creation order), so each object's index finds its owner
     std::vector<std::unique_ptr<GameObject>> doomed;
