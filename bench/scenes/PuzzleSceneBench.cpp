@@ -247,7 +247,9 @@ void BM_Huge100x100From4096(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         rg->GenerateHugePuzzle(100, 100);
         int n = 0;
-        while (!(gc->puzzle && gc->enabled()) && n < 100000) {
+        // The pixels are cut on a worker thread while the frames run, as many as its time allows: bounded in time.
+        const auto deadline = start + std::chrono::minutes(2);
+        while (!(gc->puzzle && gc->enabled()) && std::chrono::steady_clock::now() < deadline) {
             const auto f0 = std::chrono::steady_clock::now();
             engine.Frame(1.0f / 60.0f);
             longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - f0).count());

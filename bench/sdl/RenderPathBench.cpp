@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <chrono>
+
 #include "FrameStats.h"
 #include "XvfbDisplay.h"
 #include "backends/sdl/GlFunctions.h"
@@ -218,7 +220,9 @@ void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
     } else {
         // past the one-frame clamp: the huge puzzle's cut, spread over frames
         gen->CreatePuzzleOverFrames(picture, side, side);
-        for (int i = 0; i < 20000 && gen->IsGenerating(); ++i) e.Frame(1.0f / 60.0f);
+        // the pixels are cut on a worker thread while frames go on: bounded in real time, not in frames
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (gen->IsGenerating() && std::chrono::steady_clock::now() < deadline) e.Frame(1.0f / 60.0f);
         big = gen->puzzle.get();
     }
     if (!big) {

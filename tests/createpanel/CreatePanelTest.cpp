@@ -178,7 +178,9 @@ TEST_F(CreatePanel, AHugePuzzleIsCutOverFramesWithTheBarShownAndComesBackWithIts
     int frames = 0, shown = 0;
     float lastFill = 0;
     bool risingFill = true;
-    while (!(gc.puzzle && gc.enabled()) && frames < 5000) {
+    // The pixels are cut on a worker thread while the frames go on, so the wait is bounded in real time, not frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!(gc.puzzle && gc.enabled()) && std::chrono::steady_clock::now() < deadline) {
         engine.Frame(kFrame);
         ++frames;
         if (progressPanel->activeSelf()) {
@@ -222,7 +224,8 @@ TEST_F(CreatePanel, AHugePuzzleIsCutOverFramesWithTheBarShownAndComesBackWithIts
     ASSERT_NE(entry, nullptr) << "the huge puzzle is listed";
     entry->GetComponent<engine::Button>()->Click();
     auto& back = controller();
-    for (int f = 0; f < 5000 && !(back.puzzle && back.enabled()); ++f) engine.Frame(kFrame);
+    const auto backDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!(back.puzzle && back.enabled()) && std::chrono::steady_clock::now() < backDeadline) engine.Frame(kFrame);
     engine.Frames(3, kFrame);
     ASSERT_TRUE(back.puzzle);
     EXPECT_EQ(back.puzzle->gameObject().name, "Puzzle_sunset_100x100");

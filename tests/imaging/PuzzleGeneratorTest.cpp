@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Debug.h"
 #include "engine/graphics/SpriteRenderer.h"
@@ -244,4 +246,77 @@ TEST_F(PuzzleGeneratorTest, ALocationThatFailsLogsThreeLinesAndMakesNoPuzzle) {
         EXPECT_EQ(gen->puzzle.get(), nullptr);
         EXPECT_TRUE(engine.FindObjectsOfType<game::PuzzleController>(true).empty());
     }
+}
+
+namespace {
+
+// What a player can tell of a cut: each piece's pixels, size, pivot and place, and the sides of the grid.
+struct CutPieces {
+    std::vector<engine::PixelBuffer> pixels;
+    std::vector<engine::Vector2> pivots;
+    std::vector<Vector3> places;
+    std::vector<std::array<int, 4>> sides;
+};
+
+CutPieces Collect(const game::PuzzleController& c, const std::vector<game::PuzzleElement>& grid) {
+    CutPieces out;
+    for (const auto& piece : c.pieces) {
+        const auto& sprite = *piece->renderer->sprite;
+        out.pixels.push_back(sprite.texture->data());
+        out.pivots.push_back(sprite.pivot);
+        out.places.push_back(piece->startPosition);
+    }
+    for (const auto& e : grid) out.sides.push_back({e.top, e.left, e.bottom, e.right});
+    return out;
+}
+
+}  // namespace
+
+// From one seed, the pieces cut within one frame, a slice in each frame and on a worker thread are the same.
+TEST_F(PuzzleGeneratorTest, EveryWayOfCuttingCutsTheSamePiecesFromTheSameSeed) {
+    gen->seedFromName = true;
+    gen->cols = 7, gen->rows = 5;
+    // Sizes that do not divide evenly, so each piece's block rounds its own way.
+    const auto picture = Picture(7 * 61 + 3, 5 * 59 + 1, "Same");
+    auto* once = gen->CreatePuzzleFromImage(picture);
+    ASSERT_NE(once, nullptr);
+    const CutPieces expected = Collect(*once, gen->puzzleGrid);
+    ASSERT_EQ(expected.pixels.size(), 35u);
+    engine.DestroyImmediate(&once->gameObject());
+    for (bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "on a worker thread" : "a slice in each frame");
+        gen->cutOnWorkerThread = worker;
+        gen->CreatePuzzleOverFrames(picture, 7, 5);
+        for (int f = 0; f < 100000 && !gen->puzzle; ++f) engine.Frame(1.0f / 60);
+        ASSERT_TRUE(gen->puzzle);
+        const CutPieces got = Collect(*gen->puzzle, gen->puzzleGrid);
+        EXPECT_EQ(got.sides, expected.sides);
+        EXPECT_EQ(got.pivots, expected.pivots);
+        EXPECT_EQ(got.places, expected.places);
+        ASSERT_EQ(got.pixels.size(), expected.pixels.size());
+        for (size_t i = 0; i < got.pixels.size(); ++i) EXPECT_TRUE(got.pixels[i] == expected.pixels[i]) << "piece " << i;
+        engine.DestroyImmediate(&gen->puzzle->gameObject());
+    }
+}
+
+// A new generation, or the generator going away, while the worker cuts: the old cut is stopped and waited for, and
+// only the newest generation makes a puzzle.
+TEST_F(PuzzleGeneratorTest, ACutOnAWorkerThreadGivesWayToANewerOneAndToItsGeneratorsEnd) {
+    const auto big = Picture(1600, 1600, "Big"), small = Picture(4 * 160, 3 * 160, "Small");
+    gen->CreatePuzzleOverFrames(big, 40, 40);
+    engine.Frame(1.0f / 60);
+    ASSERT_TRUE(gen->IsGenerating());
+    gen->CreatePuzzleOverFrames(small, 4, 3);
+    for (int f = 0; f < 100000 && !gen->puzzle; ++f) engine.Frame(1.0f / 60);
+    ASSERT_TRUE(gen->puzzle);
+    EXPECT_EQ(gen->puzzle->gameObject().name, "Puzzle_Small_4x3");
+    EXPECT_FALSE(gen->IsGenerating());
+    engine.Frames(3, 1.0f / 60);
+    EXPECT_EQ(engine::GameObject::Find("Puzzle_Big_40x40"), nullptr);
+
+    gen->CreatePuzzleOverFrames(big, 40, 40);
+    engine.Frame(1.0f / 60);
+    engine.DestroyImmediate(&gen->gameObject());
+    engine.Frames(3, 1.0f / 60);
+    EXPECT_EQ(engine::GameObject::Find("Puzzle_Big_40x40"), nullptr);
 }

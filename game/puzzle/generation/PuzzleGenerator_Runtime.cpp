@@ -12,6 +12,7 @@
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/io/image/ImageCodec.h"
 #include "engine/io/web/WebRequest.h"
+#include "engine/io/work/BackgroundWork.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Reflection.h"
@@ -87,6 +88,7 @@ TexturePtr PuzzleGenerator_Runtime::Scaled(TexturePtr _image, std::string& _refu
 }
 
 PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _image) {
+    StopGeneratingOverFrames();
     std::string refusal;
     _image = Scaled(std::move(_image), refusal);
     image = _image;
@@ -143,25 +145,35 @@ PuzzleController* PuzzleGenerator_Runtime::FinishPuzzle(engine::GameObject& _roo
     return controller;
 }
 
+void PuzzleGenerator_Runtime::StopGeneratingOverFrames() {
+    if (overFrames_ >= 0) StopSequence(overFrames_);
+    overFrames_ = -1;
+}
+
 void PuzzleGenerator_Runtime::CreatePuzzleOverFrames(TexturePtr _image, int _cols, int _rows) {
+    // A new generation replaces one still cut over frames, whose pieces no one would take any more.
+    StopGeneratingOverFrames();
     puzzle = nullptr;
     generating_ = true;
     generationProgress = 0;
-    StartSequence(GenerateOverFrames(std::move(_image), _cols, _rows));
+    overFrames_ = StartSequence(GenerateOverFrames(std::move(_image), _cols, _rows));
 }
 
 engine::Sequence PuzzleGenerator_Runtime::GenerateOverFrames(TexturePtr _image, int _cols, int _rows) {
     generating_ = true;
     generationProgress = 0;
     puzzle = nullptr;
-    // Whatever ends this sequence early (a failure, the generator's object going away) leaves it idle.
+    // Whatever ends this sequence early (a failure, the generator's object going away) leaves it idle, unless a
+    // newer generation has taken over meanwhile.
     struct Idle {
         PuzzleGenerator_Runtime* g;
+        int generation;
         ~Idle() {
+            if (g->generation_ != generation) return;
             g->generating_ = false;
             g->generationProgress = 1;
         }
-    } idle{this};
+    } idle{this, ++generation_};
     std::string refusal;
     image = Scaled(std::move(_image), refusal);
     cols = _cols;
@@ -179,13 +191,35 @@ engine::Sequence PuzzleGenerator_Runtime::GenerateOverFrames(TexturePtr _image, 
     const TexturePtr picture = image, tab = subElement;
     const int columns = cols, gridRows = rows;
     {
+        // The cutter fills a grid of its own, which no one else sees until the cut is over: the worker thread
+        // writes it while the main thread goes on.
+        std::vector<PuzzleElement> grid;
+        // The sides are drawn here, on the main thread and in the same order on either path, so a seed cuts the
+        // same pieces whichever thread cuts the pixels.
         PieceCutter cutter(columns, gridRows, *tab, elementBaseSize, *picture, engine::Engine::current().random(),
-                           puzzleGrid);
+                           grid);
         // Cutting is most of the work; making the objects the rest.
-        while (!cutter.CutFor(kFrameSlice)) {
-            generationProgress = 0.8f * cutter.progress();
-            co_await engine::nextFrame();
+        if (cutOnWorkerThread) {
+            // Declared after the cutter: stopping this sequence stops and joins the worker before the cutter goes.
+            auto work = engine::BackgroundWork::Start([&cutter](engine::BackgroundWork::Context& context) {
+                while (!context.stopRequested() && !cutter.CutFor(0.005)) context.SetProgress(cutter.progress());
+            });
+            while (!work->isDone()) {
+                generationProgress = 0.8f * work->progress();
+                co_await engine::nextFrame();
+            }
+            if (!work->error().empty()) {
+                puzzleGrid.clear();
+                Debug::LogWarning("<color=red>SOMETHING WENT WRONG!</color> \n" + work->error(), &gameObject());
+                co_return;
+            }
+        } else {
+            while (!cutter.CutFor(kFrameSlice)) {
+                generationProgress = 0.8f * cutter.progress();
+                co_await engine::nextFrame();
+            }
         }
+        puzzleGrid = std::move(grid);
     }
     generationProgress = 0.8f;
     co_await engine::nextFrame();
@@ -200,6 +234,8 @@ engine::Sequence PuzzleGenerator_Runtime::GenerateOverFrames(TexturePtr _image, 
             sliceEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(kFrameSlice);
         }
     }
+    // The controller's preparation reads every piece: a frame of its own rather than the last slice's.
+    co_await engine::nextFrame();
     if (!root) co_return;
     FinishPuzzle(*root);
 }
@@ -311,6 +347,7 @@ void PuzzleGenerator_Runtime::Reflect(engine::Reflector<PuzzleGenerator_Runtime>
         .field("path", &PuzzleGenerator_Runtime::path)
         .field("seedFromName", &PuzzleGenerator_Runtime::seedFromName)
         .field("rememberGridSize", &PuzzleGenerator_Runtime::rememberGridSize)
+        .field("cutOnWorkerThread", &PuzzleGenerator_Runtime::cutOnWorkerThread)
         .method("CreateFromExternalImage", &PuzzleGenerator_Runtime::CreateFromExternalImage);
 }
 

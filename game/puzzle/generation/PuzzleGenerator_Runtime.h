@@ -54,6 +54,9 @@ public:
     bool seedFromName = false;
     // Whether the grid is written under the puzzle's name + "_X" and "_Y", where the saved list finds it again.
     bool rememberGridSize = true;
+    // Whether a generation spread over frames cuts the pixels on a worker thread (the frames stay short however slow
+    // the cut) or a slice of pieces in each frame. Both cut the same pieces from the same seed.
+    bool cutOnWorkerThread = true;
     // The picture of the current puzzle, after scaling.
     TexturePtr image;
     std::vector<PuzzleElement> puzzleGrid;
@@ -107,7 +110,10 @@ private:
     TexturePtr Scaled(TexturePtr _image, std::string& _refusal) const;
     // Attaches the controller to a root whose pieces are made, prepares it, copies the settings, writes the keys.
     PuzzleController* FinishPuzzle(engine::GameObject& _root);
+    void StopGeneratingOverFrames();
     bool generating_ = false;
+    engine::SequenceId overFrames_ = -1;  // the generation spread over frames, while it runs
+    int generation_ = 0;                  // counts generations spread over frames; the newest owns the state
     // Cell sizes in world units of the last cut.
     float cellW_ = 0, cellH_ = 0;
 };
