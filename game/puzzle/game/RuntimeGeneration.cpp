@@ -60,10 +60,17 @@ void RuntimeGeneration::TearDown() {
 engine::Sequence RuntimeGeneration::StartPuzzleWhenReady() {
     // The choice made when this generation was asked for, even if the flag changes while the puzzle is being cut.
     const bool clear = clearOldSaves;
+    // A puzzle made over frames is finished within some frame's sequences; starting it (scattering every piece)
+    // waits for the next frame, so that the two never stall one frame together.
+    const bool overFrames = puzzleGenerator && puzzleGenerator->IsGenerating();
     // A failed load never sets the puzzle: then this keeps waiting and the game controller stays off.
     while (!puzzleGenerator || !puzzleGenerator->puzzle) {
         if (!puzzleGenerator) co_return;
         co_await engine::nextFrame();
+    }
+    if (overFrames) {
+        co_await engine::nextFrame();
+        if (!puzzleGenerator || !puzzleGenerator->puzzle) co_return;
     }
     if (!gameController) co_return;
     PuzzleController* fresh = puzzleGenerator->puzzle.get();
