@@ -12,7 +12,9 @@
 #include "engine/scene/Transform.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/imaging/TextureUtility.h"
 
@@ -22,7 +24,79 @@ namespace {
 bool HasScheme(const std::string& s) {
     return s.find("://") != std::string::npos;
 }
+
+game::GameController* CurrentLevelController() {
+    auto* m = game::GameManagerPuzzle::Instance();
+    if (!m || m->currentLevel < 0 || m->currentLevel >= static_cast<int>(m->gameControllerScripts.size()))
+        return nullptr;
+    return m->gameControllerScripts[static_cast<size_t>(m->currentLevel)].get();
+}
+
+// The sliders' own range; the generator cuts no more.
+constexpr int kFewest = 2, kMost = 35;
+// A piece with its tabs against a cell: the tabs stand out on both sides.
+constexpr float kTabSpan = 1.4f;
 }  // namespace
+
+CreatePuzzlePanel::Grid CreatePuzzlePanel::LargestPickableGrid(engine::Vector2 _picturePixels,
+                                                               engine::Vector2 _tablePixels, float _canvasScale,
+                                                               int _cols, int _rows) {
+    // The fit does not depend on the picture's units, so its pixels stand for world units.
+    auto smallestSide = [&](int cols, int rows) {
+        const engine::Vector2 cell{_picturePixels.x / static_cast<float>(cols),
+                                   _picturePixels.y / static_cast<float>(rows)};
+        const auto fit =
+            game::GameController::FitTableScale(_picturePixels, {cell.x * kTabSpan, cell.y * kTabSpan}, _tablePixels);
+        if (!(fit.unitsPerPixel > 0) || !(_canvasScale > 0)) return engine::Vector2{0, 0};
+        return engine::Vector2{cell.x / fit.unitsPerPixel / _canvasScale, cell.y / fit.unitsPerPixel / _canvasScale};
+    };
+    _cols = std::clamp(_cols, kFewest, kMost);
+    _rows = std::clamp(_rows, kFewest, kMost);
+    Grid most{kFewest, kFewest};
+    for (int c = kMost; c > kFewest; --c)
+        if (smallestSide(c, _rows).x >= kSmallestPiece) {
+            most.cols = c;
+            break;
+        }
+    for (int r = kMost; r > kFewest; --r)
+        if (smallestSide(_cols, r).y >= kSmallestPiece) {
+            most.rows = r;
+            break;
+        }
+    return most;
+}
+
+void CreatePuzzlePanel::ApplyGridLimits(const TexturePtr& _picture) {
+    auto* rows = rowsSlider.get();
+    auto* cols = colsSlider.get();
+    auto* gc = CurrentLevelController();
+    auto* area = gc ? gc->tableArea.get() : nullptr;
+    if (!rows || !cols || !area || applyingLimits_) return;
+    TexturePtr picture = _picture;
+    if (!picture && address.empty() && chosenPicture >= 0 && chosenPicture < static_cast<int>(pictures.size()))
+        picture = pictures[static_cast<size_t>(chosenPicture)];
+    const engine::Vector2 size =
+        picture && picture->width() > 0 && picture->height() > 0
+            ? engine::Vector2{static_cast<float>(picture->width()), static_cast<float>(picture->height())}
+            : engine::Vector2{1, 1};
+    const engine::Rect table = area->screenRect();
+    const auto* canvas = area->gameObject().GetComponentInParent<engine::Canvas>();
+    const Grid most = LargestPickableGrid(size, {table.width, table.height}, canvas ? canvas->scaleFactor() : 1.0f,
+                                          static_cast<int>(cols->value()), static_cast<int>(rows->value()));
+    applyingLimits_ = true;
+    cols->maxValue = static_cast<float>(most.cols);
+    rows->maxValue = static_cast<float>(most.rows);
+    // Clamped through the sliders, so the front end and the value labels follow.
+    cols->SetValue(cols->value());
+    rows->SetValue(rows->value());
+    applyingLimits_ = false;
+    if (auto* label = gridLimitLabel.get()) {
+        const bool limited = most.cols < kMost || most.rows < kMost;
+        label->gameObject().SetActive(limited);
+        label->text = "At most " + std::to_string(most.cols) + " x " + std::to_string(most.rows) +
+                      " on this screen: smaller pieces could not be picked";
+    }
+}
 
 void CreatePuzzlePanel::Reflect(engine::Reflector<CreatePuzzlePanel>& r) {
     r.field("generation", &CreatePuzzlePanel::generation)
@@ -31,12 +105,14 @@ void CreatePuzzlePanel::Reflect(engine::Reflector<CreatePuzzlePanel>& r) {
         .field("colsSlider", &CreatePuzzlePanel::colsSlider)
         .field("sourceLabel", &CreatePuzzlePanel::sourceLabel)
         .field("addressField", &CreatePuzzlePanel::addressField)
+        .field("gridLimitLabel", &CreatePuzzlePanel::gridLimitLabel)
         .field("chosenPicture", &CreatePuzzlePanel::chosenPicture)
         .field("address", &CreatePuzzlePanel::address)
         .method("Open", &CreatePuzzlePanel::Open)
         .method("Close", &CreatePuzzlePanel::Close)
         .method("ChoosePicture", &CreatePuzzlePanel::ChoosePicture)
         .method("SetAddress", &CreatePuzzlePanel::SetAddress)
+        .method("ApplyGridLimits", &CreatePuzzlePanel::ApplyGridLimitsForChosen)
         .method("Generate", &CreatePuzzlePanel::Generate)
         .method("GenerateHuge", &CreatePuzzlePanel::GenerateHuge)
         .method("LoadSaved", &CreatePuzzlePanel::LoadSaved);
@@ -108,6 +184,7 @@ void CreatePuzzlePanel::Open() {
         if (auto* s = lg->scroll.get()) s->gameObject().SetActive(true);
     TakeOverSavedEntries();
     ShowSource();
+    ApplyGridLimits();
 }
 
 void CreatePuzzlePanel::Close() {
@@ -124,6 +201,7 @@ void CreatePuzzlePanel::ChoosePicture(int index) {
     address.clear();
     if (auto* f = addressField.get()) f->SetTextWithoutNotify({});
     ShowSource();
+    ApplyGridLimits();
 }
 
 void CreatePuzzlePanel::SetAddress(const std::string& location) {
@@ -131,6 +209,7 @@ void CreatePuzzlePanel::SetAddress(const std::string& location) {
     // a location from elsewhere (a dropped file, the driver) shows in the field as it came
     if (auto* f = addressField.get(); f && f->text() != location) f->SetTextWithoutNotify(location);
     ShowSource();
+    ApplyGridLimits();
 }
 
 bool CreatePuzzlePanel::Bind() {
@@ -205,6 +284,8 @@ void CreatePuzzlePanel::GenerateFrom(int hugeSide) {
                 return;
             }
             picture->name = PictureNameOf(location);
+            // The sliders were set for a picture not yet seen: its own shape may make the pieces smaller.
+            if (hugeSide == 0) self->ApplyGridLimits(picture);
             self->StartGeneration(std::move(picture), false, hugeSide);
             self->Close();
         },

@@ -44,6 +44,8 @@ public:
     engine::Ref<engine::Text> sourceLabel;
     // Where the player types a location; its placeholder is the source label.
     engine::Ref<engine::TextField> addressField;
+    // Says how far the sliders go on this screen when pieces would otherwise be too small to pick.
+    engine::Ref<engine::Text> gridLimitLabel;
     // The bundled pictures offered by the picture buttons, each named after its file.
     std::vector<TexturePtr> pictures;
     int chosenPicture = 0;
@@ -69,6 +71,21 @@ public:
     // The picture name a location gives its puzzle: the stem of its last path segment ("picture" when it has none).
     static std::string PictureNameOf(const std::string& location);
 
+    // A piece's body (its cell, without the tabs) is at least this many canvas pixels on the screen where the table
+    // first shows it: about a fingertip on a phone, a comfortable target for a mouse.
+    static constexpr float kSmallestPiece = 44;
+    struct Grid {
+        int cols = 0, rows = 0;
+    };
+    // The most columns (with `_rows` rows) and the most rows (with `_cols` columns), from 2 to 35, that keep every
+    // piece of a picture of `_picturePixels` at least kSmallestPiece canvas pixels wide and high when the table
+    // shows it in `_tablePixels` of a screen drawn at `_canvasScale` screen pixels to a canvas pixel. Never below 2.
+    static Grid LargestPickableGrid(engine::Vector2 _picturePixels, engine::Vector2 _tablePixels, float _canvasScale,
+                                    int _cols, int _rows);
+    // Stops the rows and columns sliders at the largest pickable grid for `_picture` (the chosen picture when none,
+    // a square one for a location not yet loaded) on the current screen, and says so under them.
+    void ApplyGridLimits(const TexturePtr& _picture = nullptr);
+
     static void Reflect(engine::Reflector<CreatePuzzlePanel>& r);
 
 private:
@@ -79,6 +96,8 @@ private:
     void GenerateFrom(int hugeSide);
     void TakeOverSavedEntries();
     void ShowSource();
+    bool applyingLimits_ = false;
+    void ApplyGridLimitsForChosen() { ApplyGridLimits(); }
     std::shared_ptr<engine::WebRequest> pending_;
 };
 

@@ -552,7 +552,7 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     auto* cols = slider("Columns", "Columns", 15, generation->cols);
     // The huge puzzle's side: past the sliders' 35, up to 100 x 100 pieces.
     engine::Ref<engine::Text> hugeLabel;
-    auto* huge = slider("Huge", "Huge", -25, hugeLabel);
+    auto* huge = slider("Huge", "Huge", -55, hugeLabel);
     huge->minValue = 36;
     huge->maxValue = static_cast<float>(game::PuzzleGenerator_Runtime::kHugeGrid);
     huge->SetValueWithoutNotify(huge->maxValue);
@@ -564,28 +564,37 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     create->progressBar = hud.progressBar;
     create->rowsSlider = rows;
     create->colsSlider = cols;
-    rows->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation)](float v) {
+    // Under the sliders: how far they go when the screen is too small for the generator's 35.
+    create->gridLimitLabel = UiKit::Label("GridLimitNote", panel, "", Palette::kCaption - 4, {0.5f, 0.5f},
+                                          {0.5f, 0.5f}, {0, -20}, {680, 26});
+    create->gridLimitLabel->gameObject().SetActive(false);
+    // Each slider's limit follows the other's value (the fit of the table reads both).
+    rows->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation),
+                                      c = engine::Ref<CreatePuzzlePanel>(create)](float v) {
         if (g) g->SetRows(v);
+        if (c) c->ApplyGridLimits();
     });
-    cols->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation)](float v) {
+    cols->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation),
+                                      c = engine::Ref<CreatePuzzlePanel>(create)](float v) {
         if (g) g->SetCols(v);
+        if (c) c->ApplyGridLimits();
     });
-    OnClick(kit.Button("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-220, -85}, {200, 64}, Style::Success),
+    OnClick(kit.Button("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-220, -115}, {200, 64}, Style::Success),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Generate();
             });
-    OnClick(kit.Button("HugeButton", panel, "Huge puzzle", {0.5f, 0.5f}, {0, -85}, {200, 64}, Style::Success),
+    OnClick(kit.Button("HugeButton", panel, "Huge puzzle", {0.5f, 0.5f}, {0, -115}, {200, 64}, Style::Success),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->GenerateHuge();
             });
-    OnClick(kit.Button("CloseButton", panel, "Close", {0.5f, 0.5f}, {220, -85}, {200, 64}, Style::Neutral, UiSprites::Icon::Close),
+    OnClick(kit.Button("CloseButton", panel, "Close", {0.5f, 0.5f}, {220, -115}, {200, 64}, Style::Neutral, UiSprites::Icon::Close),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Close();
             });
 
     UiKit::Label("SavedCaption", panel, "Saved puzzles", Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f},
-                 {0, -140}, {600, 30});
-    auto* scrollImg = UiKit::Fill("SavedList", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -220}, {620, 120},
+                 {0, -170}, {600, 30});
+    auto* scrollImg = UiKit::Fill("SavedList", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {620, 120},
                                   {0, 0, 0, 0.3f});
     auto* scroll = scrollImg->gameObject().AddComponent<engine::ScrollRect>();
     scroll->content = UiKit::Element("Content", scrollImg->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 0});

@@ -92,12 +92,12 @@ TEST_F(CreatePanel, GeneratesTheChosenPictureWithTheSlidersGridInPlaceOfTheLevel
     struct Case {
         std::string picture;
         float cols, rows;
-        int wantCols, wantRows;  // the sliders keep to 2..35
+        int wantCols, wantRows;  // the sliders keep to 2..35, and to pieces big enough to pick on this screen
     };
     const Case cases[] = {
         {"sunset", 5, 3, 5, 3},
         {"balloons", 1, 6, 2, 6},
-        {"moon", 3, 99, 3, 35},
+        {"moon", 3, 99, 3, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);

@@ -13,12 +13,15 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/puzzle/game/RuntimeGeneration.h"
+#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "packages/ads/AdService.h"
 #include "packages/analytics/AnalyticsService.h"
 #include "scenes/CreatePuzzlePanel.h"
@@ -686,6 +689,80 @@ TEST_F(PuzzleMode, PictureShowsTheWholePictureForAMoment) {
     EXPECT_FLOAT_EQ(alpha(), 1.0f);
     engine.RunFor(2.0f, kFrame);
     EXPECT_FLOAT_EQ(alpha(), faint);
+}
+
+}  // namespace
+
+namespace {
+
+// The create panel's sliders stop where a piece's body would come out smaller than a fingertip on this screen, and
+// say so; one more column or row than they allow would indeed be too small when the table shows it.
+TEST_F(PuzzleMode, TheGridSlidersStopWherePiecesWouldBeTooSmallToPick) {
+    struct Screen {
+        int w, h;
+    };
+    const float smallest = scenes::CreatePuzzlePanel::kSmallestPiece;
+    for (Screen screen : {Screen{720, 1280}, Screen{1080, 2520}, Screen{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+        engine.screenWidth = screen.w;
+        engine.screenHeight = screen.h;
+        PlayerPrefs::DeleteAll();
+        Play(0);
+        Click("Canvas/BottomBar/CreateButton");
+        Click("Canvas/CreatePanel/Picture_sunset");
+        auto* rows = engine::GameObject::Find("Canvas/CreatePanel/RowsSlider")->GetComponent<engine::Slider>();
+        auto* cols = engine::GameObject::Find("Canvas/CreatePanel/ColumnsSlider")->GetComponent<engine::Slider>();
+        cols->SetValue(35);
+        rows->SetValue(35);
+        const int maxCols = static_cast<int>(cols->value()), maxRows = static_cast<int>(rows->value());
+        EXPECT_LT(maxCols * maxRows, 35 * 35) << "a phone's table cannot show 35 x 35 pickable pieces";
+        EXPECT_GE(std::min(maxCols, maxRows), 4);
+        EXPECT_EQ(cols->maxValue, static_cast<float>(maxCols));
+        EXPECT_EQ(engine::GameObject::Find("Canvas/CreatePanel/ColumnsValue")->GetComponent<engine::Text>()->text,
+                  std::to_string(maxCols));
+        ASSERT_TRUE(Shown("Canvas/CreatePanel/GridLimitNote"));
+        EXPECT_EQ(engine::GameObject::Find("Canvas/CreatePanel/GridLimitNote")->GetComponent<engine::Text>()->text,
+                  "At most " + std::to_string(maxCols) + " x " + std::to_string(maxRows) +
+                      " on this screen: smaller pieces could not be picked");
+
+        // Generate at the sliders' limit, then one column or one row more straight through the front end.
+        Click("Canvas/CreatePanel/GenerateButton");
+        engine.RunFor(0.2f, kFrame);
+        auto* gen = controller().gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
+        auto* front = engine::GameObject::Find("PuzzleCreation")->GetComponent<game::RuntimeGeneration>();
+        ASSERT_NE(gen, nullptr);
+        ASSERT_NE(front, nullptr);
+        const float canvasScale = engine::GameObject::Find("Canvas")->GetComponent<engine::Canvas>()->scaleFactor();
+        struct Cut {
+            int cols, rows;
+            bool pickable;
+        };
+        const Cut cuts[] = {{maxCols, maxRows, true}, {maxCols + 1, maxRows, false}, {maxCols, maxRows + 1, false}};
+        for (const Cut& cut : cuts) {
+            SCOPED_TRACE(std::to_string(cut.cols) + " x " + std::to_string(cut.rows));
+            if (cut.cols > 35 || cut.rows > 35) continue;
+            if (!cut.pickable) {
+                gen->cols = cut.cols;
+                gen->rows = cut.rows;
+                front->GeneratePuzzle();
+                engine.RunFor(0.2f, kFrame);
+            }
+            auto& p = puzzle();
+            ASSERT_EQ(p.pieces.size(), static_cast<size_t>(cut.cols * cut.rows));
+            // A body is the step from one piece's home to the next one's, tabs left out.
+            const float bodyW = p.pieces[1]->startPosition.x - p.pieces[0]->startPosition.x;
+            const float bodyH = std::fabs(p.pieces[static_cast<size_t>(cut.cols)]->startPosition.y -
+                                          p.pieces[0]->startPosition.y);
+            const float unitsPerPixel = controller().gameCamera->orthographicSize * 2 / static_cast<float>(screen.h);
+            const float wide = bodyW / unitsPerPixel / canvasScale, high = bodyH / unitsPerPixel / canvasScale;
+            if (cut.pickable) {
+                EXPECT_GE(wide, smallest);
+                EXPECT_GE(high, smallest);
+            } else {
+                EXPECT_LT(cut.cols > maxCols ? wide : high, smallest);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -592,6 +592,19 @@ void GameController::PeekPicture(float _seconds) {
     peekUntil_ = Time::time() + _seconds;
 }
 
+GameController::TableFit GameController::FitTableScale(Vector2 _picture, Vector2 _largestPiece, Vector2 _freePixels) {
+    const float w = _picture.x, h = _picture.y, pw = _largestPiece.x, ph = _largestPiece.y;
+    if (!(_freePixels.x >= 1 && _freePixels.y >= 1)) return {0, true};
+    const float gap = 0.25f * std::min(pw, ph), margin = 0.1f * std::min(pw, ph);
+    // Each area is about half the picture, enough that the pieces do not pile up, and never thinner than a piece.
+    const float bandV = std::max(h / 2, ph * 1.2f), bandH = std::max(w / 2, pw * 1.2f);
+    const float sV = std::max((std::max(w, 2 * pw) + 2 * margin) / _freePixels.x,
+                              (h + 2 * (gap + bandV) + 2 * margin) / _freePixels.y);
+    const float sH = std::max((w + 2 * (gap + bandH) + 2 * margin) / _freePixels.x,
+                              (std::max(h, 2 * ph) + 2 * margin) / _freePixels.y);
+    return sV <= sH ? TableFit{sV, true} : TableFit{sH, false};
+}
+
 void GameController::FitTable() {
     PuzzleController* p = puzzle.get();
     engine::Camera* cam = gameCamera.get();
@@ -614,14 +627,9 @@ void GameController::FitTable() {
     }
     if (p->randomizeRotation) pw = ph = std::max(pw, ph);  // a turned piece may stand either way
     const float gap = 0.25f * std::min(pw, ph), margin = 0.1f * std::min(pw, ph);
-    // Each area is about half the picture, enough that the pieces do not pile up, and never thinner than a piece.
-    const float bandV = std::max(h / 2, ph * 1.2f), bandH = std::max(w / 2, pw * 1.2f);
-    const float sV = std::max((std::max(w, 2 * pw) + 2 * margin) / free.width,
-                              (h + 2 * (gap + bandV) + 2 * margin) / free.height);
-    const float sH = std::max((w + 2 * (gap + bandH) + 2 * margin) / free.width,
-                              (std::max(h, 2 * ph) + 2 * margin) / free.height);
-    const bool vertical = sV <= sH;
-    const float s = vertical ? sV : sH;  // world units per screen pixel
+    const TableFit fit = FitTableScale({w, h}, {pw, ph}, {free.width, free.height});
+    const bool vertical = fit.vertical;
+    const float s = fit.unitsPerPixel;
 
     cam->orthographic = true;
     cam->orthographicSize = s * H / 2;

@@ -91,6 +91,14 @@ public:
     // Places the camera and the scatter areas so that the picture and every loose piece lie inside `tableArea`:
     // the areas go above and below the picture or beside it, whichever shows the picture larger.
     void FitTable();
+    // The scale FitTable chooses for a picture of `_picture` world units whose largest piece (tabs and all, either
+    // way up when pieces turn) is `_largestPiece`, in `_freePixels` of screen: world units per pixel, and whether the
+    // loose pieces wait above and below the picture (else beside it). Zero scale for an empty screen.
+    struct TableFit {
+        float unitsPerPixel = 0;
+        bool vertical = true;
+    };
+    static TableFit FitTableScale(engine::Vector2 _picture, engine::Vector2 _largestPiece, engine::Vector2 _freePixels);
     // The loose pieces outside any group scattered afresh over the table at once: back in view after panning and
     // piling up.
     void GatherLoosePieces();
