@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/imaging/TextureUtility.h"
+#include "scenes/PlayerPictures.h"
 
 namespace scenes {
 
@@ -89,6 +90,11 @@ void CreatePuzzlePanel::ApplyGridLimits(const TexturePtr& _picture) {
     // Clamped through the sliders, so the front end and the value labels follow.
     cols->SetValue(cols->value());
     rows->SetValue(rows->value());
+    // A larger grid is still there, as a huge puzzle: its loose pieces wait in the strip at a size to pick.
+    if (auto* huge = hugeSlider.get()) {
+        huge->minValue = static_cast<float>(std::min(kMost, std::max(most.cols, most.rows)) + 1);
+        huge->SetValue(huge->value());
+    }
     applyingLimits_ = false;
     if (auto* label = gridLimitLabel.get()) {
         const bool limited = most.cols < kMost || most.rows < kMost;
@@ -284,6 +290,12 @@ void CreatePuzzlePanel::GenerateFrom(int hugeSide) {
                 return;
             }
             picture->name = PictureNameOf(location);
+            // Kept, so that what is saved of it comes back in the list after a restart, even once the file has
+            // moved or the address is gone; never under a name another picture's puzzles already use.
+            std::vector<std::string> bundled;
+            for (const auto& p : self->pictures)
+                if (p) bundled.push_back(p->name);
+            picture->name = PlayerPictures::Remember(*picture, bundled);
             // The sliders were set for a picture not yet seen: its own shape may make the pieces smaller.
             if (hugeSide == 0) self->ApplyGridLimits(picture);
             self->StartGeneration(std::move(picture), false, hugeSide);
@@ -307,6 +319,17 @@ void CreatePuzzlePanel::LoadSaved(const std::string& entryName) {
     if (!picture) {
         engine::Debug::LogWarning("There is no saved puzzle number " + entryName);
         return;
+    }
+    // A picture of the player's is listed by its small copy; the cut wants the picture as it was cut before.
+    if (std::none_of(pictures.begin(), pictures.end(), [&](const TexturePtr& p) { return p == picture; })) {
+        std::string error;
+        TexturePtr kept = PlayerPictures::Picture(picture->name, error);
+        if (!kept) {
+            engine::Debug::LogWarning("The saved puzzle cannot be brought back: " + error);
+            if (auto* n = badPictureNotice.get()) n->SetActive(true);
+            return;
+        }
+        picture = std::move(kept);
     }
     auto* rg = generation.get();
     if (auto* gc = rg->gameController.get(); gc && gc->puzzle) gc->Save();

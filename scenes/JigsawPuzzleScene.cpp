@@ -43,6 +43,7 @@
 #include "scenes/JigsawPuzzleScene.h"
 #include "scenes/LevelPuzzle.h"
 #include "scenes/PictureDrop.h"
+#include "scenes/PlayerPictures.h"
 #include "scenes/SceneData.h"
 #include "scenes/TurnHint.h"
 #include "scenes/ui/MirrorText.h"
@@ -629,6 +630,14 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
         sprite->name = p->name;
         saved->sourceImages.push_back(sprite);
     }
+    // The player's own pictures after the bundled ones, each shown by its small copy until it is cut again.
+    for (const auto& kept : PlayerPictures::Entries())
+        if (auto small = PlayerPictures::Thumbnail(kept)) {
+            auto sprite = engine::Sprite::Create(
+                small, {0, 0, static_cast<float>(small->width()), static_cast<float>(small->height())});
+            sprite->name = kept.name;
+            saved->sourceImages.push_back(sprite);
+        }
     create->savedPuzzles = saved;
     // Outside the panel, which closes when a cut starts: the notice must outlive it.
     create->badPictureNotice = kit.Notice("BadPictureNotice", *hud.canvas, "That is not a picture the game can open");

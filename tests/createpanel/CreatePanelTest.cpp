@@ -492,3 +492,55 @@ TEST_F(CreatePanel, AFileDroppedOnTheWindowBecomesAPuzzleOrSaysItIsNoPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of the player's own is kept: once its file is gone and the game starts again, its saved puzzle is in
+// the list, labelled with the picture's name, and comes back cut as before with its progress.
+TEST_F(CreatePanel, APictureOfThePlayersComesBackInTheListAfterItsFileIsGone) {
+    dvtest::TempFolder folder;
+    std::string error;
+    auto bytes = engine::Assets::Read("pictures/moon.png", error);
+    ASSERT_TRUE(bytes) << error;
+    const auto file = folder.path() / "garden.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    OpenPanel();
+    PanelPart("RowsSlider")->GetComponent<engine::Slider>()->SetValue(3);
+    PanelPart("ColumnsSlider")->GetComponent<engine::Slider>()->SetValue(4);
+    panel().SetAddress(file.string());
+    PanelButton("GenerateButton").Click();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (controller().puzzle->gameObject().name != "Puzzle_garden_4x3" &&
+           std::chrono::steady_clock::now() < deadline) {
+        engine.Frame(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(controller().puzzle->gameObject().name, "Puzzle_garden_4x3");
+    engine.RunFor(2.5f, kFrame);
+    controller().ShowHint();
+    engine.Frames(3, kFrame);
+    std::vector<engine::Vector3> homes;
+    for (const auto& p : controller().puzzle->pieces) homes.push_back(p->startPosition);
+    controller().Save();
+    std::filesystem::remove(file);
+
+    LoadScene();
+    OpenPanel();
+    auto* content = PanelPart("Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->transform().childCount(), 1);
+    auto& entry = content->transform().GetChild(0)->gameObject();
+    EXPECT_EQ(entry.GetComponentInChildren<engine::Text>(true)->text, "garden 4x3");
+    entry.GetComponent<engine::Button>()->Click();
+    engine.Frames(3, kFrame);
+    auto& back = controller();
+    ASSERT_TRUE(back.puzzle);
+    EXPECT_EQ(back.puzzle->gameObject().name, "Puzzle_garden_4x3");
+    ASSERT_EQ(back.puzzle->pieces.size(), 12u);
+    EXPECT_EQ(back.puzzle->remainingPieces(), 11) << "the placed piece stays placed";
+    for (size_t i = 0; i < homes.size(); ++i)
+        EXPECT_EQ(back.puzzle->pieces[i]->startPosition, homes[i]) << "cut from the picture at its own size";
+}
+
+}  // namespace

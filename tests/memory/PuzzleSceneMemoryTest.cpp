@@ -76,13 +76,13 @@ TEST_F(PuzzleSceneMemory, ACreatedPuzzleOfThirtyFiveByThirtyFiveAddsAtMostFortyM
                 panel->pictures[static_cast<size_t>(largest)]->height())
             largest = static_cast<int>(i);
     panel->ChoosePicture(largest);
-    panel->rowsSlider->SetValue(35);
-    panel->colsSlider->SetValue(35);
-    panel->Generate();
+    // Past what the sliders allow on a phone, 35 x 35 is a huge puzzle.
+    panel->hugeSlider->SetValue(35);
+    panel->GenerateHuge();
     auto* m = game::GameManagerPuzzle::Instance();
     ASSERT_NE(m, nullptr);
     auto* gc = m->gameControllerScripts[static_cast<size_t>(m->currentLevel)].get();
-    for (int f = 0; f < 600 && !(gc->puzzle && gc->puzzle->pieces.size() == 1225u && gc->enabled()); ++f)
+    for (int f = 0; f < 5000 && !(gc->puzzle && gc->puzzle->pieces.size() == 1225u && gc->enabled()); ++f)
         engine.Frame(kFrame);
     ASSERT_TRUE(gc->puzzle);
     ASSERT_EQ(gc->puzzle->pieces.size(), 1225u);
