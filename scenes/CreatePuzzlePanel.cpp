@@ -41,13 +41,16 @@ constexpr float kTabSpan = 1.4f;
 
 CreatePuzzlePanel::Grid CreatePuzzlePanel::LargestPickableGrid(engine::Vector2 _picturePixels,
                                                                engine::Vector2 _tablePixels, float _canvasScale,
-                                                               int _cols, int _rows) {
+                                                               int _cols, int _rows, int _stripAbove,
+                                                               float _stripPixels) {
     // The fit does not depend on the picture's units, so its pixels stand for world units.
     auto smallestSide = [&](int cols, int rows) {
         const engine::Vector2 cell{_picturePixels.x / static_cast<float>(cols),
                                    _picturePixels.y / static_cast<float>(rows)};
+        const engine::Vector2 table{_tablePixels.x,
+                                    _tablePixels.y - (cols * rows > _stripAbove ? _stripPixels : 0.0f)};
         const auto fit =
-            game::GameController::FitTableScale(_picturePixels, {cell.x * kTabSpan, cell.y * kTabSpan}, _tablePixels);
+            game::GameController::FitTableScale(_picturePixels, {cell.x * kTabSpan, cell.y * kTabSpan}, table);
         if (!(fit.unitsPerPixel > 0) || !(_canvasScale > 0)) return engine::Vector2{0, 0};
         return engine::Vector2{cell.x / fit.unitsPerPixel / _canvasScale, cell.y / fit.unitsPerPixel / _canvasScale};
     };
@@ -82,8 +85,11 @@ void CreatePuzzlePanel::ApplyGridLimits(const TexturePtr& _picture) {
             : engine::Vector2{1, 1};
     const engine::Rect table = area->screenRect();
     const auto* canvas = area->gameObject().GetComponentInParent<engine::Canvas>();
+    const auto* tray = gc->tray.get();
+    const float strip = tray && tray->strip ? tray->strip->screenRect().height : 0.0f;
     const Grid most = LargestPickableGrid(size, {table.width, table.height}, canvas ? canvas->scaleFactor() : 1.0f,
-                                          static_cast<int>(cols->value()), static_cast<int>(rows->value()));
+                                          static_cast<int>(cols->value()), static_cast<int>(rows->value()),
+                                          tray ? tray->piecesAbove : 1 << 30, strip);
     applyingLimits_ = true;
     cols->maxValue = static_cast<float>(most.cols);
     rows->maxValue = static_cast<float>(most.rows);

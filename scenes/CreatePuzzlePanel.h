@@ -79,9 +79,10 @@ public:
     };
     // The most columns (with `_rows` rows) and the most rows (with `_cols` columns), from 2 to 35, that keep every
     // piece of a picture of `_picturePixels` at least kSmallestPiece canvas pixels wide and high when the table
-    // shows it in `_tablePixels` of a screen drawn at `_canvasScale` screen pixels to a canvas pixel. Never below 2.
+    // shows it in `_tablePixels` of a screen drawn at `_canvasScale` screen pixels to a canvas pixel, less the
+    // strip's `_stripPixels` at the bottom for a puzzle of more than `_stripAbove` pieces. Never below 2.
     static Grid LargestPickableGrid(engine::Vector2 _picturePixels, engine::Vector2 _tablePixels, float _canvasScale,
-                                    int _cols, int _rows);
+                                    int _cols, int _rows, int _stripAbove = 1 << 30, float _stripPixels = 0);
     // Stops the rows and columns sliders at the largest pickable grid for `_picture` (the chosen picture when none,
     // a square one for a location not yet loaded) on the current screen, and says so under them.
     void ApplyGridLimits(const TexturePtr& _picture = nullptr);

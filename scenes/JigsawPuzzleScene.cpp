@@ -71,6 +71,8 @@ constexpr float kBarHeight = 120;
 constexpr float kBannerReserve = 60;
 // The row of table tools (gather, edge pieces, the picture) over the bottom bar.
 constexpr float kToolsHeight = 64;
+// The strip that holds a large puzzle's loose pieces, along the bottom of the table.
+constexpr float kTrayHeight = 120;
 // How long the Picture button shows the whole picture.
 constexpr float kPeekSeconds = 2.5f;
 
@@ -258,6 +260,7 @@ struct PuzzleHud {
     engine::Button* create = nullptr;
     GenerationProgressBar* progressBar = nullptr;
     engine::RectTransform* tableArea = nullptr;
+    engine::RectTransform* trayStrip = nullptr;
 };
 
 // The moving bar of an ad-loading panel: it runs from empty each time the panel shows, while the ad is fetched.
@@ -363,6 +366,14 @@ PuzzleHud BuildHud(UiKit& kit) {
     hud.tableArea = UiKit::Element("TableArea", root, {0, 0}, {1, 1}, {0, (reservedBottom - reservedTop) / 2},
                               {0, -(reservedTop + reservedBottom)})
                         ->GetComponent<engine::RectTransform>();
+    // The strip of a large puzzle's loose pieces along the bottom of the table: the canvas draws over the pieces,
+    // so it is only a faint wash with a line along its top.
+    auto* strip = UiKit::Fill("PieceTray", hud.tableArea->transform(), {0, 0}, {1, 0}, {0, kTrayHeight / 2},
+                              {0, kTrayHeight}, {0, 0, 0, 0.08f});
+    strip->raycastTarget = false;
+    UiKit::Fill("Edge", strip->transform(), {0, 1}, {1, 1}, {0, -2}, {0, 4}, Palette::kBar)->raycastTarget = false;
+    hud.trayStrip = strip->GetComponent<engine::RectTransform>();
+    strip->gameObject().SetActive(false);
 
     // The tutorial hand lies under the panels, so that none of them is ever drawn over by it.
     auto* hand = kit.IconImage("HandPointer", root, Icon::Hand, {0, 0}, {0, 0}, {0, 0}, {96, 96}, Palette::kPaper);
@@ -696,8 +707,11 @@ game::GameController* BuildLevel(int index, const LevelData& d, const std::share
     cut->puzzleName = LevelPuzzleName(index);
     cut->generator = generator;
     cut->turnedPieces = d.turnedPieces;
+    auto* tray = level->AddComponent<game::PieceTray>();
+    tray->strip = hud.trayStrip;
     auto* gc = level->AddComponent<game::GameController>();
     cut->gameController = gc;
+    gc->tray = tray;
 
     gc->gameCamera = camera;
     gc->tableArea = hud.tableArea;

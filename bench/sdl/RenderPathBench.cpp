@@ -3,6 +3,7 @@
 // piece is dragged. "cpuMs" is the main thread's processor time a frame (engine, game, frame description and GL
 // submission; the driver's own rendering threads are not counted), "buildMs" the frame description alone.
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <time.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "game/puzzle/engine/PuzzleController.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/puzzle/game/PieceTray.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "engine/graphics/Camera.h"
 #include "scenes/House.h"
@@ -41,15 +43,16 @@ double WallNow() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-bool OpenWindow(benchmark::State& state, backends::sdl::WindowFrontEnd& front, int samples = -1) {
+bool OpenWindow(benchmark::State& state, backends::sdl::WindowFrontEnd& front, int samples = -1, int width = 1280,
+                int height = 720) {
     std::string why;
     if (!dvtest::EnsureDisplay(why)) {
         state.SkipWithError(("no X display: " + why).c_str());
         return false;
     }
     backends::sdl::Options o;
-    o.window.width = 1280;
-    o.window.height = 720;
+    o.window.width = width;
+    o.window.height = height;
     o.window.vsync = false;
     o.window.samples = samples;
     o.audio = false;
@@ -256,6 +259,72 @@ void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
 }
 // state.range(0): pieces a side; 100 lifts the clamp the create panel keeps (targets: 2 ms at 35, 6 ms at 100)
 BENCHMARK(BM_JigsawPuzzleScene35x35DraggingInTheWindow)
+    ->Arg(35)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+// A phone's upright screen, 720 x 1280, with a large created puzzle whose loose pieces wait in the strip along the
+// bottom of the table, while a finger swipes the strip to and fro (it scrolls every frame). "scrolled" is how many
+// slots the strip moved over the run, so a run that stopped scrolling shows.
+void BM_JigsawPuzzleStripScrollingInTheWindow(benchmark::State& state) {
+    engine::Debug::SetStderrEnabled(false);
+    dvtest::TempFolder data;
+    engine::AppData::SetOverride(data.path());
+    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
+    scenes::RegisterAll(e);
+    backends::sdl::WindowFrontEnd front(e);
+    if (!OpenWindow(state, front, -1, 720, 1280)) return;
+    e.LoadSceneNow("JigsawPuzzle");
+    front.Frame(1.0f / 60.0f);
+    auto* manager = game::GameManagerPuzzle::Instance();
+    game::GameController* gc = manager->gameControllerScripts[0].get();
+    auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
+    const int side = static_cast<int>(state.range(0));
+    auto picture = engine::Texture::Create(2048, 2048, {120, 160, 200, 255});
+    picture->name = "bench";
+    gen->CreatePuzzleOverFrames(picture, side, side);
+    for (int i = 0; i < 20000 && gen->IsGenerating(); ++i) e.Frame(1.0f / 60.0f);
+    game::PuzzleController* big = gen->puzzle.get();
+    if (!big) {
+        state.SkipWithError("no puzzle of that size");
+        return;
+    }
+    gc->SwitchPuzzle(big, nullptr);
+    for (int i = 0; i < 180; ++i) front.Frame(1.0f / 60.0f);  // the scatter has come into the strip
+    game::PieceTray* tray = gc->tray.get();
+    if (!tray || !tray->active() || tray->held().empty()) {
+        state.SkipWithError("the strip holds no pieces");
+        return;
+    }
+    const engine::Rect strip = tray->strip->screenRect();
+    engine::Vector2 at{strip.center().x, strip.center().y};
+    e.input().SetPointer(at);
+    e.input().SetMouseButton(0, true);
+    front.Frame(1.0f / 60.0f);
+    Timing timing;
+    float dx = -6, before = tray->scroll(), scrolled = 0;
+    double wall0 = WallNow();
+    for (auto _ : state) {
+        at.x += dx;
+        if (at.x < strip.xMin() + 20 || at.x > strip.xMax() - 20) dx = -dx;
+        e.input().SetPointer(at);
+        timing.Frame(front, e);
+        backends::sdl::gl::Finish();
+        scrolled += std::fabs(tray->scroll() - before);
+        before = tray->scroll();
+    }
+    timing.Report(state);
+    state.counters["fps"] = static_cast<double>(timing.frames) / (WallNow() - wall0);
+    state.counters["drawCalls"] = front.renderer().lastFrame().drawCalls;
+    state.counters["sprites"] = front.renderer().lastFrame().sprites;
+    state.counters["scrolled"] = scrolled;
+    state.counters["held"] = big->currentPiece >= 0 ? 1 : 0;
+    engine::AppData::ClearOverride();
+}
+// state.range(0): pieces a side (the targets: 60 frames a second)
+BENCHMARK(BM_JigsawPuzzleStripScrollingInTheWindow)
     ->Arg(35)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond)

@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/puzzle/game/PieceTray.h"
 #include "game/puzzle/game/RuntimeGeneration.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "packages/ads/AdService.h"
@@ -763,6 +764,181 @@ TEST_F(PuzzleMode, TheGridSlidersStopWherePiecesWouldBeTooSmallToPick) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A puzzle of more than a hundred pieces keeps its loose pieces in the strip along the bottom of the table.
+struct PieceStrip : PuzzleMode {
+    // The smallest huge puzzle of the sunset on this screen (where the sliders stop short of a hundred pieces).
+    void CreateLarge() {
+        Play(0);
+        Click("Canvas/BottomBar/CreateButton");
+        Click("Canvas/CreatePanel/Picture_sunset");
+        auto* huge = engine::GameObject::Find("Canvas/CreatePanel/HugeSlider")->GetComponent<engine::Slider>();
+        huge->SetValue(huge->minValue);
+        const int side = static_cast<int>(huge->value());
+        count = static_cast<size_t>(side * side);
+        ASSERT_GT(count, 100u);
+        Click("Canvas/CreatePanel/HugeButton");
+        for (int f = 0; f < 3000 && !(controller().puzzle && controller().enabled() && puzzle().pieces.size() == count);
+             ++f)
+            engine.Frame(kFrame);
+        engine.RunFor(2.5f, kFrame);
+        ASSERT_EQ(puzzle().pieces.size(), count);
+    }
+    size_t count = 0;
+    game::PieceTray& tray() { return *controller().tray.get(); }
+    engine::Rect StripRect() {
+        return engine::GameObject::Find("Canvas/TableArea/PieceTray")->GetComponent<engine::RectTransform>()->screenRect();
+    }
+    // The screen point in the middle of slot `k` of the window.
+    engine::Vector2 SlotPoint(int k) {
+        const engine::Rect r = StripRect();
+        const float slot = r.height;
+        const float left = r.xMin() + (r.width - static_cast<float>(tray().windowSlots()) * slot) / 2;
+        return {left + (static_cast<float>(k) + 0.5f) * slot, r.center().y};
+    }
+    void Drag(engine::Vector2 from, engine::Vector2 to, int steps = 6) {
+        engine.input().SetPointer(from);
+        engine.input().SetMouseButton(0, true);
+        engine.Frame(kFrame);
+        for (int i = 1; i <= steps; ++i) {
+            engine.input().SetPointer(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+            engine.Frame(kFrame);
+        }
+        engine.input().SetMouseButton(0, false);
+        engine.Frame(kFrame);
+    }
+    int ShownInStrip() {
+        int n = 0;
+        for (int id : tray().held()) n += puzzle().pieces[static_cast<size_t>(id)]->gameObject()->activeSelf() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(PieceStrip, OnlyPuzzlesOfMoreThanAHundredPiecesUseTheStrip) {
+    Play(19);  // 10 x 10
+    engine.RunFor(3.0f, kFrame);
+    EXPECT_FALSE(controller().tray->active());
+    EXPECT_FALSE(Shown("Canvas/TableArea/PieceTray"));
+    EXPECT_EQ(controller().tray->held().size(), 0u);
+
+    CreateLarge();
+    ASSERT_TRUE(tray().active());
+    EXPECT_TRUE(Shown("Canvas/TableArea/PieceTray"));
+    EXPECT_EQ(tray().held().size(), count) << "every piece waits in the strip once the scatter is due";
+    const int window = tray().windowSlots();
+    ASSERT_GE(window, 4);
+    EXPECT_EQ(ShownInStrip(), window) << "only the slots in view are drawn";
+    // Each piece in view lies wholly on the strip, and the picture above it.
+    const engine::Rect strip = StripRect();
+    for (int id : tray().held()) {
+        const auto& piece = *puzzle().pieces[static_cast<size_t>(id)];
+        if (!piece.gameObject()->activeSelf()) continue;
+        const engine::Vector2 lo = ScreenOf(piece.bounds().min()), hi = ScreenOf(piece.bounds().max());
+        EXPECT_GE(lo.x, strip.xMin() - 0.5f);
+        EXPECT_LE(hi.x, strip.xMax() + 0.5f);
+        EXPECT_GE(lo.y, strip.yMin() - 0.5f);
+        EXPECT_LE(hi.y, strip.yMax() + 0.5f);
+        EXPECT_GE(hi.x - lo.x, scenes::CreatePuzzlePanel::kSmallestPiece) << "a piece in the strip is big enough to pick";
+    }
+    EXPECT_GE(ScreenOf(puzzle().puzzleBounds.min()).y, strip.yMax() - 0.5f);
+}
+
+TEST_F(PieceStrip, ASidewaysSwipeScrollsAndASwipeUpPullsThePieceOut) {
+    CreateLarge();
+    const Vector3 camera = controller().gameCamera->transform().position();
+    const float slot = StripRect().height;
+    // two slots to the left: the strip moves on by two, nothing is picked, the view stays
+    Drag(SlotPoint(3), SlotPoint(3) - engine::Vector2{2 * slot, 0});
+    EXPECT_NEAR(tray().scroll(), 2.0f, 0.05f);
+    EXPECT_EQ(puzzle().currentPiece, -1);
+    EXPECT_EQ(controller().gameCamera->transform().position(), camera) << "a swipe on the strip never pans";
+    EXPECT_EQ(ShownInStrip(), tray().windowSlots());
+    // the wheel over the strip
+    engine.input().SetPointer(SlotPoint(1));
+    engine.input().AddScroll({0, -1});
+    engine.Frame(kFrame);
+    EXPECT_NEAR(tray().scroll(), 3.0f, 0.05f);
+
+    // up out of slot 1: that piece is carried, full size, and stays on the table where it is let go
+    tray().SetScroll(3);
+    engine.Frame(kFrame);
+    const int id = tray().held().at(4);
+    const engine::Vector2 table = ScreenOf(puzzle().puzzleBounds.center) + engine::Vector2{0, 0};
+    engine.input().SetPointer(SlotPoint(1));
+    engine.input().SetMouseButton(0, true);
+    engine.Frame(kFrame);
+    engine.input().SetPointer(SlotPoint(1) + engine::Vector2{0, 30});
+    engine.Frame(kFrame);
+    EXPECT_EQ(puzzle().currentPiece, id);
+    EXPECT_FALSE(tray().Holds(id));
+    EXPECT_EQ(puzzle().pieces[static_cast<size_t>(id)]->transform->localScale().x, 1.0f);
+    engine.input().SetPointer(table + engine::Vector2{0, 200});
+    engine.Frame(kFrame);
+    engine.input().SetMouseButton(0, false);
+    engine.Frame(kFrame);
+    engine.RunFor(0.3f, kFrame);
+    EXPECT_FALSE(tray().Holds(id));
+    EXPECT_TRUE(Loose(id));
+    EXPECT_EQ(tray().held().size(), count - 1);
+
+    // picked up again and let go on the strip: back in it, at the slot it was dropped on
+    const engine::Vector2 at = ScreenOf(puzzle().pieces[static_cast<size_t>(id)]->bounds().center);
+    engine.RunFor(0.2f, kFrame);
+    Drag(at, SlotPoint(2));
+    engine.RunFor(0.2f, kFrame);
+    ASSERT_TRUE(tray().Holds(id));
+    EXPECT_EQ(tray().held().size(), count);
+    EXPECT_EQ(tray().held().at(static_cast<size_t>(std::lround(tray().scroll())) + 2), id);
+}
+
+TEST_F(PieceStrip, TheStripComesBackAsItWasLeftAndLetsGoOfPlacedPieces) {
+    CreateLarge();
+    // one piece out on the table, the strip scrolled on
+    const int out = tray().held().at(0);
+    const Vector3 spot = puzzle().puzzleBounds.center + Vector3{0, puzzle().puzzleBounds.extents.y * 1.3f, 0};
+    Drag(SlotPoint(0), ScreenOf(spot), 10);
+    engine.RunFor(0.3f, kFrame);
+    ASSERT_FALSE(tray().Holds(out));
+    ASSERT_TRUE(Loose(out));
+    tray().SetScroll(5);
+    engine.Frame(kFrame);
+    std::vector<int> order(tray().held());
+    controller().Save();
+    const std::string name = puzzle().puzzleName();
+
+    Play(0);
+    Click("Canvas/BottomBar/CreateButton");
+    auto* content = engine::GameObject::Find("Canvas/CreatePanel/SavedList/Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->transform().childCount(), 1);
+    content->transform().GetChild(0)->gameObject().GetComponent<engine::Button>()->Click();
+    engine.RunFor(0.5f, kFrame);
+    ASSERT_EQ(puzzle().puzzleName(), name);
+    ASSERT_TRUE(tray().active());
+    EXPECT_EQ(tray().held(), order) << "the strip's pieces come back in the strip, in its order";
+    EXPECT_TRUE(Loose(out));
+    EXPECT_FALSE(tray().Holds(out)) << "the piece on the table stays on the table";
+
+    // A hint puts a piece home from wherever it is; the strip lets go of it, full size.
+    for (int k = 0; k < 3; ++k) controller().ShowHint();
+    engine.RunFor(1.0f, kFrame);
+    int home = 0;
+    for (size_t id = 0; id < puzzle().pieces.size(); ++id)
+        if (!Loose(static_cast<int>(id))) {
+            ++home;
+            EXPECT_FALSE(tray().Holds(static_cast<int>(id)));
+            EXPECT_EQ(puzzle().pieces[id]->transform->localScale().x, 1.0f);
+        }
+    EXPECT_EQ(home, 3);
+    // Gather brings the table's piece into the strip.
+    Click("Canvas/ToolBar/GatherButton");
+    EXPECT_TRUE(tray().Holds(out) || !Loose(out));
+    EXPECT_EQ(tray().held().size(), count - 3);
 }
 
 }  // namespace

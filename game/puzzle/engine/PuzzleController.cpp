@@ -233,6 +233,11 @@ void PuzzleController::MovePiece(int _id, Vector3 _targetPosition, bool _useLoca
     engine::AppServices::Vibrate();
 }
 
+void PuzzleController::StopScatter() {
+    StopAllSequences();
+    scatterTargets_.clear();
+}
+
 void PuzzleController::MovePieceWithDelay(int _id, Vector3 _targetPosition, bool _useLocalSpace, float _movementTime,
                                           float _delay) {
     StartSequence(MoveWithDelay(_id, _targetPosition, _useLocalSpace, _movementTime, _delay));

@@ -113,6 +113,9 @@ public:
     void UpdateUngroupedPiecesList();
     void CreateUngroupedPiecesList();
     void TryToClampAllGroups();
+    // Glides of a scatter still to come or under way end where the pieces are, and nothing is headed anywhere:
+    // for whoever places the loose pieces itself (the strip of a large puzzle).
+    void StopScatter();
 
     // --- layout ---
     void Prepare();

@@ -55,6 +55,7 @@ void GameController::Reflect(engine::Reflector<GameController>& r) {
         .field("invertRules", &GameController::invertRules)
         .field("cameraScript", &GameController::cameraScript)
         .field("tableArea", &GameController::tableArea)
+        .field("tray", &GameController::tray)
         .field("timerTime", &GameController::timerTime)
         .field("remainingTime", &GameController::remainingTime)
         .field("elapsedTime", &GameController::elapsedTime)
@@ -147,9 +148,11 @@ void GameController::OnEnable() {
         return;
     }
     FitTable();
+    const bool scatters = !PlayerPrefs::HasKey(puzzle->puzzleName() + "_Positions") || !puzzle->enablePositionSaving;
     if (StartPuzzle(puzzle.get())) {
         puzzle->SetPiecesActive(true);
         PrepareBackground(background.get());
+        StartTray(scatters && !invertRules ? puzzle->scatterDelay : -1);
     }
     if (!puzzle) return;
     if (alignWithCamera)
@@ -172,6 +175,7 @@ void GameController::ShowHintCounter() {
 
 void GameController::Update() {
     PuzzleController* p = puzzle.get();
+    bool trayPress = false;
     if (p && Time::timeScale() > 0 && !gameFinished) {
         Vector3 P = GetPointerPosition(gameCamera.get());
         float R = GetRotationDirection();
@@ -179,7 +183,22 @@ void GameController::Update() {
         bool cameraMoving = cameraScript && cameraScript->inMovement;
         bool drag = pressed && !cameraMoving &&
                     (p->GetCurrentPiece() != nullptr || !engine::EventSystem::IsPointerOverGameObject());
+        // A press on the strip is the strip's until it shows a swipe (scroll) or a pull (the piece to the puzzle).
+        bool pull = false;
+        Vector3 pickAt{};
+        trayPress = tray && tray->active() && tray->HandlePointer(pull, pickAt);
+        if (pull) {
+            P = pickAt;
+            drag = true;
+        } else if (trayPress) {
+            drag = false;
+        }
+        const int held = p->currentPiece;
         PuzzleState result = p->ProcessPuzzle(P, drag, R);
+        if (result == PuzzleState::DropPiece && held >= 0 && tray && tray->active())
+            tray->TakeIfDroppedOn(held, engine::Input::touchCount() > 0
+                                            ? Vector3{Input::GetTouch(0).position.x, Input::GetTouch(0).position.y, 0}
+                                            : Input::mousePosition());
         // a drop may have joined a set-aside piece to a group in view: the group shows whole
         if (edgePiecesOnly_ && (result == PuzzleState::DropPiece || result == PuzzleState::ReturnPiece))
             ApplyEdgeFilter();
@@ -216,7 +235,7 @@ void GameController::Update() {
     } else if (gameFinished && (!loseUI || !loseUI->activeSelf()) && !invertRules) {
         ShowBackground();
     }
-    if (auto* cs = cameraScript.get(); cs && p) cs->SetEnabled(p->GetCurrentPiece() == nullptr);
+    if (auto* cs = cameraScript.get(); cs && p) cs->SetEnabled(p->GetCurrentPiece() == nullptr && !trayPress);
     if (auto* t = piecesLeftUI.get(); t && p)
         t->text = std::to_string(p->remainingPieces()) + " / " + std::to_string(p->pieces.size());
 }
@@ -490,6 +509,7 @@ void GameController::ResetPuzzle() {
     if (!puzzle) return;
     ShowEdgePiecesOnly(false);
     Time::SetTimeScale(0);
+    if (auto* t = tray.get()) t->End();  // every piece full size before it goes home
     puzzle->ResetProgress(saveKey());
     remainingHints = hintLimit;
     timerTime = Time::time() + timer;
@@ -499,6 +519,7 @@ void GameController::ResetPuzzle() {
         t->text = std::to_string(remainingHints);
     }
     puzzle->DecomposePuzzle(false, nullptr);
+    StartTray(puzzle->scatterDelay);
     Time::SetTimeScale(1);
 }
 
@@ -540,6 +561,10 @@ void GameController::QuitApplication() {
 void GameController::GatherLoosePieces() {
     PuzzleController* p = puzzle.get();
     if (!p || gameFinished || p->GetCurrentPiece()) return;
+    if (tray && tray->active()) {
+        tray->TakeAllLoose();
+        return;
+    }
     const float delay = p->scatterDelay;
     p->scatterDelay = 0;
     p->ShufflePuzzle();
@@ -565,8 +590,10 @@ bool GameController::IsEdgePiece(int id) const {
 void GameController::ApplyEdgeFilter() {
     PuzzleController* p = puzzle.get();
     if (!p) return;
+    if (auto* t = tray.get(); t && t->active()) t->Refresh();  // the strip shows and hides its own
     for (int id : p->movedPieces) {
         if (id < 0 || id >= static_cast<int>(p->pieces.size())) continue;
+        if (tray && tray->Holds(id)) continue;
         engine::GameObject* go = p->pieces[static_cast<size_t>(id)]->gameObject();
         if (!go) continue;
         bool show = !edgePiecesOnly_ || IsEdgePiece(id);
@@ -590,6 +617,29 @@ void GameController::PeekPicture(float _seconds) {
     if (!background || gameFinished || !(_seconds > 0)) return;
     SetBackgroundAlpha(1);
     peekUntil_ = Time::time() + _seconds;
+}
+
+bool GameController::TrayWanted() const {
+    const PuzzleController* p = puzzle.get();
+    const PieceTray* t = tray.get();
+    return p && t && t->strip && !invertRules && t->WantedFor(*p);
+}
+
+void GameController::StartTray(float _scatterDelay) {
+    PieceTray* t = tray.get();
+    if (!t) return;
+    const bool wanted = TrayWanted();
+    if (auto* s = t->strip.get()) s->gameObject().SetActive(wanted);
+    if (!wanted) {
+        t->End();
+        return;
+    }
+    engine::Ref<GameController> self(this);
+    t->shows = [self](int id) {
+        const GameController* gc = self.get();
+        return !gc || !gc->edgePiecesOnly() || gc->IsEdgePiece(id);
+    };
+    t->Begin(puzzle.get(), gameCamera.get(), fittedTable_, _scatterDelay);
 }
 
 GameController::TableFit GameController::FitTableScale(Vector2 _picture, Vector2 _largestPiece, Vector2 _freePixels) {
@@ -616,7 +666,15 @@ void GameController::FitTable() {
     const float W = static_cast<float>(e.screenWidth), H = static_cast<float>(e.screenHeight);
     engine::Rect free = area->screenRect();
     free = {std::max(free.x, 0.0f), std::max(free.y, 0.0f), std::min(free.width, W), std::min(free.height, H)};
+    if (TrayWanted()) {
+        // The strip takes the bottom of the table; the picture and its areas fit above it.
+        const engine::Rect strip = tray->strip->screenRect();
+        const float top = free.yMax();
+        free.y = std::max(free.y, std::min(strip.yMax(), top));
+        free.height = top - free.y;
+    }
     if (free.width < 1 || free.height < 1 || W < 1 || H < 1) return;
+    fittedTable_ = free;
 
     const engine::Bounds pb = p->puzzleBounds;
     const float w = pb.extents.x * 2, h = pb.extents.y * 2;
@@ -718,6 +776,8 @@ void GameController::Save() {
         PlayerPrefs::SetFloat(k + "_elapsedTime", 0);
         return;
     }
+    // Pieces in the strip are saved where the next start takes them back in, at full size.
+    if (auto* t = tray.get(); t && t->active()) t->ParkForSave();
     puzzle->SaveProgress(k);
     PlayerPrefs::SetFloat(k + "_timer", timer - elapsedTime);
     PlayerPrefs::SetFloat(k + "_elapsedTime", elapsedTime);

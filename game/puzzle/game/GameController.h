@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/puzzle/engine/PuzzleController.h"
 #include "game/puzzle/game/CameraController.h"
+#include "game/puzzle/game/PieceTray.h"
 
 namespace game {
 
@@ -43,6 +44,9 @@ public:
     // The part of the screen between the HUD's bars: when set, the picture and the places where the loose pieces
     // wait are fitted into it at activation, whatever the screen's shape, and no loose piece starts outside it.
     engine::Ref<engine::RectTransform> tableArea;
+    // The strip along the bottom of the table that holds the loose pieces of a large puzzle; the picture is then
+    // fitted to the table above it. Unused (and its strip hidden) for puzzles it is not wanted for.
+    engine::Ref<PieceTray> tray;
     float timerTime = 20;
     float remainingTime = 0;
     float elapsedTime = 0;
@@ -105,6 +109,8 @@ public:
     // Only the loose pieces of the picture's border in view (with every group that holds one), or all again.
     void ShowEdgePiecesOnly(bool _only);
     bool edgePiecesOnly() const { return edgePiecesOnly_; }
+    // Whether the piece's home is on the picture's border.
+    bool IsEdgePiece(int id) const;
     // The whole picture at full strength under the pieces for `_seconds`, then faint again.
     void PeekPicture(float _seconds);
     bool peeking() const { return peekUntil_ > 0; }
@@ -129,7 +135,12 @@ private:
     float twist_ = 0;
     bool edgePiecesOnly_ = false;
     float peekUntil_ = 0;  // game time the peek at the picture ends; 0: none
-    bool IsEdgePiece(int id) const;
+    // The part of the screen FitTable fitted the puzzle to (above the strip when it is used).
+    engine::Rect fittedTable_{};
+    bool TrayWanted() const;
+    // Starts the strip on the puzzle (or ends it when the puzzle has no need of it); `_scatterDelay` below 0: the
+    // pieces are not being scattered now.
+    void StartTray(float _scatterDelay);
     void ApplyEdgeFilter();  // degrees two fingers have turned since the last quarter turn they gave
     std::string saveKey() const;
     void RecomputeElapsedTime();
