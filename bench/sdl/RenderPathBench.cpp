@@ -291,7 +291,10 @@ void BM_JigsawPuzzleStripScrollingInTheWindow(benchmark::State& state) {
         state.SkipWithError("no puzzle of that size");
         return;
     }
-    gc->SwitchPuzzle(big, nullptr);
+    // handed over as the create panel does: the controller off, the puzzle in, the controller on
+    gc->SetEnabled(false);
+    gc->puzzle = big;
+    gc->SetEnabled(true);
     for (int i = 0; i < 180; ++i) front.Frame(1.0f / 60.0f);  // the scatter has come into the strip
     game::PieceTray* tray = gc->tray.get();
     if (!tray || !tray->active() || tray->held().empty()) {

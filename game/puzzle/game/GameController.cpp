@@ -363,7 +363,11 @@ void GameController::ProcessTimer() {
 // ---------------------------------------------------------------- puzzle and background
 
 void GameController::SwitchPuzzle(PuzzleController* _puzzle, engine::SpriteRenderer* _background) {
-    if (_puzzle && _puzzle != puzzle.get()) StartPuzzle(_puzzle);
+    if (_puzzle && _puzzle != puzzle.get()) {
+        const bool scatters =
+            !PlayerPrefs::HasKey(_puzzle->puzzleName() + "_Positions") || !_puzzle->enablePositionSaving;
+        if (StartPuzzle(_puzzle)) StartTray(scatters && !invertRules ? _puzzle->scatterDelay : -1);
+    }
     if (_background && _background != background.get()) PrepareBackground(_background);
 }
 
