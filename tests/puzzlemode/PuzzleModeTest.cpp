@@ -868,7 +868,11 @@ TEST_F(PieceStrip, ASidewaysSwipeScrollsAndASwipeUpPullsThePieceOut) {
     tray().SetScroll(3);
     engine.Frame(kFrame);
     const int id = tray().held().at(4);
-    const engine::Vector2 table = ScreenOf(puzzle().puzzleBounds.center) + engine::Vector2{0, 0};
+    // the middle of the free band between the picture and the top of the table, far from any piece's home
+    const engine::Rect area =
+        engine::GameObject::Find("Canvas/TableArea")->GetComponent<engine::RectTransform>()->screenRect();
+    const engine::Vector2 free{area.center().x, (ScreenOf(puzzle().puzzleBounds.max()).y + area.yMax()) / 2};
+    ASSERT_GT(area.yMax() - ScreenOf(puzzle().puzzleBounds.max()).y, 80.0f);
     engine.input().SetPointer(SlotPoint(1));
     engine.input().SetMouseButton(0, true);
     engine.Frame(kFrame);
@@ -877,7 +881,7 @@ TEST_F(PieceStrip, ASidewaysSwipeScrollsAndASwipeUpPullsThePieceOut) {
     EXPECT_EQ(puzzle().currentPiece, id);
     EXPECT_FALSE(tray().Holds(id));
     EXPECT_EQ(puzzle().pieces[static_cast<size_t>(id)]->transform->localScale().x, 1.0f);
-    engine.input().SetPointer(table + engine::Vector2{0, 200});
+    engine.input().SetPointer(free);
     engine.Frame(kFrame);
     engine.input().SetMouseButton(0, false);
     engine.Frame(kFrame);

@@ -195,6 +195,8 @@ void GameController::Update() {
         }
         const int held = p->currentPiece;
         PuzzleState result = p->ProcessPuzzle(P, drag, R);
+        // a drop may also have joined a piece of the strip to a group: it looks again
+        if (result == PuzzleState::DropPiece && tray && tray->active()) tray->Refresh();
         if (result == PuzzleState::DropPiece && held >= 0 && tray && tray->active())
             tray->TakeIfDroppedOn(held, engine::Input::touchCount() > 0
                                             ? Vector3{Input::GetTouch(0).position.x, Input::GetTouch(0).position.y, 0}

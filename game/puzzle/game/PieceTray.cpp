@@ -92,7 +92,7 @@ void PieceTray::Begin(PuzzleController* _puzzle, engine::Camera* _camera, Rect _
     parkedFrom_ = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
     scroll_ = 0;
     press_ = {};
-    dirty_ = true;
+    dirty_ = full_ = true;
 
     // Loose pieces out of view (parked by a save, or left off the table) or on the strip come back in, in their
     // order along x, which is the order they were parked in.
@@ -152,7 +152,7 @@ void PieceTray::Adopt(const std::vector<int>& _ids, bool _shuffle) {
         inTray_[static_cast<size_t>(id)] = 1;
         held_.push_back(id);
     }
-    if (!ids.empty()) dirty_ = true;
+    if (!ids.empty()) dirty_ = full_ = true;
 }
 
 void PieceTray::Release(int _id) {
@@ -167,7 +167,7 @@ void PieceTray::Release(int _id) {
         const Vector3 c = piece.bounds().center;
         Place(_id, c, 1, c.z);
     }
-    dirty_ = true;
+    dirty_ = full_ = true;
 }
 
 void PieceTray::Place(int _id, Vector3 _centre, float _scale, float _z) {
@@ -210,7 +210,7 @@ bool PieceTray::TakeIfDroppedOn(int _id, Vector3 _screenPoint) {
     if (at >= 0) pos = std::find(held_.begin(), held_.end(), shown[static_cast<size_t>(at)]);
     inTray_[static_cast<size_t>(_id)] = 1;
     held_.insert(pos, _id);
-    dirty_ = true;
+    dirty_ = full_ = true;
     return true;
 }
 
@@ -284,7 +284,7 @@ void PieceTray::ParkForSave() {
     const float z = TrayZ();
     for (size_t k = 0; k < held_.size(); ++k)
         Place(held_[k], {parkedFrom_.xMax() + spacing * static_cast<float>(k + 1), parkedFrom_.center().y, z}, 1, z);
-    dirty_ = true;
+    dirty_ = full_ = true;
 }
 
 std::vector<int> PieceTray::Shown() const {
@@ -299,7 +299,7 @@ std::vector<int> PieceTray::Shown() const {
 void PieceTray::Validate() {
     auto* p = puzzle_.get();
     if (!p) return;
-    if (p->movedPieces.size() == movedCount_ && !dirty_) return;
+    if (p->movedPieces.size() == movedCount_ && !full_) return;
     movedCount_ = p->movedPieces.size();
     const auto moved = MovedFlags(*p);
     for (int id : std::vector<int>(held_))
@@ -342,10 +342,15 @@ void PieceTray::LateUpdate() {
         if (go && !go->activeSelf()) go->SetActive(true);
         Place(id, {left + (at + 0.5f) * slot, world.center().y, z}, scale, z);
     }
-    for (int id : held_)
+    // Scrolling only changes which pieces are in the window: only those that were need a look, not the whole strip.
+    for (int id : full_ ? held_ : window_)
         if (!inWindow[static_cast<size_t>(id)])
             if (auto* go = p->pieces[static_cast<size_t>(id)]->gameObject(); go && go->activeSelf())
                 go->SetActive(false);
+    full_ = false;
+    window_.clear();
+    for (int id : shown)
+        if (inWindow[static_cast<size_t>(id)]) window_.push_back(id);
 }
 
 }  // namespace game

@@ -68,7 +68,7 @@ public:
     std::function<bool(int)> shows;
 
     // The layout is made again at the next frame (after the filter changed, say).
-    void Refresh() { dirty_ = true; }
+    void Refresh() { dirty_ = full_ = true; }
 
     void Update() override;
     void LateUpdate() override;
@@ -104,6 +104,9 @@ private:
     Press press_;
     size_t movedCount_ = 0;
     bool dirty_ = true;
+    // Which pieces it holds, or how it shows them, changed since the last layout: every piece gets a look.
+    bool full_ = true;
+    std::vector<int> window_;  // the pieces in the window at the last layout
     engine::Vector3 lastCamera_{};
     float lastSize_ = 0;
 };
