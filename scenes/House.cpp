@@ -89,9 +89,10 @@ bool FadesForTheCamera(const std::string& name) {
 
 // The model joins a storey's walls of one material into one node. This cuts such a node into its separate
 // solids (pieces touching at a corner or an edge make one: a wall with its doorways and windows, a floor slab),
-// each a child with a renderer of its own, and the node stops drawing. Returns the pieces (the node itself when
-// it holds one solid).
-std::vector<engine::MeshRenderer*> SplitIntoSolids(engine::MeshRenderer& r) {
+// each a child with a renderer of its own. With `keepWhole` the node goes on drawing them all in one and the
+// pieces wait, switched off, for one of them to fade; otherwise the node stops drawing. Returns the pieces (the
+// node itself when it holds one solid).
+std::vector<engine::MeshRenderer*> SplitIntoSolids(engine::MeshRenderer& r, bool keepWhole) {
     const engine::Mesh& src = *r.mesh;
     const size_t n = src.vertices.size();
     // the file repeats a corner for each face it belongs to: corners within a millimetre are one
@@ -161,10 +162,13 @@ std::vector<engine::MeshRenderer*> SplitIntoSolids(engine::MeshRenderer& r) {
         piece->materials = r.materials;
         piece->castShadows = r.castShadows;
         piece->receiveShadows = r.receiveShadows;
+        piece->SetEnabled(!keepWhole);
         pieces.push_back(piece);
     }
-    r.mesh = nullptr;
-    r.SetEnabled(false);
+    if (!keepWhole) {
+        r.mesh = nullptr;
+        r.SetEnabled(false);
+    }
     return pieces;
 }
 
@@ -331,10 +335,14 @@ std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& err
             AddMeshCollider(*r);
             continue;
         }
-        // each piece is hit where it is drawn, so what a ray meets is what shows there
-        for (auto* piece : SplitIntoSolids(*r)) {
+        // Each piece is hit where it is drawn, so what a ray meets is what shows there. A storey's walls of one
+        // material draw as one until one of them fades: the slabs and the roof rarely fade and draw as pieces.
+        const bool wall = go.name.find("Plaster") != std::string::npos || go.name.find("Wallpaper") != std::string::npos;
+        const auto pieces = SplitIntoSolids(*r, wall);
+        for (auto* piece : pieces) {
             AddMeshCollider(*piece);
             built.walls.push_back(piece);
+            built.drawnWhole.push_back(wall && pieces.size() > 1 ? r : nullptr);
         }
     }
 
@@ -349,7 +357,12 @@ std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& err
             built.fridgeDoor = FindDescendant(go->transform(), "FridgeDoor");
     }
     // The storeys and the furniture stand still: drawn from a few shared meshes, one for each material.
-    if (house) engine::StaticBatching::Combine(*house);
+    // Walls waiting to draw on their own stay out: between the storeys' runs they would break them apart.
+    if (house) {
+        auto drawn = house->GetComponentsInChildren<engine::MeshRenderer>(true);
+        std::erase_if(drawn, [](const engine::MeshRenderer* r) { return !r->enabled(); });
+        engine::StaticBatching::Combine(drawn);
+    }
     engine::StaticBatching::Combine(*furniture);
     auto* family = GameObject::Create("Family", &root->transform());
     for (const auto& p : layout.family) {

@@ -74,6 +74,9 @@ struct BuiltHouse {
     // Each wall (with its doorways and windows), each slab of the upper floor and the roof, drawn on its own so
     // that the one between the camera and the player can fade.
     std::vector<engine::MeshRenderer*> walls;
+    // For each wall, the renderer that draws it with the storey's other walls of its material while none of them
+    // fades (or null).
+    std::vector<engine::MeshRenderer*> drawnWhole;
 };
 
 // The first object named `name` at or below `root`, depth first; models nest their nodes as their files do.

@@ -106,7 +106,8 @@ engine::BoxCollider* Volume(GameObject& go, Vector3 size, bool onFloor = true) {
 // A cutscene shot: a camera in front of and beside the mark, looking at the person standing there.
 // A cutscene's camera; a shot set in a room next door fades the walls between it and `player` as the follow does.
 GameObject* ShotOf(const std::string& name, engine::Transform& parent, Vector3 at, float yaw, Vector3 offset,
-                   const std::vector<engine::MeshRenderer*>& walls, GameObject* player) {
+                   const std::vector<engine::MeshRenderer*>& walls,
+                   const std::vector<engine::MeshRenderer*>& drawnWhole, GameObject* player) {
     auto* go = GameObject::Create(name, &parent);
     go->transform().SetPosition(at + Yaw(yaw) * offset);
     go->transform().LookAt(at + Vector3{0, 1.0f, 0});
@@ -117,7 +118,7 @@ GameObject* ShotOf(const std::string& name, engine::Transform& parent, Vector3 a
     if (player && !walls.empty()) {
         auto* fade = go->AddComponent<packages::character::WallFade>();
         fade->target = &player->transform();
-        fade->SetWalls(walls);
+        fade->SetWalls(walls, drawnWhole);
     }
     return go;
 }
@@ -127,6 +128,7 @@ struct LevelKit {
     engine::Ref<game::GameManager> gm;
     GameObject* player = nullptr;
     std::vector<engine::MeshRenderer*> walls;  // the house's walls a shot fades out of its way
+    std::vector<engine::MeshRenderer*> drawnWhole;
     engine::Transform* handItems = nullptr;  // the items in the right hand ("PlayerItems")
     game::PlayerScript* playerScript = nullptr;
     GameObject* handMilk = nullptr;
@@ -301,7 +303,7 @@ private:
         auto* t = go->AddComponent<game::TriggerScene>();
         t->playerPos = mark;
         t->cineCamera = ShotOf(name + "Shot", go->transform(), o.mark.position, o.mark.yaw, {1.4f, 1.7f, 2.6f},
-                               kit_.walls, kit_.player);
+                               kit_.walls, kit_.drawnWhole, kit_.player);
         t->disableTime = o.length;
         t->animationParameter = o.flag;
         t->animPlay = !o.flag.empty();
@@ -429,7 +431,7 @@ private:
             stand.position = at.position - Yaw(at.yaw) * Vector3{0, 0, 0.8f};
             dirt->playerPosition = Placed("CleanMark", spot->transform(), stand);
             dirt->VCam = ShotOf("CleanShot", spot->transform(), at.position, at.yaw, {1.6f, 2.2f, -1.6f}, kit_.walls,
-                                kit_.player);
+                                kit_.drawnWhole, kit_.player);
             dirt->duration = o.duration;
             dirt->vacuumScript = vacuumScript_;
         }
@@ -611,7 +613,7 @@ void BuildMainScene() {
     // after the follow, so it looks from where the camera stands this frame
     auto* fade = cameraObj->AddComponent<packages::character::WallFade>();
     fade->target = &player->transform();
-    fade->SetWalls(house->walls);
+    fade->SetWalls(house->walls, house->drawnWhole);
     controller->cameraTransform = &cameraObj->transform();
     // The door look-ahead goes from the player's eyes along its facing: the follow camera keeps its own heading
     // (and may stand behind a wall), so a ray from it misses the door the player walks up to.
@@ -806,6 +808,7 @@ void BuildMainScene() {
     levelKit.gm = gm;
     levelKit.player = player;
     levelKit.walls = house->walls;
+    levelKit.drawnWhole = house->drawnWhole;
     levelKit.handItems = &items->transform();
     levelKit.playerScript = playerScript;
     levelKit.handMilk = handMilk;

@@ -65,18 +65,41 @@ void WallFade::Reflect(Reflector<WallFade>& r) {
         .method("Snap", &WallFade::Snap);
 }
 
-void WallFade::SetWalls(const std::vector<MeshRenderer*>& walls) {
+void WallFade::SetWalls(const std::vector<MeshRenderer*>& walls, const std::vector<MeshRenderer*>& drawnWhole) {
     for (auto& w : walls_)
         if (auto* r = w.renderer.get()) r->alpha = 1.0f;
     walls_.clear();
+    wholes_.clear();
     walls_.reserve(walls.size());
-    for (auto* r : walls) {
+    for (size_t i = 0; i < walls.size(); ++i) {
+        MeshRenderer* r = walls[i];
         if (!r) continue;
         Wall w;
         w.renderer = r;
-        w.alpha = 1.0f;
         r->alpha = 1.0f;
+        if (MeshRenderer* whole = i < drawnWhole.size() ? drawnWhole[i] : nullptr) {
+            auto found =
+                std::find_if(wholes_.begin(), wholes_.end(), [&](const Whole& h) { return h.renderer.get() == whole; });
+            w.whole = static_cast<int>(found - wholes_.begin());
+            if (found == wholes_.end()) wholes_.push_back({whole, true});
+        }
         walls_.push_back(w);
+    }
+    ShowWholes();
+}
+
+void WallFade::ShowWholes() {
+    for (size_t h = 0; h < wholes_.size(); ++h) {
+        bool fading = false;
+        for (const auto& w : walls_)
+            if (w.whole == static_cast<int>(h) && w.alpha < 1.0f) fading = true;
+        Whole& whole = wholes_[h];
+        if (whole.split == fading) continue;
+        whole.split = fading;
+        if (auto* r = whole.renderer.get()) r->SetEnabled(!fading);
+        for (auto& w : walls_)
+            if (w.whole == static_cast<int>(h))
+                if (auto* r = w.renderer.get()) r->SetEnabled(fading);
     }
 }
 
@@ -103,7 +126,7 @@ void WallFade::Look() {
     for (auto& w : walls_) {
         w.blocking = false;
         MeshRenderer* r = w.renderer.get();
-        if (!r || !t || !r->isActiveAndEnabled()) continue;
+        if (!r || !t || !r->gameObject().activeInHierarchy()) continue;
         const Transform& rt = r->transform();
         if (rt.changeStamp() != w.stamp) {
             w.stamp = rt.changeStamp();
@@ -130,6 +153,7 @@ void WallFade::Fade(float step) {
             w.alpha = std::max(goal, w.alpha - step);
         r->alpha = w.alpha;
     }
+    ShowWholes();
 }
 
 bool WallFade::Drawing(float& depth) const {
@@ -187,6 +211,7 @@ void WallFade::OnDisable() {
         // a camera that stops looking leaves no wall faded behind it, unless another camera fades them now
         if (auto* r = w.renderer.get(); r && !othersDraw) r->alpha = 1.0f;
     }
+    if (!othersDraw) ShowWholes();
 }
 
 }  // namespace packages::character

@@ -24,7 +24,11 @@ public:
     std::array<float, 3> sightHeights{0.3f, 0.9f, 1.5f};  // above the target's origin: knees, waist, head
 
     // The renderers that may fade (each one wall or slab); their alpha is this component's from now on.
-    void SetWalls(const std::vector<engine::MeshRenderer*>& walls);
+    // `drawnWhole`, when given, holds for each wall the renderer that draws it with its neighbours in one piece
+    // (or null): while none of them fades the whole one draws and the walls do not, which keeps the draw calls
+    // down; once one fades, the walls draw instead, each at its own alpha.
+    void SetWalls(const std::vector<engine::MeshRenderer*>& walls,
+                  const std::vector<engine::MeshRenderer*>& drawnWhole = {});
     size_t wallCount() const { return walls_.size(); }
     engine::MeshRenderer* wall(size_t i) const { return walls_[i].renderer.get(); }
     // Whether a line to the target passed through wall i in the last update.
@@ -44,6 +48,7 @@ public:
 private:
     struct Wall {
         engine::Ref<engine::MeshRenderer> renderer;
+        int whole = -1;  // into wholes_
         engine::Matrix4x4 toLocal;
         uint64_t stamp = ~uint64_t{0};  // the transform's change stamp `toLocal` was made for
         float alpha = 1.0f;
@@ -54,7 +59,13 @@ private:
     // Whether this object's camera draws now (an object with no camera counts as one under every other), and
     // its depth.
     bool Drawing(float& depth) const;
+    void ShowWholes();
     std::vector<Wall> walls_;
+    struct Whole {
+        engine::Ref<engine::MeshRenderer> renderer;
+        bool split = true;  // its walls draw instead of it
+    };
+    std::vector<Whole> wholes_;
     bool cut_ = true;  // the next update starts from this view at once
 };
 

@@ -188,4 +188,38 @@ TEST_F(WallFadeWorld, TheCameraDrawnOnTopDecidesTheWallsAndACutShowsItsViewAtOnc
     }
 }
 
+// Walls that draw as one renderer while none fades (a storey's walls of one material): once one fades, the
+// walls draw on their own, the one in the way faded and its neighbour solid; once clear, the whole draws again.
+TEST_F(WallFadeWorld, WallsDrawnAsOneDrawOnTheirOwnWhileOneOfThemFades) {
+    MeshRenderer* whole;
+    {
+        Engine::BuildScope scope(engine);
+        whole = engine.CreateObject("whole")->AddComponent<MeshRenderer>();
+        whole->mesh = Mesh::CreatePrimitive(PrimitiveType::Cube);
+    }
+    fade->SetWalls(walls, {whole, whole, nullptr});
+    auto drawn = [&] {
+        std::set<std::string> out;
+        for (auto* r : {walls[0], walls[1], walls[2], whole})
+            if (r->enabled()) out.insert(r->gameObject().name);
+        return out;
+    };
+    EXPECT_EQ(drawn(), (std::set<std::string>{"whole", "doorway"}));
+    target->transform().SetPosition({0, 0, 5});
+    engine.Frame(kFrame);
+    EXPECT_EQ(drawn(), (std::set<std::string>{"front", "beside", "doorway"}));
+    EXPECT_LT(walls[0]->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(walls[1]->alpha, 1.0f);
+    target->transform().SetPosition({0, 0, -1});
+    engine.Frame(kFrame);
+    EXPECT_EQ(drawn(), (std::set<std::string>{"front", "beside", "doorway"})) << "still fading back";
+    engine.Frames(30);
+    EXPECT_EQ(drawn(), (std::set<std::string>{"whole", "doorway"}));
+    // a camera switched off leaves the whole drawing
+    target->transform().SetPosition({0, 0, 5});
+    engine.Frames(30);
+    fade->SetEnabled(false);
+    EXPECT_EQ(drawn(), (std::set<std::string>{"whole", "doorway"}));
+}
+
 }  // namespace
