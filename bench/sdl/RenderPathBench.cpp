@@ -43,6 +43,23 @@ double WallNow() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// The game's scenes with a window front end, their data in a folder of their own that is let go only after the
+// engine has gone, whichever way the benchmark leaves.
+struct GameDataFolder {
+    dvtest::TempFolder folder;
+    GameDataFolder() {
+        engine::Debug::SetStderrEnabled(false);
+        engine::AppData::SetOverride(folder.path());
+    }
+    ~GameDataFolder() { engine::AppData::ClearOverride(); }
+};
+struct GameInWindow {
+    GameDataFolder data;
+    engine::Engine engine{engine::EngineOptions{nullptr, 5, false}};
+    backends::sdl::WindowFrontEnd front{engine};
+    GameInWindow() { scenes::RegisterAll(engine); }
+};
+
 bool OpenWindow(benchmark::State& state, backends::sdl::WindowFrontEnd& front, int samples = -1, int width = 1280,
                 int height = 720) {
     std::string why;
@@ -117,12 +134,9 @@ BENCHMARK(BM_HouseSizedSceneInTheWindow)
 // state.range(0): the shadow quality (0 off, 1 low, 2 high); state.range(1): samples a pixel (0: none, 4);
 // state.range(2): 1 with the house's static batches, 0 with every piece drawn from its own mesh.
 void BM_MainSceneInTheWindow(benchmark::State& state) {
-    engine::Debug::SetStderrEnabled(false);
-    dvtest::TempFolder data;
-    engine::AppData::SetOverride(data.path());
-    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
-    scenes::RegisterAll(e);
-    backends::sdl::WindowFrontEnd front(e);
+    GameInWindow game;
+    engine::Engine& e = game.engine;
+    backends::sdl::WindowFrontEnd& front = game.front;
     if (!OpenWindow(state, front, static_cast<int>(state.range(1)))) return;
     e.LoadSceneNow("MainScene");
     engine::RenderWorld::Get(e).shadowQuality = static_cast<engine::ShadowQuality>(state.range(0));
@@ -134,7 +148,6 @@ void BM_MainSceneInTheWindow(benchmark::State& state) {
     stats.Report(state, front);
     state.counters["meshDraws"] = front.renderer().lastFrame().meshes;
     state.counters["samples"] = front.window().samples();
-    engine::AppData::ClearOverride();
 }
 BENCHMARK(BM_MainSceneInTheWindow)
     ->Args({2, 0, 0})
@@ -152,12 +165,9 @@ BENCHMARK(BM_MainSceneInTheWindow)
 // way to one at eye height that looks across the room (from the garden: at the house's front).
 // state.range(0): 0 the living room, 1 the garden; state.range(1): the shadow quality (0 off, 1 low, 2 high).
 void BM_MainSceneRoomInTheWindow(benchmark::State& state) {
-    engine::Debug::SetStderrEnabled(false);
-    dvtest::TempFolder data;
-    engine::AppData::SetOverride(data.path());
-    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
-    scenes::RegisterAll(e);
-    backends::sdl::WindowFrontEnd front(e);
+    GameInWindow game;
+    engine::Engine& e = game.engine;
+    backends::sdl::WindowFrontEnd& front = game.front;
     if (!OpenWindow(state, front)) return;
     e.LoadSceneNow("MainScene");
     engine::RenderWorld::Get(e).shadowQuality = static_cast<engine::ShadowQuality>(state.range(1));
@@ -188,7 +198,6 @@ void BM_MainSceneRoomInTheWindow(benchmark::State& state) {
     for (auto _ : state) stats.Frame(front);
     stats.Report(state, front);
     state.counters["meshDraws"] = front.renderer().lastFrame().meshes;
-    engine::AppData::ClearOverride();
 }
 BENCHMARK(BM_MainSceneRoomInTheWindow)
     ->Args({0, 2})
@@ -200,12 +209,9 @@ BENCHMARK(BM_MainSceneRoomInTheWindow)
     ->MinTime(3.0);
 
 void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
-    engine::Debug::SetStderrEnabled(false);
-    dvtest::TempFolder data;
-    engine::AppData::SetOverride(data.path());
-    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
-    scenes::RegisterAll(e);
-    backends::sdl::WindowFrontEnd front(e);
+    GameInWindow game;
+    engine::Engine& e = game.engine;
+    backends::sdl::WindowFrontEnd& front = game.front;
     if (!OpenWindow(state, front)) return;
     e.LoadSceneNow("JigsawPuzzle");
     front.Frame(1.0f / 60.0f);
@@ -255,7 +261,6 @@ void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
     state.counters["drawCalls"] = front.renderer().lastFrame().drawCalls;
     state.counters["sprites"] = front.renderer().lastFrame().sprites;
     state.counters["held"] = big->currentPiece >= 0 ? 1 : 0;
-    engine::AppData::ClearOverride();
 }
 // state.range(0): pieces a side; 100 lifts the clamp the create panel keeps (targets: 2 ms at 35, 6 ms at 100)
 BENCHMARK(BM_JigsawPuzzleScene35x35DraggingInTheWindow)
@@ -269,12 +274,9 @@ BENCHMARK(BM_JigsawPuzzleScene35x35DraggingInTheWindow)
 // bottom of the table, while a finger swipes the strip to and fro (it scrolls every frame). "scrolled" is how many
 // slots the strip moved over the run, so a run that stopped scrolling shows.
 void BM_JigsawPuzzleStripScrollingInTheWindow(benchmark::State& state) {
-    engine::Debug::SetStderrEnabled(false);
-    dvtest::TempFolder data;
-    engine::AppData::SetOverride(data.path());
-    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
-    scenes::RegisterAll(e);
-    backends::sdl::WindowFrontEnd front(e);
+    GameInWindow game;
+    engine::Engine& e = game.engine;
+    backends::sdl::WindowFrontEnd& front = game.front;
     if (!OpenWindow(state, front, -1, 720, 1280)) return;
     e.LoadSceneNow("JigsawPuzzle");
     front.Frame(1.0f / 60.0f);
@@ -324,7 +326,6 @@ void BM_JigsawPuzzleStripScrollingInTheWindow(benchmark::State& state) {
     state.counters["sprites"] = front.renderer().lastFrame().sprites;
     state.counters["scrolled"] = scrolled;
     state.counters["held"] = big->currentPiece >= 0 ? 1 : 0;
-    engine::AppData::ClearOverride();
 }
 // state.range(0): pieces a side (the targets: 60 frames a second)
 BENCHMARK(BM_JigsawPuzzleStripScrollingInTheWindow)
