@@ -1,6 +1,7 @@
 // What the puzzle scene holds in memory, as the system counts it: the process's resident set after the scene is
 // loaded headless, and what a 35 x 35 puzzle made with "create your own" adds to it. Each test is a process of its
 // own (CTest runs them one by one), so nothing another test allocated is counted.
+#include <chrono>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -82,7 +83,10 @@ TEST_F(PuzzleSceneMemory, ACreatedPuzzleOfThirtyFiveByThirtyFiveAddsAtMostFortyM
     auto* m = game::GameManagerPuzzle::Instance();
     ASSERT_NE(m, nullptr);
     auto* gc = m->gameControllerScripts[static_cast<size_t>(m->currentLevel)].get();
-    for (int f = 0; f < 5000 && !(gc->puzzle && gc->puzzle->pieces.size() == 1225u && gc->enabled()); ++f)
+    // the cut runs on a worker thread: its end is waited for in time, as headless frames are quick
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!(gc->puzzle && gc->puzzle->pieces.size() == 1225u && gc->enabled()) &&
+           std::chrono::steady_clock::now() < deadline)
         engine.Frame(kFrame);
     ASSERT_TRUE(gc->puzzle);
     ASSERT_EQ(gc->puzzle->pieces.size(), 1225u);

@@ -1,5 +1,6 @@
 // The shipped "JigsawPuzzle" scene played as a player meets it: its real layout, its generated pieces, its saved
 // progress across leaving, quitting and starting again.
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -783,11 +784,16 @@ struct PieceStrip : PuzzleMode {
         count = static_cast<size_t>(side * side);
         ASSERT_GT(count, 100u);
         Click("Canvas/CreatePanel/HugeButton");
-        for (int f = 0; f < 3000 && !(controller().puzzle && controller().enabled() && puzzle().pieces.size() == count);
-             ++f)
-            engine.Frame(kFrame);
+        WaitForThePuzzle();
         engine.RunFor(2.5f, kFrame);
         ASSERT_EQ(puzzle().pieces.size(), count);
+    }
+    // The cut runs on a worker thread, so its end is waited for in time, not in frames: headless frames are quick.
+    void WaitForThePuzzle() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!(controller().puzzle && controller().enabled() && puzzle().pieces.size() == count) &&
+               std::chrono::steady_clock::now() < deadline)
+            engine.Frame(kFrame);
     }
     size_t count = 0;
     game::PieceTray& tray() { return *controller().tray.get(); }
@@ -921,6 +927,8 @@ TEST_F(PieceStrip, TheStripComesBackAsItWasLeftAndLetsGoOfPlacedPieces) {
     ASSERT_NE(content, nullptr);
     ASSERT_EQ(content->transform().childCount(), 1);
     content->transform().GetChild(0)->gameObject().GetComponent<engine::Button>()->Click();
+    engine.Frame(kFrame);
+    WaitForThePuzzle();
     engine.RunFor(0.5f, kFrame);
     ASSERT_EQ(puzzle().puzzleName(), name);
     ASSERT_TRUE(tray().active());
