@@ -1,5 +1,5 @@
-// The start scene (build index 0): the logo fills, the continue prompt appears, and the game moves on to the
-// splash by itself a little later or at once when the player taps.
+// The start scene (build index 0): the family's home and the logo, which fills; then the continue prompt appears,
+// and the game moves on to the splash by itself a little later or at once when the player taps.
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -14,7 +14,9 @@
 #include "game/services/IoSNotificationManager.h"
 #include "game/services/NotificationController.h"
 #include "game/services/OnEnableScript.h"
+#include "engine/ui/RectTransform.h"
 #include "scenes/FlowScenes.h"
+#include "scenes/ui/CoverFit.h"
 #include "scenes/ui/UiKit.h"
 
 namespace scenes {
@@ -25,6 +27,26 @@ constexpr float kLogoFillSpeed = 0.5f;      // two seconds to a full logo
 constexpr float kAutoContinueAfter = 1.5f;  // nobody tapped: go on anyway (headless runs, patient players)
 constexpr float kTapContinueAfter = 0.2f;   // long enough to see the tap land
 
+// The start screen's pictures, rendered by tools/assets (the home and the logo).
+constexpr const char* kArtFile = "ui/start_art.png";
+constexpr const char* kLogoFile = "ui/logo.png";
+// The logo's box at the top, clear of the banner's strip, as wide as an upright phone's canvas allows.
+constexpr float kLogoWidth = 680;
+
+engine::Image* Picture(const std::string& name, engine::Transform& parent, const char* file) {
+    std::string error;
+    auto sprite = UiKit::Picture(file, error);
+    if (!sprite) {
+        // the screen still works without its art: the player can go on
+        engine::Debug::LogError("Start screen: " + error);
+        return nullptr;
+    }
+    auto* img = UiKit::Fill(name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    img->sprite = sprite;
+    img->raycastTarget = false;
+    return img;
+}
+
 }  // namespace
 
 void BuildStartScene() {
@@ -33,41 +55,51 @@ void BuildStartScene() {
     UiKit kit;
     auto* canvas = kit.Canvas("Canvas");
     auto& root = canvas->transform();
-    UiKit::Fill("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kCream);
-    // The family's home on a hill, left of the logo.
-    auto* leftAnimSet = UiKit::Element("LeftAnimSet", root, {0, 0}, {0.3f, 1}, {0, 0}, {0, 0});
-    auto* family = kit.Box("Family", leftAnimSet->transform(), {0, 0}, {1, 1}, {0, 0}, {-40, -160}, Palette::kSky,
-                           UiSprites::Box::Flat);
-    family->raycastTarget = false;
-    auto& art = family->transform();
-    kit.Box("Hill", art, {0, 0}, {1, 0.3f}, {0, 0}, {0, 0}, {0.45f, 0.72f, 0.4f, 1}, UiSprites::Box::Flat)
-        ->raycastTarget = false;
-    kit.IconImage("Sun", art, UiSprites::Icon::Coin, {0.8f, 0.85f}, {0.8f, 0.85f}, {0, 0}, {70, 70}, Palette::kCoin);
-    kit.IconImage("Home", art, UiSprites::Icon::Home, {0.5f, 0.3f}, {0.5f, 0.3f}, {0, 90}, {200, 200},
-                  {0.85f, 0.36f, 0.3f, 1});
-    kit.IconImage("Car", art, UiSprites::Icon::Car, {0.5f, 0.3f}, {0.5f, 0.3f}, {60, 0}, {90, 90}, Palette::kPrimary);
+    UiKit::Fill("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kSky);
+    // The family's home fills the screen, cropped to its shape rather than stretched.
+    auto* leftAnimSet = UiKit::Element("LeftAnimSet", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    if (auto* art = Picture("StartArt", leftAnimSet->transform(), kArtFile)) {
+        const auto& r = art->sprite->rect;
+        art->gameObject().AddComponent<CoverFit>()->aspect = r.width / r.height;
+    }
 
-    // The logo is a gold banner that fills from the left, the game's name on it.
-    auto* logo = UiKit::Fill("GameLogo", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 80}, {560, 240}, Palette::kAccent);
+    // The logo fills from the left at the top of the screen. Without its picture the name is written instead,
+    // on a gold banner that fills the same way.
+    engine::Image* logo = Picture("GameLogo", root, kLogoFile);
+    if (logo) {
+        const auto& r = logo->sprite->rect;
+        auto* rt = logo->GetComponent<engine::RectTransform>();
+        rt->SetAnchors({0.5f, 1}, {0.5f, 1});
+        rt->sizeDelta = {kLogoWidth, kLogoWidth * r.height / r.width};
+        rt->anchoredPosition = {0, -UiKit::kBannerReserve - 16 - rt->sizeDelta.y / 2};
+        logo->preserveAspect = true;
+    } else {
+        logo = kit.Box("GameLogo", root, {0.5f, 1}, {0.5f, 1}, {0, -UiKit::kBannerReserve - 136}, {560, 200},
+                       Palette::kAccent, UiSprites::Box::Flat);
+        logo->raycastTarget = false;
+        UiKit::Label("Name", logo->transform(), "Dovrelle", Palette::kDisplay, {0, 0}, {1, 1}, {0, 6}, {-40, 0},
+                     Palette::kInk)
+            ->raycastTarget = false;
+    }
     logo->imageType = engine::ImageType::Filled;
     logo->fillMethod = engine::FillMethod::Horizontal;
     logo->SetFillAmount(0);
-    logo->raycastTarget = false;
-    UiKit::Label("Name", logo->transform(), "Dovrelle", Palette::kDisplay, {0, 0}, {1, 1}, {0, 6}, {0, 0},
-                 Palette::kInk)
-        ->raycastTarget = false;
 
-    // The whole screen is the continue control once the prompt shows.
+    // The whole screen is the continue control once the prompt shows; the prompt sits on a dark pill, as the
+    // art under it may be light or dark.
     auto* clickUp = UiKit::Element("TapToContinue", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     clickUp->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
     auto* button = clickUp->AddComponent<engine::Button>();
-    UiKit::Label("Label", clickUp->transform(), "Tap to continue", Palette::kHeading, {0.5f, 0}, {0.5f, 0},
-                 {120, 120}, {600, 80}, Palette::kInk);
+    auto* pill = kit.Box("Prompt", clickUp->transform(), {0.5f, 0}, {0.5f, 0}, {0, 110}, {520, 88}, Palette::kBar,
+                         UiSprites::Box::Flat);
+    pill->raycastTarget = false;
+    UiKit::Label("Label", pill->transform(), "Tap to continue", Palette::kHeading, {0, 0}, {1, 1}, {34, 0},
+                 {-100, 0}, Palette::kPaper);
     auto* autoContinue = clickUp->AddComponent<game::OnEnableScript>();
     clickUp->SetActive(false);
 
-    auto* clickDown = kit.IconImage("TapHand", root, UiSprites::Icon::Hand, {0.5f, 0}, {0.5f, 0}, {420, 120}, {80, 80},
-                                    Palette::kInk);
+    auto* clickDown = kit.IconImage("TapHand", root, UiSprites::Icon::Hand, {0.5f, 0}, {0.5f, 0}, {-200, 110},
+                                    {60, 60}, Palette::kPaper);
     clickDown->gameObject().SetActive(false);
 
     auto* screenGo = engine::GameObject::Create("FirstScreen");

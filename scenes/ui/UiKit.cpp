@@ -1,8 +1,12 @@
 #include "scenes/ui/UiKit.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/io/app/Assets.h"
+#include "engine/io/image/ImageCodec.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -63,6 +67,27 @@ engine::Image* UiKit::Box(const std::string& name, Transform& parent, Vector2 an
     img->sprite = sprites_.box(kind);
     img->imageType = engine::ImageType::Sliced;
     return img;
+}
+
+std::shared_ptr<engine::Sprite> UiKit::Picture(const std::string& relative, std::string& error, int fitSide) {
+    // weak: a screen's art leaves memory with the screen, but its many rebuilds in one visit share one decode
+    static std::map<std::string, std::weak_ptr<engine::Sprite>> loaded;
+    const std::string key = relative + "@" + std::to_string(fitSide);
+    if (auto kept = loaded[key].lock()) return kept;
+    auto bytes = engine::Assets::Read(relative, error);
+    if (!bytes) return nullptr;
+    auto decoded = engine::ImageCodec::DecodeAny(*bytes, engine::DecodeOptions{fitSide});
+    if (!decoded) {
+        error = "assets/" + relative + ": " + decoded.error;
+        return nullptr;
+    }
+    decoded.texture->name = relative;
+    const auto& t = *decoded.texture;
+    auto sprite = engine::Sprite::Create(decoded.texture,
+                                         {0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())});
+    sprite->name = relative;
+    loaded[key] = sprite;
+    return sprite;
 }
 
 engine::Image* UiKit::IconImage(const std::string& name, Transform& parent, Icon icon, Vector2 anchorMin,

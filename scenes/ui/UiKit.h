@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 
 namespace engine {
 class AudioSource;
+class Sprite;
 class Button;
 class GameObject;
 class Image;
@@ -55,6 +57,10 @@ public:
     engine::Image* Box(const std::string& name, engine::Transform& parent, Vector2 anchorMin, Vector2 anchorMax,
                        Vector2 position, Vector2 size, engine::Color color,
                        UiSprites::Box kind = UiSprites::Box::Raised) const;
+    // A picture shipped under assets/ (art, a logo, a thumbnail) as a whole-texture sprite. While any screen holds
+    // it, later asks get the same one rather than decoding it again. Null, and `error` naming the file and why,
+    // when it cannot be read or decoded; `fitSide` bounds its longer side as the decoder's own limit.
+    static std::shared_ptr<engine::Sprite> Picture(const std::string& relative, std::string& error, int fitSide = 2048);
     engine::Image* IconImage(const std::string& name, engine::Transform& parent, Icon icon, Vector2 anchorMin,
                              Vector2 anchorMax, Vector2 position, Vector2 size, engine::Color color) const;
     static engine::Text* Label(const std::string& name, engine::Transform& parent, const std::string& text,

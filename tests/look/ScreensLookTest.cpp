@@ -16,6 +16,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/io/app/AppData.h"
+#include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -26,6 +27,7 @@
 #include "engine/ui/UiPainter.h"
 #include "packages/ads/AdLayout.h"
 #include "packages/ads/AdService.h"
+#include "game/app/SaveProblemNotice.h"
 #include "scenes/Scenes.h"
 #include "scenes/ui/PanelTransition.h"
 
@@ -105,7 +107,8 @@ struct Shape {
 
 class ScreensLookTest : public ::testing::Test {
 protected:
-    ScreensLookTest() {
+    explicit ScreensLookTest(std::unique_ptr<engine::PrefsStore> prefs = nullptr)
+        : engine(engine::EngineOptions{std::move(prefs), 7, true}) {
         std::string pattern = (std::filesystem::temp_directory_path() / "dv-look-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
         engine::AppData::SetOverride(dir_);
@@ -218,7 +221,7 @@ protected:
         }
     }
 
-    engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
+    engine::Engine engine;
     std::filesystem::path dir_;
     int states_ = 0, texts_ = 0, buttons_ = 0, panels_ = 0;
 };
@@ -243,6 +246,64 @@ TEST_F(ScreensLookTest, ThePuzzleScreenReadsAndKeepsClearOfTheAdsUpright) {
     Walk("JigsawPuzzle", {720, 1280});
     Walk("JigsawPuzzle", {1080, 2400});
     EXPECT_GT(texts_, 20);
+}
+
+// A store that keeps every write for the run but can save none, as on a full disk.
+class UnsavableStore : public engine::MemoryPrefsStore {
+public:
+    std::string saveProblem() const override { return "the disk is full"; }
+};
+
+class SaveNoticeLookTest : public ScreensLookTest {
+protected:
+    SaveNoticeLookTest() : ScreensLookTest(std::make_unique<UnsavableStore>()) {}
+
+    // The notice as drawn now: its text reads against the red under it, nothing is drawn over it, it lies on
+    // screen and clear of the ads. It floats over screens whose own panels catch the pointer, so the walk's
+    // contrast check, which reads only what is on top, would pass it by.
+    void CheckNotice(const std::string& where) {
+        const int w = engine.screenWidth, h = engine.screenHeight;
+        const Rect banner =
+            AdLayout::Banner(w, h, packages::ads::BannerPosition::Top, packages::ads::BannerType::Short);
+        UiDrawList list;
+        engine::UiPainter::Paint(Canvases(), list);
+        std::optional<size_t> at;
+        for (size_t i = 0; i < list.commands.size(); ++i) {
+            const UiCommand& c = list.commands[i];
+            if (c.type == UiCommand::Text && c.owner && PathOf(c.owner) == "SaveNoticeCanvas/SaveNotice/Label")
+                at = i;
+        }
+        ASSERT_TRUE(at) << where << ": the notice is not drawn";
+        const auto& run = list.texts[list.commands[*at].first];
+        EXPECT_EQ(run.text, game::SaveProblemNotice::NoticeText("the disk is full")) << where;
+        const Rect screen{0, 0, static_cast<float>(w), static_cast<float>(h)};
+        EXPECT_EQ(Intersect(run.rect, screen).width, run.rect.width) << where << ": the notice runs off the screen";
+        EXPECT_EQ(Intersect(run.rect, screen).height, run.rect.height) << where;
+        EXPECT_FALSE(Overlap(run.rect, banner)) << where << ": the notice lies under the banner";
+        const Color under = ColourUnder(list, *at, run.rect.center(), {1, 1, 1, 1});
+        EXPECT_GE(Contrast(Over(run.color, under), under), 4.5f) << where;
+        for (size_t i = *at + 1; i < list.commands.size(); ++i) {
+            const UiCommand& c = list.commands[i];
+            if (c.type == UiCommand::Quad || c.type == UiCommand::Text) {
+                EXPECT_FALSE(Overlap(c.rect, run.rect)) << where << ": " << PathOf(c.owner) << " covers the notice";
+            }
+        }
+    }
+};
+
+TEST_F(SaveNoticeLookTest, TheNoticeThatProgressCannotBeSavedReadsOnEveryScreen) {
+    std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+    shapes.push_back({720, 1280});
+    for (const char* scene : {"Start", "SplashScreen", "MainMenu", "Loading", "JigsawPuzzle", "MainScene"})
+        for (const Shape& shape : shapes) {
+            const std::string where = std::string(scene) + " at " + std::to_string(shape.w) + "x" +
+                                      std::to_string(shape.h);
+            engine.screenWidth = shape.w;
+            engine.screenHeight = shape.h;
+            ASSERT_TRUE(engine.LoadSceneNow(scene)) << scene;
+            engine.Frames(3, 1.0f / 60.0f);
+            CheckNotice(where);
+        }
 }
 
 // The measure itself: the pairs it must tell apart.

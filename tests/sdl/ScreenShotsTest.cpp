@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,15 +20,19 @@
 #include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/io/image/ImageCodec.h"
+#include "engine/prefs/MemoryPrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/app/FirstScreenScript.h"
 #include "packages/ads/AdService.h"
 #include "scenes/Scenes.h"
 #include "scenes/ui/Palette.h"
 #include "scenes/ui/PanelTransition.h"
+#include "scenes/ui/UiKit.h"
 
 namespace {
 
@@ -73,7 +80,7 @@ protected:
         engine::AppData::SetOverride(dir_);
         packages::ads::AdService::ResetForTests();
         engine::AppServices::ResetForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 3, false});
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{std::move(prefs_), 3, false});
         front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
         backends::sdl::Options o;
         o.window.width = 960;
@@ -176,6 +183,7 @@ protected:
         }
     }
 
+    std::unique_ptr<engine::PrefsStore> prefs_;  // null: the engine's in-memory store
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
     std::filesystem::path dir_, saveTo_;
@@ -197,6 +205,172 @@ TEST_F(ScreenShotsTest, EveryScreenAndPanelShowsItsButtonsAndCoins) {
 TEST_F(ScreenShotsTest, TheStoryScreensAreNotBlank) {
     checkFaces_ = false;
     Walk("MainScene");
+}
+
+// How many of a picture's sample points the window shows as the picture has them: `expected` gives the colour a
+// point should have, or nothing where the point says nothing (under another element, half transparent).
+struct Agreement {
+    int checked = 0, agreed = 0;
+    float share() const { return checked ? static_cast<float>(agreed) / static_cast<float>(checked) : 0; }
+};
+template <typename F>
+Agreement Compare(const engine::Texture& shot, engine::Rect area, F expected) {
+    Agreement a;
+    for (int j = 0; j < 24; ++j)
+        for (int i = 0; i < 48; ++i) {
+            const engine::Vector2 p{area.x + (static_cast<float>(i) + 0.5f) * area.width / 48,
+                                    area.y + (static_cast<float>(j) + 0.5f) * area.height / 24};
+            if (p.x < 0 || p.y < 0 || p.x >= static_cast<float>(shot.width()) ||
+                p.y >= static_cast<float>(shot.height()))
+                continue;
+            const std::optional<Color> want = expected(p);
+            if (!want) continue;
+            ++a.checked;
+            // the window's sampling of a scaled picture differs a little from one bilinear look-up
+            if (Near(shot.GetPixel32(static_cast<int>(p.x), static_cast<int>(p.y)), *want, 40)) ++a.agreed;
+        }
+    return a;
+}
+// The colour of `image`'s sprite at screen point `p`.
+Color SpriteAt(const engine::Image& image, engine::Vector2 p) {
+    const engine::Rect r = image.screenRect();
+    return image.sprite->texture->GetPixelBilinear((p.x - r.x) / r.width, (p.y - r.y) / r.height);
+}
+float Luma(Color32 c) {
+    return (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b) / 255.0f;
+}
+// Pixels of `r` in the shot near `c`.
+int PixelsNear(const engine::Texture& shot, engine::Rect r, Color c) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x)
+            if (Near(shot.GetPixel32(x, y), c, 40)) ++n;
+    return n;
+}
+
+// The start screen once its logo has filled: the home's picture covers the window, the logo shows its letters
+// over it at the top, clear of the banner's strip and of the prompt, and the prompt reads on its dark pill.
+TEST_F(ScreenShotsTest, TheStartScreenShowsTheHomeAndTheLogoApart) {
+    Load("Start");
+    auto* script = engine_->FindObjectOfType<game::FirstScreenScript>();
+    ASSERT_TRUE(script);
+    for (int i = 0; i < 200 && !script->imageComplete; ++i) front_->Frame(1.0f / 60.0f);
+    ASSERT_TRUE(script->imageComplete) << "the logo never filled";
+    front_->Frame(1.0f / 60.0f);
+    auto shot = front_->Screenshot();
+    ASSERT_TRUE(shot);
+    Save(*shot, "Start filled");
+
+    auto image = [](const char* path) {
+        auto* go = GameObject::Find(path);
+        return go ? go->GetComponent<engine::Image>() : nullptr;
+    };
+    auto* art = image("Canvas/LeftAnimSet/StartArt");
+    auto* logo = image("Canvas/GameLogo");
+    auto* pill = image("Canvas/TapToContinue/Prompt");
+    auto* hand = image("Canvas/TapHand");
+    ASSERT_TRUE(art && art->sprite && logo && logo->sprite && pill && hand);
+    const engine::Rect window{0, 0, static_cast<float>(shot->width()), static_cast<float>(shot->height())};
+    const engine::Rect artRect = art->screenRect(), logoRect = logo->screenRect(), pillRect = pill->screenRect();
+    EXPECT_TRUE(artRect.x <= 0.5f && artRect.y <= 0.5f && artRect.xMax() >= window.width - 0.5f &&
+                artRect.yMax() >= window.height - 0.5f)
+        << "the art leaves a band of the window bare";
+
+    // the art wherever nothing lies over it
+    auto covered = [&](engine::Vector2 p) {
+        return logoRect.Contains(p) || pillRect.Contains(p) || hand->screenRect().Contains(p);
+    };
+    const Agreement shown = Compare(*shot, window, [&](engine::Vector2 p) -> std::optional<Color> {
+        if (covered(p)) return std::nullopt;
+        return SpriteAt(*art, p);
+    });
+    EXPECT_GT(shown.checked, 600);
+    EXPECT_GE(shown.share(), 0.9f) << "the window does not show the home's picture";
+
+    // the logo's letters where the logo is solid, the art through it where it is clear
+    Agreement letters, through;
+    letters = Compare(*shot, logoRect, [&](engine::Vector2 p) -> std::optional<Color> {
+        const Color c = SpriteAt(*logo, p);
+        return c.a > 0.98f ? std::optional<Color>(c) : std::nullopt;
+    });
+    through = Compare(*shot, logoRect, [&](engine::Vector2 p) -> std::optional<Color> {
+        return SpriteAt(*logo, p).a < 0.02f ? std::optional<Color>(SpriteAt(*art, p)) : std::nullopt;
+    });
+    EXPECT_GT(letters.checked, 100);
+    EXPECT_GE(letters.share(), 0.9f) << "the logo's letters are not drawn";
+    EXPECT_GT(through.checked, 100);
+    EXPECT_GE(through.share(), 0.9f) << "the logo hides the art with a box";
+
+    const float scale = logoRect.width / 680.0f;
+    EXPECT_LE(logoRect.yMax(), window.height - scenes::UiKit::kBannerReserve * scale + 0.5f)
+        << "the logo reaches into the banner's strip";
+    EXPECT_GE(logoRect.x, 0);
+    EXPECT_LE(logoRect.xMax(), window.width);
+    EXPECT_GT(logoRect.y, pillRect.yMax()) << "the logo and the prompt overlap";
+
+    // the prompt: light letters on the dark pill
+    const engine::Vector2 plain{pillRect.xMax() - 20 * scale, pillRect.center().y};
+    EXPECT_LT(Luma(shot->GetPixel32(static_cast<int>(plain.x), static_cast<int>(plain.y))), 0.2f);
+    auto* label = GameObject::Find("Canvas/TapToContinue/Prompt/Label");
+    ASSERT_TRUE(label);
+    const engine::Rect labelRect = label->GetComponent<engine::RectTransform>()->screenRect();
+    EXPECT_GT(PixelsNear(*shot, labelRect, scenes::Palette::kPaper), 200) << "no prompt text on the pill";
+}
+
+// A store that keeps every write for the run but can save none, as on a full disk.
+class UnsavableStore : public engine::MemoryPrefsStore {
+public:
+    std::string saveProblem() const override { return "the disk is full"; }
+};
+
+class SaveNoticeShotTest : public ScreenShotsTest {
+protected:
+    void SetUp() override {
+        prefs_ = std::make_unique<UnsavableStore>();
+        ScreenShotsTest::SetUp();
+    }
+};
+
+// The notice that progress cannot be saved, in the window over the menu and over a puzzle: its red strip below
+// the banner's, its light letters on it, and nothing of the screen drawn over it.
+TEST_F(SaveNoticeShotTest, TheNoticeIsDrawnAndReadsOverTheScreens) {
+    for (const char* scene : {"MainMenu", "JigsawPuzzle"}) {
+        SCOPED_TRACE(scene);
+        Load(scene);
+        front_->Frame(1.0f / 60.0f);
+        auto shot = front_->Screenshot();
+        ASSERT_TRUE(shot);
+        Save(*shot, std::string(scene) + " save notice");
+        auto* panel = GameObject::Find("SaveNoticeCanvas/SaveNotice");
+        auto* label = GameObject::Find("SaveNoticeCanvas/SaveNotice/Label");
+        ASSERT_TRUE(panel && label);
+        ASSERT_TRUE(panel->activeInHierarchy()) << "the notice is not shown";
+        EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Progress cannot be saved: the disk is full.");
+        const engine::Rect strip = panel->GetComponent<engine::RectTransform>()->screenRect();
+        const engine::Rect text = label->GetComponent<engine::RectTransform>()->screenRect();
+        const float scale = std::sqrt(static_cast<float>(shot->width()) / scenes::UiKit::kReference.x *
+                                      static_cast<float>(shot->height()) / scenes::UiKit::kReference.y);
+        EXPECT_LE(strip.yMax(), static_cast<float>(shot->height()) - scenes::UiKit::kBannerReserve * scale + 0.5f)
+            << "the notice lies in the banner's strip";
+        EXPECT_GE(strip.y, 0);
+        // the strip's red at its two ends, where no letter is
+        const Color red{0.55f, 0.08f, 0.08f, 1};
+        for (float x : {strip.x + 6, strip.xMax() - 6})
+            EXPECT_TRUE(Near(shot->GetPixel32(static_cast<int>(x), static_cast<int>(strip.center().y)), red, 24))
+                << "the strip at x " << x;
+        // letters: light pixels across the middle of the strip, none outside the text's box
+        const int letters = PixelsNear(*shot, text, scenes::Palette::kPaper);
+        EXPECT_GT(letters, 300) << "no readable text on the notice";
+        int leftmost = shot->width(), rightmost = 0;
+        for (int y = static_cast<int>(text.y); y < static_cast<int>(text.yMax()); ++y)
+            for (int x = static_cast<int>(text.x); x < static_cast<int>(text.xMax()); ++x)
+                if (Near(shot->GetPixel32(x, y), scenes::Palette::kPaper, 40)) {
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+        // a whole line of text, not a stray mark: it spans a good part of the strip
+        EXPECT_GT(rightmost - leftmost, static_cast<int>(strip.width * 0.3f));
+    }
 }
 
 }  // namespace
