@@ -448,15 +448,16 @@ protected:
 TEST_F(SceneWindowTest, TheFlowScenesShowTheirBackgroundsAndButtons) {
     struct Case {
         const char* scene;
-        const char* image;  // a plain image the scene is known to show
+        const char* image;  // a plain image the scene is known to show; null: none (the start screen's art
+                            // covers its background, and its own window test compares the art)
     };
-    for (const Case& c : {Case{"Start", "Canvas/Background"}, Case{"SplashScreen", "Canvas/Background"},
+    for (const Case& c : {Case{"Start", nullptr}, Case{"SplashScreen", "Canvas/Background"},
                           Case{"Loading", "Canvas/Background"}}) {
         SCOPED_TRACE(c.scene);
         auto shot = Open(c.scene, 20);
         ASSERT_TRUE(shot);
         EXPECT_GE(Colours(*shot), 2u);
-        ExpectImageShows(*shot, c.image);
+        if (c.image) ExpectImageShows(*shot, c.image);
     }
 }
 
