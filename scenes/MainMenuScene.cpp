@@ -12,6 +12,7 @@
 #include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Material.h"
+#include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -33,6 +34,7 @@
 #include "scenes/FlowScenes.h"
 #include "scenes/SceneData.h"
 #include "scenes/StoreLinks.h"
+#include "scenes/ui/CoinCountdown.h"
 #include "scenes/ui/TileMarks.h"
 #include "scenes/ui/UiKit.h"
 
@@ -46,7 +48,10 @@ using engine::Vector3;
 
 namespace {
 
+constexpr const char* kPuzzleLevelsFile = "puzzle_levels.json";
 constexpr int kLevels = 20;
+// Thumbnails are made 200 x 150; a larger file is cut down to this while it is read.
+constexpr int kThumbnailSide = 256;
 
 // The other games of ours on the cross-promotion panel. The fifth slot is kept free for a game still to come.
 const char* const kCrossPromoUrls[] = {
@@ -302,6 +307,8 @@ void BuildDressUp(Menu& m) {
     for (const auto& style : m.shop.hair) shopScript->hairPrices.push_back(style.price);
     for (const auto& hat : m.shop.hats) shopScript->hatPrices.push_back(hat.price);
     shopScript->Cash = m.kit.CoinBadge("Coins", panel, {1, 1}, {-130, -UiKit::kBannerReserve - 44});
+    // a purchase counts the balance down while the bought moment shows
+    shopScript->Cash->gameObject().AddComponent<CoinCountdown>();
 
     // the items on a card at the left, the preview character at the right
     m.kit.Box("ItemsCard", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {540, 420}, Palette::kSurface)->raycastTarget =
@@ -465,14 +472,57 @@ void BuildModeChoice(Menu& m) {
     Wire(back->onClick, m.shopScript, "openCustomizePanel");
 }
 
+// The puzzle levels' thumbnails for the puzzle grid, one a level, null where there is none. A levels file or a
+// thumbnail that cannot be read costs those tiles their pictures, never the menu; the log says which and why.
+std::vector<std::shared_ptr<engine::Sprite>> LevelThumbnails() {
+    std::vector<std::shared_ptr<engine::Sprite>> out(kLevels);
+    auto warn = [](const std::string& why) {
+        engine::Debug::LogWarning("MainMenu scene: " + why + " (the level's tile shows no picture)");
+    };
+    std::string error;
+    auto json = ReadDataFile(kPuzzleLevelsFile, error);
+    const std::string label = DataFileLabel(kPuzzleLevelsFile);
+    if (!json) {
+        warn(error);
+        return out;
+    }
+    if (!json->is_object() || !json->contains("levels") || !(*json)["levels"].is_array()) {
+        warn(label + ": expected an object with an array \"levels\"");
+        return out;
+    }
+    const Json& levels = (*json)["levels"];
+    for (size_t i = 0; i < levels.size() && i < out.size(); ++i) {
+        const Json& e = levels[i];
+        if (!e.is_object() || !e.contains("thumbnail") || !e["thumbnail"].is_string()) {
+            warn(label + ": levels[" + std::to_string(i) + "].thumbnail: expected the name of a picture under assets/");
+            continue;
+        }
+        out[i] = UiKit::Picture(e["thumbnail"].get<std::string>(), error, kThumbnailSide);
+        if (!out[i]) warn(error);
+    }
+    return out;
+}
+
 // A level's tile: its number, a tick once finished, a ring on the next one, and the lock overlay that takes the
 // clicks while it is locked.
-engine::Button* LevelTile(Menu& m, game::LevelManager* levels, Transform& group, int mode, int i) {
+engine::Button* LevelTile(Menu& m, game::LevelManager* levels, Transform& group, int mode, int i,
+                          const std::shared_ptr<engine::Sprite>& thumbnail) {
     const float x = -400.0f + 200 * static_cast<float>(i % 5), y = 162.0f - 108 * static_cast<float>(i / 5);
     engine::Button* b = m.kit.Button("Level" + std::to_string(i + 1), group, std::to_string(i + 1), {0.5f, 0.5f},
                                      {x, y}, {176, 96}, mode == 0 ? Style::Primary : Style::Success, std::nullopt,
-                                     Palette::kTitle);
+                                     thumbnail ? Palette::kHeading : Palette::kTitle);
     Wire(b->onClick, levels, mode == 0 ? "levelLoad" : "levelLoadPuzzle", Json::array({i}));
+    if (thumbnail) {
+        // the number at the left, the level's picture at the right in its own shape
+        auto* labelRect = b->transform().Find("Label")->gameObject().GetComponent<engine::RectTransform>();
+        labelRect->SetAnchors({0, 0}, {0, 1});
+        labelRect->anchoredPosition = {32, 0};
+        labelRect->sizeDelta = {58, -8};
+        auto* picture = UiKit::Fill("Picture", b->transform(), {1, 0.5f}, {1, 0.5f}, {-62, 1}, {112, 84});
+        picture->sprite = thumbnail;
+        picture->preserveAspect = true;
+        picture->raycastTarget = false;
+    }
     auto* marks = b->gameObject().AddComponent<TileMarks>();
     marks->index = i;
     marks->progressKey = mode == 0 ? "LevelCompleted" : "LevelCompletedPuzzle";
@@ -527,9 +577,11 @@ void BuildLevelSelection(Menu& m) {
         UiKit::Element("PuzzleLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -55}, {1000, 460}, false);
     levels->storyModeLevels = modes->storyModeLevels = storyLevels;
     levels->puzzleModeLevels = modes->puzzleModeLevels = puzzleLevels;
+    const auto thumbnails = LevelThumbnails();
     for (int mode = 0; mode < 2; ++mode)
         for (int i = 0; i < kLevels; ++i)
-            LevelTile(m, levels, (mode == 0 ? storyLevels : puzzleLevels)->transform(), mode, i);
+            LevelTile(m, levels, (mode == 0 ? storyLevels : puzzleLevels)->transform(), mode, i,
+                      mode == 1 ? thumbnails[static_cast<size_t>(i)] : nullptr);
     {
         engine::Button* back =
             m.kit.Button("BackButton", panel, "Back", {0, 0}, {110, 50}, {180, 64}, Style::Neutral, Icon::Back);

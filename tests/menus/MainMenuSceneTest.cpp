@@ -4,6 +4,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/SkinnedMeshRenderer.h"
+#include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/menus/ClothsAssign.h"
@@ -173,6 +174,107 @@ TEST_F(MainMenuSceneTest, ShortOfCoinsTheShopOffersAVideoAndTheCharacterComesBac
     engine.Frames(70, kFrame);
     auto* shop = engine.FindObjectOfType<game::PlayerCustomizationScript>();
     EXPECT_EQ(shop->Cash->text, "600");
+}
+
+// A thumbnail that cannot be had costs its tile the picture and nothing else: the log names the file and why, and
+// the other tiles show theirs.
+TEST_F(MainMenuSceneTest, AThumbnailThatCannotBeReadLeavesOnlyItsTileWithoutAPicture) {
+    struct Case {
+        const char* name;
+        int level;
+        nlohmann::json thumbnail;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"no such file", 3, "pictures/thumbs/nope.jpg", "pictures/thumbs/nope.jpg"},
+        {"a folder", 5, "pictures", "assets/pictures: it is a folder, not a file"},
+        {"not a name", 7, 42, "scenes/data/puzzle_levels.json: levels[7].thumbnail: expected the name of a picture"},
+        {"not a picture", 9, "LICENSES.md", "assets/LICENSES.md: "},
+    };
+    scenes::SetDataFolder(std::nullopt);
+    const auto real = scenes::DataFolder();
+    const auto data = dir_ / "data";
+    std::filesystem::create_directories(data);
+    for (const auto& f : std::filesystem::directory_iterator(real))
+        std::filesystem::copy(f.path(), data / f.path().filename());
+    nlohmann::json levels;
+    std::ifstream(real / "puzzle_levels.json") >> levels;
+    for (const Case& c : cases) levels["levels"][c.level]["thumbnail"] = c.thumbnail;
+    std::ofstream(data / "puzzle_levels.json", std::ios::trunc) << levels.dump(2);
+    scenes::SetDataFolder(data);
+    auto cap = engine::LogCapture::Start();
+    Load();
+    cap->Stop();
+    ASSERT_NE(engine.FindObjectOfType<game::MainMenuManager>(true), nullptr) << "the menu is built";
+    auto picture = [](int level) {
+        auto* canvas = GameObject::Find("Canvas");
+        return canvas ? canvas->transform().Find("LevelSelection/PuzzleLevels/Level" + std::to_string(level + 1) +
+                                                 "/Picture")
+                      : nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(picture(c.level), nullptr);
+        bool logged = false;
+        for (const auto& line : cap->lines())
+            logged |= line.text.find(c.logged) != std::string::npos &&
+                      line.text.find("(the level's tile shows no picture)") != std::string::npos;
+        EXPECT_TRUE(logged) << c.logged;
+    }
+    for (int level : {0, 4, 19}) EXPECT_NE(picture(level), nullptr) << level;
+}
+
+// A purchase takes the coins from the saved balance at once; the shop's label counts down to it in a moment, in
+// unscaled time (so with the game paused too), never below it or back up, and ends on it exactly.
+TEST_F(MainMenuSceneTest, ABuyCountsTheShopsBalanceDownToTheSavedOne) {
+    for (float timeScale : {1.0f, 0.0f}) {
+        SCOPED_TRACE("time scale " + std::to_string(timeScale));
+        PlayerPrefs::SetInt("Cash", 1500);
+        PlayerPrefs::DeleteKey("Shirt4");
+        Load();
+        Click("Canvas/MainMenu/PlayButton");
+        auto* shop = engine.FindObjectOfType<game::PlayerCustomizationScript>();
+        ASSERT_NE(shop, nullptr);
+        const int target = 1500 - shop->shirtPrices[4];
+        ASSERT_GT(shop->shirtPrices[4], 100) << "a price big enough to see counted";
+        engine::Time::SetTimeScale(timeScale);
+        Click("Canvas/CharacterCustomizePanel/ShirtItems/Shirt4");
+        Click("Canvas/CharacterCustomizePanel/BuyButton");
+        EXPECT_EQ(PlayerPrefs::GetInt("Cash"), target) << "saved at once";
+        int last = std::stoi(shop->Cash->text);
+        EXPECT_GT(last, target) << "the label starts from the old balance";
+        int frames = 0;
+        for (; frames < 120 && last != target; ++frames) {
+            engine.Frame(kFrame);
+            const int now = std::stoi(shop->Cash->text);
+            EXPECT_LE(now, last);
+            EXPECT_GE(now, target);
+            last = now;
+        }
+        EXPECT_EQ(last, target);
+        EXPECT_GT(frames, 10) << "a count, not a jump";
+        EXPECT_LT(frames, 60) << "a short one";
+        engine.Frames(30, kFrame);
+        EXPECT_EQ(shop->Cash->text, std::to_string(target));
+        engine::Time::SetTimeScale(1);
+    }
+}
+
+// Leaving the shop halfway through a count and coming back shows the balance as it is, with no count left over.
+TEST_F(MainMenuSceneTest, ACountLeftHalfwayEndsOnTheBalance) {
+    PlayerPrefs::SetInt("Cash", 1500);
+    Load();
+    Click("Canvas/MainMenu/PlayButton");
+    auto* shop = engine.FindObjectOfType<game::PlayerCustomizationScript>();
+    ASSERT_NE(shop, nullptr);
+    const std::string target = std::to_string(1500 - shop->shirtPrices[4]);
+    Click("Canvas/CharacterCustomizePanel/ShirtItems/Shirt4");
+    Click("Canvas/CharacterCustomizePanel/BuyButton");
+    ASSERT_NE(shop->Cash->text, target);
+    Click("Canvas/CharacterCustomizePanel/BackButton");
+    EXPECT_EQ(shop->Cash->text, target);
+    Click("Canvas/MainMenu/PlayButton");
+    EXPECT_EQ(shop->Cash->text, target);
 }
 
 TEST_F(MainMenuSceneTest, TheWayOutGoesThroughThePromotionToTheExitPanel) {

@@ -21,6 +21,7 @@
 #include "engine/io/app/AppServices.h"
 #include "engine/io/image/ImageCodec.h"
 #include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -315,6 +316,42 @@ TEST_F(ScreenShotsTest, TheStartScreenShowsTheHomeAndTheLogoApart) {
     ASSERT_TRUE(label);
     const engine::Rect labelRect = label->GetComponent<engine::RectTransform>()->screenRect();
     EXPECT_GT(PixelsNear(*shot, labelRect, scenes::Palette::kPaper), 200) << "no prompt text on the pill";
+}
+
+// The puzzle grid with every level open: each tile shows its level's thumbnail, in the picture's own shape.
+TEST_F(ScreenShotsTest, ThePuzzleGridShowsEachLevelsPicture) {
+    engine::PlayerPrefs::SetInt("LevelCompletedPuzzle", 19);
+    engine::PlayerPrefs::SetString("Mode", "Puzzle");
+    Load("MainMenu");
+    auto* canvas = GameObject::Find("Canvas");
+    auto* panel = canvas ? canvas->transform().Find("LevelSelection") : nullptr;
+    ASSERT_TRUE(panel);
+    panel->gameObject().SetActive(true);
+    for (int i = 0; i < 3; ++i) front_->Frame(1.0f / 60.0f);
+    auto shot = front_->Screenshot();
+    ASSERT_TRUE(shot);
+    Save(*shot, "MainMenu puzzle levels");
+    int tiles = 0;
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE(level);
+        auto* go = panel->Find("PuzzleLevels/Level" + std::to_string(level) + "/Picture");
+        ASSERT_TRUE(go && go->gameObject().activeInHierarchy());
+        auto* picture = go->gameObject().GetComponent<engine::Image>();
+        ASSERT_TRUE(picture->sprite);
+        // where the picture is drawn: its box, narrowed to the picture's shape
+        engine::Rect r = picture->screenRect();
+        const float aspect = picture->sprite->rect.width / picture->sprite->rect.height;
+        const float w = std::min(r.width, r.height * aspect), h = w / aspect;
+        r = {r.center().x - w / 2, r.center().y - h / 2, w, h};
+        const auto& texture = *picture->sprite->texture;
+        const Agreement a = Compare(*shot, r, [&](engine::Vector2 p) -> std::optional<Color> {
+            return texture.GetPixelBilinear((p.x - r.x) / r.width, (p.y - r.y) / r.height);
+        });
+        EXPECT_GT(a.checked, 500);
+        EXPECT_GE(a.share(), 0.85f) << "the tile does not show its picture";
+        ++tiles;
+    }
+    EXPECT_EQ(tiles, 20);
 }
 
 // A store that keeps every write for the run but can save none, as on a full disk.
