@@ -34,7 +34,7 @@ engine::Button* FindButton(engine::Engine& e, const std::string& suffix) {
 }
 
 // A tap the way a person makes it: the pointer over the button, down for a frame, up. Only when nothing covers
-// the button (an ad-loading panel, say); false otherwise.
+// the button (an ad-loading panel, say) and it is still there as the finger lifts; false otherwise.
 bool Tap(engine::Engine& e, engine::Button& b) {
     auto* rt = b.GetComponent<engine::RectTransform>();
     if (!rt) return false;
@@ -44,9 +44,13 @@ bool Tap(engine::Engine& e, engine::Button& b) {
     e.input().SetPointer(c);
     e.input().SetMouseButton(0, true);
     e.Frame(kFrame);
+    // the screen may have moved the button away under the finger (turned to its orientation, a panel sliding in):
+    // that tap is lost, and a person taps again
+    top = engine::EventSystem::RaycastTop(c);
+    const bool still = top && top->transform().IsChildOf(&b.transform());
     e.input().SetMouseButton(0, false);
     e.Frame(kFrame);
-    return true;
+    return still;
 }
 
 struct MenuStep {

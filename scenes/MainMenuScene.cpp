@@ -35,6 +35,8 @@
 #include "scenes/SceneData.h"
 #include "scenes/StoreLinks.h"
 #include "scenes/ui/CoinCountdown.h"
+#include "scenes/ui/PanelTransition.h"
+#include "scenes/ui/PortraitLayout.h"
 #include "scenes/ui/TileMarks.h"
 #include "scenes/ui/UiKit.h"
 
@@ -96,6 +98,14 @@ void WireShow(engine::Event<>& ev, GameObject* target, bool on) {
 
 namespace {
 
+// The menu's screens come in from the right as the player goes on through them; dialogs only fade.
+void SlideIn(GameObject& panel) {
+    if (auto* t = panel.GetComponent<PanelTransition>()) {
+        t->slide = {240, 0};
+        t->duration = 0.25f;
+    }
+}
+
 std::string Coins(int price) {
     return price == 0 ? "Free" : std::to_string(price);
 }
@@ -133,11 +143,16 @@ Dialog MakeDialog(Menu& m, const std::string& name, Transform& parent, const std
                   const std::string& yesName, const std::string& yesCaption, const std::string& noName,
                   const std::string& noCaption, std::optional<Icon> yesIcon = Icon::Play) {
     GameObject* panel = m.kit.Panel(name, parent, Palette::kBackdrop);
-    m.kit.DialogCard(*panel, {0, 0}, {700, 320});
-    UiKit::Caption("Text", panel->transform(), question, {0, 60}, {620, 120}, Palette::kHeading);
+    auto* card = m.kit.DialogCard(*panel, {0, 0}, {700, 320});
+    auto* text = UiKit::Caption("Text", panel->transform(), question, {0, 60}, {620, 120}, Palette::kHeading);
     auto* yes = m.kit.Button(yesName, panel->transform(), yesCaption, {0.5f, 0.5f}, {-150, -70}, {260, 84},
                              Style::Accent, yesIcon);
     auto* no = m.kit.Button(noName, panel->transform(), noCaption, {0.5f, 0.5f}, {150, -70}, {260, 84}, Style::Neutral);
+    // upright: a narrower card, the question on more lines
+    PortraitLayout::Move(card->gameObject(), {0, 0}, {600, 360});
+    PortraitLayout::Move(text->gameObject(), {0, 70}, {540, 150});
+    PortraitLayout::Move(yes->gameObject(), {-138, -90}, {240, 84});
+    PortraitLayout::Move(no->gameObject(), {138, -90}, {240, 84});
     return {panel, yes, no};
 }
 
@@ -153,6 +168,8 @@ void BuildCameraAndCharacter(Menu& m) {
     m.character->transform().SetPosition({1.3f, 0, 0});
     m.character->transform().SetLocalEulerAngles({0, 180, 0});
     m.model = BuildCharacterModel(*m.character, m.shop);
+    // upright, smaller and higher, above the shop's items
+    PortraitLayout::Add(*m.character, PortraitLayout::Pose{{0, 1.15f, 0}, {0.62f, 0.62f, 0.62f}});
     m.character->SetActive(false);
 }
 
@@ -203,8 +220,9 @@ void BuildMainPanel(Menu& m) {
     m.mainPanel = m.kit.Panel("MainMenu", m.root(), {0.05f, 0.09f, 0.2f, 0.55f}, true);
     menu->mainMenu = m.mainPanel;
     auto& panel = m.mainPanel->transform();
-    UiKit::Label("Title", panel, "Dovrelle", Palette::kDisplay, {0.5f, 1}, {0.5f, 1}, {0, -UiKit::kBannerReserve - 90},
-                 {800, 120});
+    auto* title = UiKit::Label("Title", panel, "Dovrelle", Palette::kDisplay, {0.5f, 1}, {0.5f, 1},
+                               {0, -UiKit::kBannerReserve - 90}, {800, 120});
+    PortraitLayout::Move(title->gameObject(), {0, -UiKit::kBannerReserve - 150}, {600, 120});
     menu->cashText.push_back(m.kit.CoinBadge("Coins", panel, {1, 1}, {-130, -UiKit::kBannerReserve - 44}));
     Wire(m.kit.Button("PlayButton", panel, "Play", {0.5f, 0.5f}, {0, 50}, {320, 100}, Style::Success, Icon::Play,
                       Palette::kHeading)
@@ -289,6 +307,7 @@ engine::Button* ShopTile(Menu& m, const std::string& id, Transform& group, const
 void BuildDressUp(Menu& m) {
     auto* menu = m.menu;
     m.dressUp = m.kit.Panel("CharacterCustomizePanel", m.root(), {0.95f, 0.9f, 0.85f, 0.25f});
+    SlideIn(*m.dressUp);
     GameObject* dressUp = m.dressUp;
     auto& panel = dressUp->transform();
     auto* shopScript = m.shopScript = dressUp->AddComponent<game::PlayerCustomizationScript>();
@@ -311,23 +330,28 @@ void BuildDressUp(Menu& m) {
     shopScript->Cash->gameObject().AddComponent<CoinCountdown>();
 
     // the items on a card at the left, the preview character at the right
-    m.kit.Box("ItemsCard", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {540, 420}, Palette::kSurface)->raycastTarget =
-        false;
+    auto* itemsCard = m.kit.Box("ItemsCard", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {540, 420}, Palette::kSurface);
+    itemsCard->raycastTarget = false;
     GameObject* shirtItems = UiKit::Element("ShirtItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380});
     GameObject* hairItems = UiKit::Element("HairItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380}, false);
     GameObject* hatItems = UiKit::Element("HatItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380}, false);
     GameObject* groups[] = {shirtItems, hairItems, hatItems};
+    // upright, the items go below the preview character, in the middle
+    PortraitLayout::Add(itemsCard->gameObject(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -170}, {540, 420}});
+    for (GameObject* g : groups) PortraitLayout::Add(*g, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -170}, {500, 380}});
     GameObject* bought = m.kit.Notice("BoughtNotice", panel, "Bought! It is yours to wear.");
 
     // The buy button with its price badge; the badge holds one price label per item, one shown at a time.
     engine::Button* buy =
         m.kit.Button("BuyButton", panel, "Buy", {1, 0}, {-380, 60}, {220, 80}, Style::Accent, Icon::Coin);
     Wire(buy->onClick, shopScript, "buyButton");
+    PortraitLayout::Add(buy->gameObject(), {{0.5f, 0}, {0.5f, 0}, {0, 60}, {190, 80}});
     buy->gameObject().SetActive(false);
     shopScript->itemPriceButton = &buy->gameObject();
     auto* badge = m.kit.Box("PriceImage", panel, {1, 0}, {1, 0}, {-380, 140}, {220, 56}, Palette::kAccent,
                             UiSprites::Box::Flat);
     badge->gameObject().SetActive(false);
+    PortraitLayout::Add(badge->gameObject(), {{0.5f, 0}, {0.5f, 0}, {0, 140}, {190, 56}});
     shopScript->priceImage = &badge->gameObject();
 
     // Tabs: the open one is ringed; changing tab puts the saved outfit back on the preview and hides the price.
@@ -351,6 +375,9 @@ void BuildDressUp(Menu& m) {
                 if (auto* b = all[k].get()) UiKit().SetSelected(*b, static_cast<int>(k) == t);
         });
         m.kit.SetSelected(*tab, t == 0);
+        // upright, the row goes below the balance, which takes the top right corner
+        PortraitLayout::Move(tab->gameObject(), {110.0f + 180 * static_cast<float>(t), -UiKit::kBannerReserve - 130},
+                             {164, 60});
     }
     struct Category {
         const char* word;
@@ -394,6 +421,7 @@ void BuildDressUpWays(Menu& m) {
     {
         engine::Button* play =
             m.kit.Button("PlayButton", panel, "Play", {1, 0}, {-130, 60}, {200, 80}, Style::Success, Icon::Play);
+        PortraitLayout::Move(play->gameObject(), {-120, 60}, {190, 80});
         Wire(play->onClick, shopScript, "originalClothesAssign");
         Wire(play->onClick, menu, "characterCustomizeEvent");
         Wire(play->onClick, menu, "showModeSelection");
@@ -454,18 +482,21 @@ engine::Button* ModeButton(Menu& m, const std::string& name, const std::string& 
 
 void BuildModeChoice(Menu& m) {
     m.modePanel = m.kit.Panel("ModeSelection", m.root(), {0.05f, 0.18f, 0.12f, 0.92f});
+    SlideIn(*m.modePanel);
     m.menu->modeSelection = m.modePanel;
     m.modes = m.modePanel->AddComponent<game::ModeSelectionScript>();
-    UiKit::Label("Title", m.modePanel->transform(), "Choose a mode", Palette::kTitle, {0.5f, 1}, {0.5f, 1},
-                 {0, -UiKit::kBannerReserve - 60}, {800, 80});
-    Wire(ModeButton(m, "StoryButton", "Story", -220, Palette::kSky,
-                    {{Icon::Home, {0.85f, 0.36f, 0.3f, 1}}, {Icon::Car, Palette::kPrimary}})
-             ->onClick,
-         m.modes, "storyModeSelect");
-    Wire(ModeButton(m, "PuzzleButton", "Puzzle", 220, Palette::kCream,
-                    {{Icon::Star, Palette::kAccent}, {Icon::Hint, Palette::kSuccess}})
-             ->onClick,
-         m.modes, "puzzleModeSelect");
+    auto* modeTitle = UiKit::Label("Title", m.modePanel->transform(), "Choose a mode", Palette::kTitle, {0.5f, 1},
+                                   {0.5f, 1}, {0, -UiKit::kBannerReserve - 60}, {800, 80});
+    PortraitLayout::Move(modeTitle->gameObject(), {0, -UiKit::kBannerReserve - 60}, {600, 80});
+    auto* story = ModeButton(m, "StoryButton", "Story", -220, Palette::kSky,
+                             {{Icon::Home, {0.85f, 0.36f, 0.3f, 1}}, {Icon::Car, Palette::kPrimary}});
+    Wire(story->onClick, m.modes, "storyModeSelect");
+    auto* puzzle = ModeButton(m, "PuzzleButton", "Puzzle", 220, Palette::kCream,
+                              {{Icon::Star, Palette::kAccent}, {Icon::Hint, Palette::kSuccess}});
+    Wire(puzzle->onClick, m.modes, "puzzleModeSelect");
+    // upright, one above the other
+    PortraitLayout::Move(story->gameObject(), {0, 170}, {380, 320});
+    PortraitLayout::Move(puzzle->gameObject(), {0, -190}, {380, 320});
     engine::Button* back = m.kit.Button("BackButton", m.modePanel->transform(), "Back", {0, 0}, {110, 60}, {180, 72},
                                         Style::Neutral, Icon::Back);
     WireShow(back->onClick, m.modePanel, false);
@@ -512,6 +543,10 @@ engine::Button* LevelTile(Menu& m, game::LevelManager* levels, Transform& group,
                                      {x, y}, {176, 96}, mode == 0 ? Style::Primary : Style::Success, std::nullopt,
                                      thumbnail ? Palette::kHeading : Palette::kTitle);
     Wire(b->onClick, levels, mode == 0 ? "levelLoad" : "levelLoadPuzzle", Json::array({i}));
+    // upright, three columns of seven rows
+    PortraitLayout::Move(b->gameObject(),
+                         {-210.0f + 210 * static_cast<float>(i % 3), 378.0f - 108 * static_cast<float>(i / 3)},
+                         {190, 96});
     if (thumbnail) {
         // the number at the left, the level's picture at the right in its own shape
         auto* labelRect = b->transform().Find("Label")->gameObject().GetComponent<engine::RectTransform>();
@@ -551,6 +586,7 @@ void BuildLevelSelection(Menu& m) {
     auto* menu = m.menu;
     auto* modes = m.modes;
     GameObject* levelPanel = m.kit.Panel("LevelSelection", m.root(), {0.07f, 0.1f, 0.2f, 0.95f});
+    SlideIn(*levelPanel);
     auto& panel = levelPanel->transform();
     auto* levels = levelPanel->AddComponent<game::LevelManager>();
     menu->levelSelectionPanel = levelPanel;
@@ -570,11 +606,14 @@ void BuildLevelSelection(Menu& m) {
                                                   "Puzzle: put the pictures back together", Palette::kHeading,
                                                   {0.5f, 1}, {0.5f, 1}, descriptionAt, {900, 60})
                                          ->gameObject();
+    for (auto* d : {levels->storyModeDescription.get(), levels->puzzleModeDescription.get()})
+        PortraitLayout::Move(*d, descriptionAt, {600, 100});
     levels->storyModeDescription->SetActive(false);
     levels->puzzleModeDescription->SetActive(false);
     GameObject* storyLevels = UiKit::Element("StoryLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -55}, {1000, 460}, false);
     GameObject* puzzleLevels =
         UiKit::Element("PuzzleLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -55}, {1000, 460}, false);
+    for (auto* g : {storyLevels, puzzleLevels}) PortraitLayout::Move(*g, {0, -40}, {640, 780});
     levels->storyModeLevels = modes->storyModeLevels = storyLevels;
     levels->puzzleModeLevels = modes->puzzleModeLevels = puzzleLevels;
     const auto thumbnails = LevelThumbnails();
@@ -604,11 +643,13 @@ void BuildLevelSelection(Menu& m) {
 void BuildWayOut(Menu& m) {
     auto* menu = m.menu;
     GameObject* promo = m.kit.Panel("CrossPromoPanel", m.root(), {0.06f, 0.07f, 0.12f, 0.95f});
+    SlideIn(*promo);
     auto& panel = promo->transform();
     UiKit::Label("Title", panel, "More from us", Palette::kTitle, {0.5f, 1}, {0.5f, 1}, {0, -UiKit::kBannerReserve - 50},
                  {800, 70});
     {
         auto* view = UiKit::Element("ScrollView", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {900, 400});
+        PortraitLayout::Move(*view, {-10, -10}, {580, 760});
         auto* scroll = view->AddComponent<engine::ScrollRect>();
         GameObject* content = UiKit::Element("Content", view->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 850});
         // hung from the view's top, where the scroll's first position puts it: the list opens at its first entry
@@ -619,8 +660,10 @@ void BuildWayOut(Menu& m) {
                                              "Game " + std::to_string(i + 1), {0.5f, 0.5f}, {0, 340.0f - 170 * i},
                                              {820, 150}, Style::Primary, Icon::Play, Palette::kHeading);
             Wire(b->onClick, menu, "crossPromo" + std::to_string(i + 1));
+            PortraitLayout::Move(b->gameObject(), {0, 340.0f - 170 * static_cast<float>(i)}, {560, 150});
         }
         auto* bar = UiKit::Element("Scrollbar", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {470, -10}, {24, 400});
+        PortraitLayout::Move(*bar, {296, -10}, {24, 760});
         auto* scrollbar = bar->AddComponent<engine::Scrollbar>();
         scrollbar->SetValue(1.0f);
         scroll->verticalScrollbar = scrollbar;

@@ -61,10 +61,15 @@ void PanelComingAndGoing(benchmark::State& state, const std::string& scene, cons
 void BM_MainMenuWithAPanelFadingInTheWindow(benchmark::State& s) {
     PanelComingAndGoing(s, "MainMenu", "RewardPanel");
 }
+// a menu screen that slides in as well as fading
+void BM_MainMenuWithAScreenSlidingInTheWindow(benchmark::State& s) {
+    PanelComingAndGoing(s, "MainMenu", "ModeSelection");
+}
 void BM_PuzzleWithAPanelFadingInTheWindow(benchmark::State& s) {
     PanelComingAndGoing(s, "JigsawPuzzle", "RewardPanelForHint");
 }
 BENCHMARK(BM_MainMenuWithAPanelFadingInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_MainMenuWithAScreenSlidingInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_PuzzleWithAPanelFadingInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

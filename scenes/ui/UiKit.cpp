@@ -16,6 +16,7 @@
 #include "game/services/OnEnableScript.h"
 #include "scenes/ui/ButtonFeel.h"
 #include "scenes/ui/PanelTransition.h"
+#include "scenes/ui/PortraitLayout.h"
 
 namespace scenes {
 
@@ -260,6 +261,7 @@ engine::Text* UiKit::CoinBadge(const std::string& name, Transform& parent, Vecto
 UiKit::LoadingBar UiKit::MakeLoadingBar(Transform& parent, Vector2 anchor, Vector2 position, float textOffset) const {
     LoadingBar bar;
     bar.back = Box("LoadingBarBack", parent, anchor, anchor, position, {820, 44}, Palette::kBar, UiSprites::Box::Flat);
+    PortraitLayout::Move(bar.back->gameObject(), position, {580, 44});  // an upright screen's width
     bar.fill = Fill("LoadingBar", bar.back->transform(), {0, 0}, {1, 1}, {0, 0}, {-12, -12}, Palette::kAccent);
     bar.fill->imageType = engine::ImageType::Filled;
     bar.fill->fillMethod = engine::FillMethod::Horizontal;

@@ -17,6 +17,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/io/app/AppData.h"
 #include "engine/prefs/MemoryPrefsStore.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -180,6 +181,7 @@ protected:
                 EXPECT_FALSE(Overlap(seen, ad))
                     << where << ": the text " << PathOf(c.owner) << " lies under an ad placeholder";
         }
+        std::vector<std::pair<GameObject*, Rect>> pressable;
         for (auto* b : engine.FindObjectsOfType<engine::Button>()) {
             auto* g = b->GetComponent<engine::Graphic>();
             if (!g || !g->isActiveAndEnabled() || !g->raycastTarget || g->color.a <= 0) continue;
@@ -196,6 +198,28 @@ protected:
             for (const Rect& ad : ads)
                 EXPECT_FALSE(Overlap(r, ad))
                     << where << ": the button " << PathOf(&b->gameObject()) << " lies under an ad placeholder";
+            pressable.push_back({&b->gameObject(), r});
+        }
+        if (!checkFit_) return;
+        // the balance is read, so it takes its room as a button does
+        for (auto* t : engine.FindObjectsOfType<engine::Text>())
+            if (t->gameObject().name == "CashText" && t->isActiveAndEnabled())
+                if (auto* pill = t->transform().parent())
+                    if (auto* rt = pill->gameObject().GetComponent<engine::RectTransform>();
+                        rt && OnTop(pill->gameObject(), rt->screenRect()))
+                        pressable.push_back({&pill->gameObject(), rt->screenRect()});
+        const Rect screenRect{0, 0, static_cast<float>(w), static_cast<float>(h)};
+        for (size_t i = 0; i < pressable.size(); ++i) {
+            const auto& [b, r] = pressable[i];
+            const Rect in = Intersect(r, screenRect);
+            EXPECT_TRUE(in.width >= r.width - 1 && in.height >= r.height - 1)
+                << where << ": " << PathOf(b) << " runs off the screen";
+            for (size_t k = i + 1; k < pressable.size(); ++k) {
+                const auto& [other, o] = pressable[k];
+                // a lock over its level's tile is one control
+                if (IsAncestor(*b, *other) || IsAncestor(*other, *b)) continue;
+                EXPECT_FALSE(Overlap(r, o)) << where << ": " << PathOf(b) << " and " << PathOf(other) << " overlap";
+            }
         }
     }
 
@@ -224,6 +248,8 @@ protected:
     engine::Engine engine;
     std::filesystem::path dir_;
     int states_ = 0, texts_ = 0, buttons_ = 0, panels_ = 0;
+    // also check that every pressable element lies whole on the screen and none lies over another
+    bool checkFit_ = false;
 };
 
 const Shape kShapes[] = {{1280, 720}, {1024, 768}, {2400, 1080}, {1920, 1080}};
@@ -246,6 +272,33 @@ TEST_F(ScreensLookTest, ThePuzzleScreenReadsAndKeepsClearOfTheAdsUpright) {
     Walk("JigsawPuzzle", {720, 1280});
     Walk("JigsawPuzzle", {1080, 2400});
     EXPECT_GT(texts_, 20);
+}
+
+// The menus on a phone held upright: every screen and panel reads, keeps clear of the ads, and fits.
+// The menus on a phone held upright: every screen and panel reads, keeps clear of the ads, and fits (each
+// pressable element and the balance lie whole on the screen and apart), the level grids of both modes too.
+TEST_F(ScreensLookTest, TheMenusReadFitAndKeepClearOfTheAdsUpright) {
+    checkFit_ = true;
+    for (const char* mode : {"Story", "Puzzle"})
+        for (const char* scene : {"Start", "SplashScreen", "MainMenu", "Loading"})
+            for (const Shape& shape : {Shape{720, 1280}, Shape{1080, 2400}}) {
+                SCOPED_TRACE(std::string(mode) + " " + scene + " " + std::to_string(shape.w) + "x" +
+                             std::to_string(shape.h));
+                engine::PlayerPrefs::SetString("Mode", mode);
+                Walk(scene, shape);
+            }
+    EXPECT_GT(buttons_, 200);
+}
+
+// ... and on the wide screens the menus were laid out for first.
+TEST_F(ScreensLookTest, TheMenusFitAWideScreen) {
+    checkFit_ = true;
+    for (const char* mode : {"Story", "Puzzle"})
+        for (const Shape& shape : kShapes) {
+            engine::PlayerPrefs::SetString("Mode", mode);
+            Walk("MainMenu", shape);
+        }
+    EXPECT_GT(buttons_, 300);
 }
 
 // A store that keeps every write for the run but can save none, as on a full disk.

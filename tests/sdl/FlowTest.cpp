@@ -28,6 +28,7 @@
 #include "game/story/GameManager.h"
 #include "packages/ads/AdService.h"
 #include "scenes/Scenes.h"
+#include "scenes/ui/PanelTransition.h"
 
 namespace {
 
@@ -113,10 +114,17 @@ protected:
             if (!CloseAd()) Step();
         return done();
     }
-    // Clicks the active UI object at `path` at the middle of its rectangle, once it is there.
+    // Clicks the active UI object at `path` at the middle of its rectangle, once it is there and has stopped
+    // moving, as a person waits for a screen that slides in.
     bool ClickPath(const std::string& path) {
         engine::GameObject* go = nullptr;
-        if (!Until([&] { return (go = engine::GameObject::Find(path)) != nullptr && go->activeInHierarchy(); }, 10))
+        auto settled = [&] {
+            for (auto* t : engine_->FindObjectsOfType<scenes::PanelTransition>())
+                if (t->running()) return false;
+            return true;
+        };
+        if (!Until([&] { return (go = engine::GameObject::Find(path)) != nullptr && go->activeInHierarchy() && settled(); },
+                   10))
             return false;
         auto* rt = go->GetComponent<engine::RectTransform>();
         if (!rt) return false;

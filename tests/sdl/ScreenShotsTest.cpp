@@ -84,8 +84,8 @@ protected:
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{std::move(prefs_), 3, false});
         front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
         backends::sdl::Options o;
-        o.window.width = 960;
-        o.window.height = 540;
+        o.window.width = width_;
+        o.window.height = height_;
         o.window.vsync = false;
         o.audio = false;
         o.loadFirstScene = false;
@@ -154,6 +154,11 @@ protected:
     void Load(const std::string& scene) {
         ASSERT_TRUE(engine_->LoadSceneNow(scene));
         for (int i = 0; i < 20 && engine_->activeScene().name == scene; ++i) front_->Frame(1.0f / 60.0f);
+        if (upright_) {
+            // the menu asks for landscape; a phone in split screen or a tall desktop window may not give it
+            engine::AppServices::RequestOrientation(engine::Orientation::Portrait);
+            for (int i = 0; i < 3; ++i) front_->Frame(1.0f / 60.0f);
+        }
         for (auto* t : engine_->FindObjectsOfType<scenes::PanelTransition>(true)) t->duration = 0;
     }
     std::vector<engine::Ref<GameObject>> Panels() {
@@ -185,6 +190,8 @@ protected:
     }
 
     std::unique_ptr<engine::PrefsStore> prefs_;  // null: the engine's in-memory store
+    int width_ = 960, height_ = 540;
+    bool upright_ = false;  // kept upright whatever orientation a scene asks for
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
     std::filesystem::path dir_, saveTo_;
@@ -200,6 +207,24 @@ TEST_F(ScreenShotsTest, EveryScreenAndPanelShowsItsButtonsAndCoins) {
     // the walk saw the screens it is about
     EXPECT_GT(buttons_, 60);
     EXPECT_GT(coins_, 5);
+}
+
+// The same screens on a window held upright, as a phone is.
+class UprightScreenShotsTest : public ScreenShotsTest {
+protected:
+    UprightScreenShotsTest() { width_ = 540, height_ = 960, upright_ = true; }
+};
+
+TEST_F(UprightScreenShotsTest, EveryMenuScreenAndPanelShowsItsButtonsAndCoins) {
+    for (const char* scene : {"Start", "SplashScreen", "MainMenu", "Loading"}) {
+        SCOPED_TRACE(scene);
+        Walk(scene);
+        auto shot = front_->Screenshot();
+        ASSERT_TRUE(shot);
+        EXPECT_GT(shot->height(), shot->width()) << "the window did not stay upright";
+    }
+    EXPECT_GT(buttons_, 40);
+    EXPECT_GT(coins_, 3);
 }
 
 // The story's screens, each panel shown in turn, are not blank.
