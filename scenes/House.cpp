@@ -14,10 +14,11 @@
 #include "engine/io/model/Model.h"
 #include "engine/io/model/ModelLoader.h"
 #include "engine/navigation/NavMesh.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/scene/GameObject.h"
-#include "game/story/Props.h"
+#include "game/story/DoorOpener.h"
 #include "scenes/DataReader.h"
 #include "scenes/SceneData.h"
 

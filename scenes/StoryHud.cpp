@@ -13,9 +13,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/story/GameManager.h"
+#include "game/story/ArrowNavigation.h"
 #include "game/story/NavmeshPathDraw.h"
 #include "packages/character/ThirdPersonCamera.h"
-#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleEntry.h"
 
 namespace scenes {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/scene/Engine.h"
-#include "packages/minimap/Minimap.h"
+#include "packages/minimap/MinimapView.h"
 #include "scenes/House.h"
 #include "scenes/ui/Palette.h"
 #include "scenes/ui/UiKit.h"

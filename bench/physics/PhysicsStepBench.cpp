@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
 #include "packages/character/ThirdPersonController.h"
-#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/CarDriver.h"
 #include "tests/navigation/TestHouse.h"
 
 using namespace engine;

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "engine/core/Debug.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Reflection.h"
 

@@ -1,6 +1,6 @@
 #pragma once
+
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "engine/core/Bounds.h"
@@ -9,7 +9,6 @@
 
 class btCollisionShape;
 class btCollisionObject;
-class btTriangleIndexVertexArray;
 
 namespace engine {
 
@@ -60,7 +59,7 @@ protected:
 private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
-    btCollisionShape* shape_ = nullptr;   // owned by the world
+    btCollisionShape* shape_ = nullptr;    // owned by the world
     btCollisionObject* object_ = nullptr;  // own object (static, trigger); null when part of a body's compound
     Rigidbody* body_ = nullptr;            // the body whose compound holds this shape
     bool inCompound_ = false;
@@ -71,78 +70,6 @@ private:
     Quaternion lastRot_{};
     bool placed_ = false;
     bool madeTrigger_ = false;
-};
-
-class BoxCollider : public Collider {
-    DV_COMPONENT(BoxCollider)
-public:
-    Vector3 center{};
-    Vector3 size{1, 1, 1};
-    static void Reflect(Reflector<BoxCollider>& r);
-    btCollisionShape* CreateShape(Vector3 scale) const override;
-    Vector3 localCenter() const override { return center; }
-    void AppendWorldTriangles(std::vector<float>& verts, std::vector<int>& tris) const override;
-
-protected:
-    Key ShapeKey() const override { return {size.x, size.y, size.z}; }
-};
-
-class SphereCollider : public Collider {
-    DV_COMPONENT(SphereCollider)
-public:
-    Vector3 center{};
-    float radius = 0.5f;
-    static void Reflect(Reflector<SphereCollider>& r);
-    btCollisionShape* CreateShape(Vector3 scale) const override;
-    Vector3 localCenter() const override { return center; }
-    void AppendWorldTriangles(std::vector<float>& verts, std::vector<int>& tris) const override;
-
-protected:
-    Key ShapeKey() const override { return {radius, 0, 0}; }
-};
-
-// Capsule along one local axis: direction 0 = x, 1 = y (default), 2 = z; height includes both caps.
-class CapsuleCollider : public Collider {
-    DV_COMPONENT(CapsuleCollider)
-public:
-    Vector3 center{};
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
-    static void Reflect(Reflector<CapsuleCollider>& r);
-    btCollisionShape* CreateShape(Vector3 scale) const override;
-    Vector3 localCenter() const override { return center; }
-    void AppendWorldTriangles(std::vector<float>& verts, std::vector<int>& tris) const override;
-
-protected:
-    Key ShapeKey() const override { return {radius, height, static_cast<float>(direction)}; }
-};
-
-// A static triangle mesh in the object's local space. On a non-kinematic body it still stays static (logged).
-class MeshCollider : public Collider {
-    DV_COMPONENT(MeshCollider)
-public:
-    MeshCollider() = default;
-    MeshCollider(const MeshCollider& o);
-    ~MeshCollider() override;
-    // Three indices a triangle; indices outside the vertex list drop that triangle (logged).
-    void SetTriangles(std::vector<Vector3> vertices, std::vector<int> indices);
-    const std::vector<Vector3>& vertices() const { return vertices_; }
-    const std::vector<int>& indices() const { return indices_; }
-    btCollisionShape* CreateShape(Vector3 scale) const override;
-    Vector3 localCenter() const override { return {}; }
-    void AppendWorldTriangles(std::vector<float>& verts, std::vector<int>& tris) const override;
-
-protected:
-    Key ShapeKey() const override { return {static_cast<float>(revision_), 0, 0}; }
-
-private:
-    std::vector<Vector3> vertices_;
-    std::vector<int> indices_;
-    int revision_ = 0;
-    mutable std::vector<float> bulletVerts_;  // kept alive for the shape that reads them
-    mutable std::vector<int> bulletIndices_;
-    mutable std::shared_ptr<btTriangleIndexVertexArray> meshInterface_;
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/physics/BulletConvert.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {

@@ -8,6 +8,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextField.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace engine {
 

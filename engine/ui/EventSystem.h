@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/scene/Engine.h"
-#include "engine/ui/Slider.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace engine {
 

@@ -1,8 +1,22 @@
 #include "engine/ui/Slider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/scene/Reflection.h"
 
 namespace engine {
+
+void Slider::SetValueWithoutNotify(float v) {
+    if (wholeNumbers) v = std::round(v);
+    value_ = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+}
+
+void Slider::SetValue(float v) {
+    float before = value_;
+    SetValueWithoutNotify(v);
+    if (value_ != before) onValueChanged.Invoke(value_);
+}
 
 void Slider::Reflect(Reflector<Slider>& r) {
     r.field("minValue", &Slider::minValue)
@@ -10,18 +24,6 @@ void Slider::Reflect(Reflector<Slider>& r) {
         .field("value", &Slider::value_)
         .field("wholeNumbers", &Slider::wholeNumbers)
         .method("SetValue", &Slider::SetValue);
-}
-
-void Toggle::Reflect(Reflector<Toggle>& r) {
-    r.field("isOn", &Toggle::isOn_).method("SetIsOn", &Toggle::SetIsOn).method("Click", &Toggle::Click);
-}
-
-void Scrollbar::Reflect(Reflector<Scrollbar>& r) {
-    r.field("value", &Scrollbar::value_).method("SetValue", &Scrollbar::SetValue);
-}
-
-void ScrollRect::Reflect(Reflector<ScrollRect>& r) {
-    r.field("content", &ScrollRect::content).field("normalizedPosition", &ScrollRect::position_);
 }
 
 }  // namespace engine

@@ -13,6 +13,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "game/puzzle/game/RuntimeGeneration.h"
 #include "game/story/Timer.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/scene/Component.h"
-#include "engine/ui/Slider.h"
+#include "engine/ui/Scrollbar.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/story/Carrier.h"
 
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/scene/Reflection.h"
-#include "game/story/Motion.h"
+#include "game/story/InverseKinematics.h"
 
 namespace game {
 

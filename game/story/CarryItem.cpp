@@ -1,5 +1,6 @@
 #include "game/story/CarryItem.h"
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Reflection.h"

@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "engine/core/Debug.h"
-#include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "game/story/GameManager.h"
 #include "game/story/Platform.h"
-#include "engine/scene/Reflection.h"
 
 namespace game {
 
@@ -86,7 +85,8 @@ engine::Vector3 NavmeshPathDraw::SnapToGround(engine::Vector3 p) const {
     // share one origin at ground level, which would send every path upstairs to the room below.)
     constexpr float kAbove = 0.3f;
     platform::RayHit hit;
-    if (platform::Raycast(p + engine::Vector3::up() * kAbove, engine::Vector3::down(), -1.0f, groundLayers, true, hit) &&
+    if (platform::Raycast(p + engine::Vector3::up() * kAbove, engine::Vector3::down(), -1.0f, groundLayers, true,
+                          hit) &&
         hit.object)
         return {p.x, hit.point.y, p.z};
     return p;
@@ -107,7 +107,8 @@ float NavmeshPathDraw::FloorHeightBelow(engine::Vector3 p, float fallback) const
     // From a little above the path, so a point that the mesh's smoothing put inside a step still finds its top.
     constexpr float kProbe = 0.5f, kReach = 1.5f;
     platform::RayHit hit;
-    if (platform::Raycast(p + engine::Vector3::up() * kProbe, engine::Vector3::down(), kReach, groundLayers, false, hit))
+    if (platform::Raycast(p + engine::Vector3::up() * kProbe, engine::Vector3::down(), kReach, groundLayers, false,
+                          hit))
         return hit.point.y;
     return fallback;
 }
@@ -154,51 +155,6 @@ void NavmeshPathDraw::Stop() {
     if (auto* line = lr.get()) line->SetPositionCount(0);
 }
 
-void PathDrawer::Start() {
-    auto* line = gameObject().AddComponent<engine::LineRenderer>();
-    line->material = lineMaterial;
-    line->startWidth = lineWidth;
-    line->endWidth = lineWidth;
-    line->SetPositionCount(2);
-    lineRenderer = line;
-    SetPoints();
-}
-
-void PathDrawer::SetPoints() {
-    auto* line = lineRenderer.get();
-    if (!line) return;
-    if (auto* s = startObject.get()) line->SetPosition(0, s->transform().position());
-    if (auto* e = endObject.get()) line->SetPosition(1, e->transform().position());
-}
-
-void PathDrawer::Update() {
-    timeSinceLastUpdate += engine::Time::deltaTime();
-    if (timeSinceLastUpdate >= updateInterval) {
-        SetPoints();
-        timeSinceLastUpdate = 0;
-    }
-}
-
-void ArrowNavigation::Update() {
-    if (auto* t = Target.get()) transform().LookAt(t->transform().position());
-}
-
-void moveObstacle::Update() {
-    transform().Rotate(engine::Vector3{0, speed * engine::Time::deltaTime(), 0});
-}
-
-void DrawAndStopInputs::Update() {
-    auto* draw = navmeshDraw.get();
-    if (!draw) return;
-    if (engine::Input::GetKeyDown(engine::KeyCode::S)) draw->Stop();
-    if (engine::Input::GetKeyDown(engine::KeyCode::A)) draw->Draw();
-    if (engine::Input::GetKeyDown(engine::KeyCode::X)) draw->findDestinationFunc();
-}
-
-}  // namespace game
-
-namespace game {
-
 void NavmeshPathDraw::Reflect(engine::Reflector<NavmeshPathDraw>& r) {
     r.field("destination", &NavmeshPathDraw::destination)
         .field("recalculatePath", &NavmeshPathDraw::recalculatePath)
@@ -211,27 +167,6 @@ void NavmeshPathDraw::Reflect(engine::Reflector<NavmeshPathDraw>& r) {
         .method("Draw", &NavmeshPathDraw::Draw)
         .method("lookFunction", &NavmeshPathDraw::lookFunction)
         .method("Stop", &NavmeshPathDraw::Stop);
-}
-
-void PathDrawer::Reflect(engine::Reflector<PathDrawer>& r) {
-    r.field("startObject", &PathDrawer::startObject)
-        .field("endObject", &PathDrawer::endObject)
-        .field("updateInterval", &PathDrawer::updateInterval)
-        .field("lineWidth", &PathDrawer::lineWidth)
-        .field("lineRenderer", &PathDrawer::lineRenderer)
-        .field("timeSinceLastUpdate", &PathDrawer::timeSinceLastUpdate);
-}
-
-void ArrowNavigation::Reflect(engine::Reflector<ArrowNavigation>& r) { r.field("Target", &ArrowNavigation::Target); }
-
-void moveObstacle::Reflect(engine::Reflector<moveObstacle>& r) { r.field("speed", &moveObstacle::speed); }
-
-void npcWaypointScript::Reflect(engine::Reflector<npcWaypointScript>& r) {
-    r.field("gizmoRadius", &npcWaypointScript::gizmoRadius);
-}
-
-void DrawAndStopInputs::Reflect(engine::Reflector<DrawAndStopInputs>& r) {
-    r.field("navmeshDraw", &DrawAndStopInputs::navmeshDraw);
 }
 
 }  // namespace game

@@ -1,10 +1,9 @@
 #pragma once
-#include <memory>
+
 #include <vector>
 
 #include "engine/graphics/LineRenderer.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
 
 namespace game {
 
@@ -54,61 +53,6 @@ private:
     engine::Vector3 SnapToGround(engine::Vector3 p) const;
     float FloorHeightBelow(engine::Vector3 p, float fallback) const;
     bool stopped_ = false;
-};
-
-// A straight line between two objects, refreshed every updateInterval seconds.
-class PathDrawer : public engine::Component {
-    DV_COMPONENT(PathDrawer)
-public:
-    engine::Ref<engine::GameObject> startObject, endObject;
-    float updateInterval = 0.1f;
-    float lineWidth = 0.1f;
-    std::shared_ptr<engine::Material> lineMaterial;
-    engine::Ref<engine::LineRenderer> lineRenderer;
-    float timeSinceLastUpdate = 0;
-
-    void Start() override;
-    void Update() override;
-
-    static void Reflect(engine::Reflector<PathDrawer>& r);
-
-private:
-    void SetPoints();
-};
-
-// An arrow that always looks at its target.
-class ArrowNavigation : public engine::Component {
-    DV_COMPONENT(ArrowNavigation)
-public:
-    engine::Ref<engine::GameObject> Target;
-    void Update() override;
-    static void Reflect(engine::Reflector<ArrowNavigation>& r);
-};
-
-// Spins its object about its own vertical axis, `speed` degrees per second.
-class moveObstacle : public engine::Component {
-    DV_COMPONENT(moveObstacle)
-public:
-    float speed = 5;
-    void Update() override;
-    static void Reflect(engine::Reflector<moveObstacle>& r);
-};
-
-// A waypoint mark for walking characters; the radius only sizes its mark in the editor views.
-class npcWaypointScript : public engine::Component {
-    DV_COMPONENT(npcWaypointScript)
-public:
-    float gizmoRadius = 0.3f;
-    static void Reflect(engine::Reflector<npcWaypointScript>& r);
-};
-
-// Keyboard test keys for the path drawer: S stops, A draws, X picks the destination again.
-class DrawAndStopInputs : public engine::Component {
-    DV_COMPONENT(DrawAndStopInputs)
-public:
-    engine::Ref<NavmeshPathDraw> navmeshDraw;
-    void Update() override;
-    static void Reflect(engine::Reflector<DrawAndStopInputs>& r);
 };
 
 }  // namespace game

@@ -6,7 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
-#include "packages/minimap/Minimap.h"
+#include "packages/minimap/MinimapMarker.h"
 
 namespace game::platform {
 

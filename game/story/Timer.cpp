@@ -8,6 +8,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Reflection.h"
+#include "engine/ui/Slider.h"
 
 namespace game {
 

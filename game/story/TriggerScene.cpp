@@ -2,32 +2,37 @@
 
 #include "engine/core/Debug.h"
 #include "engine/physics/Collider.h"
+#include "engine/scene/Reflection.h"
 #include "game/story/GameManager.h"
 #include "game/story/Interaction.h"
-#include "game/story/Motion.h"
+#include "game/story/InverseKinematics.h"
 #include "game/story/Platform.h"
-#include "engine/scene/Reflection.h"
 
 namespace game {
 
 namespace {
+
 void ShowAll(const std::vector<engine::Ref<engine::GameObject>>& list, bool on) {
     for (auto& o : list)
         if (auto* go = o.get()) go->SetActive(on);
 }
+
 void Show(const engine::Ref<engine::GameObject>& o, bool on) {
     if (auto* go = o.get()) go->SetActive(on);
 }
+
 InverseKinematics* HandBinding(engine::GameObject* player) {
     if (!player) return nullptr;
     if (auto* ik = player->GetComponent<InverseKinematics>()) return ik;
     return player->GetComponentInChildren<InverseKinematics>(true);
 }
+
 }  // namespace
 
 void TriggerScene::OnTriggerEnter(engine::Collider& other) {
     Entered(other.gameObject());
 }
+
 void TriggerScene::OnTriggerExit(engine::Collider& other) {
     Exited(other.gameObject());
 }
@@ -170,44 +175,6 @@ void TriggerScene::youWinFunc() {
         engine::Debug::LogError("TriggerScene: no level manager in this scene; the level cannot be won");
 }
 
-void CheckPointScript::OnTriggerEnter(engine::Collider& other) {
-    Entered(other.gameObject());
-}
-
-void CheckPointScript::Entered(engine::GameObject& other) {
-    if (other.tag == "Player") UE.Invoke();
-}
-
-void PlayerPosScript::SetPosAndRot() {
-    auto* gm = GameManager::Instance();
-    auto* player = gm ? gm->Player.get() : nullptr;
-    auto* mark = playerPos.get();
-    if (!player || !mark) {
-        engine::Debug::LogWarning("PlayerPosScript: the player or its mark is missing; nothing moves");
-        return;
-    }
-    player->transform().SetPositionAndRotation(mark->transform().position(), mark->transform().rotation());
-}
-
-void TimelineTesting::timelinePlay() {
-    auto* director = PD.get();
-    if (!director) {
-        engine::Debug::LogWarning("TimelineTesting: no director to play");
-        return;
-    }
-    // Re-showing restarts the director's cutscene.
-    director->SetActive(false);
-    director->SetActive(true);
-}
-
-void TimelineTesting::debugMessage() {
-    engine::Debug::Log("Signal working");
-}
-
-}  // namespace game
-
-namespace game {
-
 void TriggerScene::Reflect(engine::Reflector<TriggerScene>& r) {
     r.field("cineCamera", &TriggerScene::cineCamera)
         .field("SceneObject", &TriggerScene::SceneObject)
@@ -236,17 +203,6 @@ void TriggerScene::Reflect(engine::Reflector<TriggerScene>& r) {
         .method("triggerFuncForCar", &TriggerScene::triggerFuncForCar)
         .method("resetPos", &TriggerScene::resetPos)
         .method("youWinFunc", &TriggerScene::youWinFunc);
-}
-
-void PlayerPosScript::Reflect(engine::Reflector<PlayerPosScript>& r) {
-    r.field("playerPos", &PlayerPosScript::playerPos).method("SetPosAndRot", &PlayerPosScript::SetPosAndRot);
-}
-
-void TimelineTesting::Reflect(engine::Reflector<TimelineTesting>& r) {
-    r.field("TAS", &TimelineTesting::TAS)
-        .field("PD", &TimelineTesting::PD)
-        .method("timelinePlay", &TimelineTesting::timelinePlay)
-        .method("debugMessage", &TimelineTesting::debugMessage);
 }
 
 }  // namespace game

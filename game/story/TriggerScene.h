@@ -1,4 +1,5 @@
 #pragma once
+
 #include <string>
 #include <vector>
 
@@ -59,36 +60,6 @@ public:
 private:
     bool car_ = false;
     int levelTextCount_ = 0;  // kept for scene setups that name it
-};
-
-// Raises UE every time the player walks into its volume.
-class CheckPointScript : public engine::Component {
-    DV_COMPONENT(CheckPointScript)
-public:
-    engine::Event<> UE;
-    void OnTriggerEnter(engine::Collider& other) override;
-    void Entered(engine::GameObject& other);
-};
-
-// Puts the player on its mark whenever it is shown.
-class PlayerPosScript : public engine::Component {
-    DV_COMPONENT(PlayerPosScript)
-public:
-    engine::Ref<engine::GameObject> playerPos;
-    void OnEnable() override { SetPosAndRot(); }
-    void SetPosAndRot();
-    static void Reflect(engine::Reflector<PlayerPosScript>& r);
-};
-
-// Starts a prepared cutscene: the director object plays its timeline when it is shown.
-class TimelineTesting : public engine::Component {
-    DV_COMPONENT(TimelineTesting)
-public:
-    std::string TAS;                     // name of the timeline; no behaviour
-    engine::Ref<engine::GameObject> PD;  // the director
-    void timelinePlay();
-    void debugMessage();
-    static void Reflect(engine::Reflector<TimelineTesting>& r);
 };
 
 }  // namespace game

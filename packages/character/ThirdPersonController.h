@@ -1,7 +1,9 @@
 #pragma once
+
 #include <string>
 
 #include "engine/animation/Animator.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Engine.h"
 
@@ -13,13 +15,14 @@ class OnScreenStick;
 // when missing). Input: `stick` (x right, y forward, written by the on-screen stick or set directly) plus WASD and
 // arrow keys, which push the same way the stick does (A and D step sideways, they do not turn); moves relative
 // to `cameraTransform` when set, else to the world axes. The body is dynamic with rotation frozen, so gravity keeps
-// it on the floor and walls stop it; while it is kinematic (a cutscene froze it) the controller does not move it. Sets the Animator's walk flag while moving.
+// it on the floor and walls stop it; while it is kinematic (a cutscene froze it) the controller does not move it. Sets
+// the Animator's walk flag while moving.
 class ThirdPersonController : public engine::Component {
     DV_COMPONENT(ThirdPersonController)
 public:
     engine::Vector2 stick{};
-    float moveSpeed = 2.5f;     // metres per second at full stick
-    float turnSpeed = 720.0f;   // degrees per second towards the walking direction
+    float moveSpeed = 2.5f;    // metres per second at full stick
+    float turnSpeed = 720.0f;  // degrees per second towards the walking direction
     float deadZone = 0.1f;
     bool useKeyboard = true;
     std::string walkFlag = engine::Animator::kWalk;
@@ -49,37 +52,6 @@ private:
     engine::Ref<engine::Animator> animator_;
     engine::Vector2 input_{};
     bool moving_ = false, grounded_ = false;
-};
-
-// Follows a target from behind and above, smoothing its moves. With `followYaw` the camera keeps a heading of its
-// own that swings round behind the target only while the target walks away from it (within `followCone` degrees
-// of the camera's view): walking sideways or toward the camera leaves the view still. Were it to follow every
-// turn, a sideways push (relative to the camera) would turn the player, then the camera, then the sideways
-// direction, and the player would walk in circles.
-class CameraFollow : public engine::Component {
-    DV_COMPONENT(CameraFollow)
-public:
-    engine::Ref<engine::Transform> target;
-    engine::Vector3 offset{0, 2.2f, -3.5f};  // in the target's yaw frame
-    engine::Vector3 lookOffset{0, 1.4f, 0};
-    float smoothTime = 0.15f;
-    bool followYaw = true;
-    float followCone = 35.0f;    // degrees either side of the view
-    float yawFollowSpeed = 90.0f;  // degrees per second at most
-
-    // Places the camera at once behind the target (after a teleport).
-    void Snap();
-    float heading() const { return yaw_; }
-    static void Reflect(engine::Reflector<CameraFollow>& r);
-    void LateUpdate() override;
-
-private:
-    engine::Vector3 Wanted() const;
-    void FollowHeading();
-    engine::Vector3 velocity_{};
-    engine::Vector3 lastTarget_{};
-    float yaw_ = 0;
-    bool placed_ = false;
 };
 
 }  // namespace packages::character

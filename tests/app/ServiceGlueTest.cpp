@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Engine.h"
-#include "engine/ui/Slider.h"
+#include "engine/ui/Scrollbar.h"
 #include "game/services/AdRectangle.h"
 #include "game/services/AdShowingScript.h"
 #include "game/services/AdsInitialize.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "packages/character/OnScreenStick.h"
+#include "packages/character/CameraFollow.h"
 #include "packages/character/ThirdPersonController.h"
 
 using namespace engine;

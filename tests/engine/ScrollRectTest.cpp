@@ -8,7 +8,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Slider.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/navigation/NavMesh.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
 #include "packages/character/ThirdPersonController.h"
 #include "tests/navigation/TestHouse.h"
 

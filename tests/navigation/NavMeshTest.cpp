@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/navigation/NavMesh.h"
+#include "engine/physics/BoxCollider.h"
 #include "tests/navigation/TestHouse.h"
 
 using namespace engine;

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 
 // Houses built in code for the navigation tests and benchmarks. The floor's top is at y = 0; walls are 2.5 m high

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "packages/character/ThirdPersonController.h"
-#include "packages/minimap/Minimap.h"
-#include "packages/vehicle/Vehicle.h"
+#include "packages/minimap/MinimapMarker.h"
+#include "packages/minimap/MinimapView.h"
+#include "packages/vehicle/VehicleEntry.h"
+#include "packages/vehicle/CarDriver.h"
 
 using namespace engine;
 using packages::character::ThirdPersonController;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
 
 using namespace engine;
 

@@ -18,7 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Slider.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiPainter.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/story/NavmeshPathDraw.h"
 #include "packages/ads/AdService.h"
 #include "packages/character/ThirdPersonCamera.h"
-#include "packages/minimap/Minimap.h"
+#include "packages/minimap/MinimapView.h"
 #include "scenes/House.h"
 #include "scenes/Scenes.h"
 #include "scenes/StoryHud.h"

@@ -1,7 +1,10 @@
 #include "StoryFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/LayerMask.h"
-#include "game/story/Chores.h"
+#include "game/story/DirtScript.h"
+#include "game/story/VaccumCleanerScript.h"
+#include "game/story/LaundryContrainerScript.h"
+#include "game/story/GroceryCollector.h"
 
 using namespace story_test;
 using namespace game;

@@ -5,11 +5,11 @@
 #include "StoryFixture.h"
 #include "engine/animation/Animator.h"
 #include "engine/navigation/NavMesh.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
+#include "game/story/DoorOpener.h"
 #include "packages/character/ThirdPersonController.h"
-#include "game/story/Props.h"
 #include "scenes/House.h"
 #include "scenes/Scenes.h"
 

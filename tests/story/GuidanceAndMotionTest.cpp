@@ -3,14 +3,19 @@
 
 #include "StoryFixture.h"
 #include "engine/animation/Animator.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/story/Motion.h"
+#include "game/story/InverseKinematics.h"
+#include "game/story/FeetIKPlacementHandler.h"
+#include "game/story/ClimbStairs.h"
+#include "game/story/AutoRotateScript.h"
 #include "game/story/NavmeshPathDraw.h"
-#include "game/story/Props.h"
-#include "packages/minimap/Minimap.h"
+#include "game/story/moveObstacle.h"
+#include "game/story/WheelRotateScript.h"
+#include "packages/minimap/MinimapMarker.h"
 
 using namespace story_test;
 using engine::Vector3;

@@ -1,7 +1,9 @@
 #include "StoryFixture.h"
 #include "engine/animation/Animator.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "game/story/Props.h"
+#include "game/story/PlayerScript.h"
+#include "game/story/DoorOpener.h"
 #include "game/story/TriggerScene.h"
 #include "packages/character/ThirdPersonController.h"
 

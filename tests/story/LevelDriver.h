@@ -10,10 +10,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "game/story/Carrier.h"
-#include "game/story/Chores.h"
 #include "game/story/GameManager.h"
-#include "game/story/TriggerScene.h"
-#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleEntry.h"
 #include "scenes/StoryLevels.h"
 
 namespace story_test {

@@ -1,9 +1,14 @@
 // The chores and the milk bottle driven by the physics world's trigger events rather than direct calls.
 #include "StoryFixture.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
-#include "game/story/Chores.h"
-#include "game/story/Props.h"
-#include "packages/minimap/Minimap.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/story/DirtScript.h"
+#include "game/story/VaccumCleanerScript.h"
+#include "game/story/LaundryContrainerScript.h"
+#include "game/story/PlayerScript.h"
+#include "packages/minimap/MinimapMarker.h"
 
 using namespace story_test;
 using namespace game;

@@ -1,4 +1,5 @@
 #include "StoryFixture.h"
+#include "engine/ui/Slider.h"
 
 using namespace story_test;
 using game::CountMethod;

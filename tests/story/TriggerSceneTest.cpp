@@ -1,5 +1,5 @@
 #include "StoryFixture.h"
-#include "game/story/Motion.h"
+#include "game/story/InverseKinematics.h"
 #include "game/story/TriggerScene.h"
 
 using namespace story_test;

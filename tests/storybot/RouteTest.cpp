@@ -6,15 +6,15 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/TestResets.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "game/story/GameManager.h"
-#include "game/story/Props.h"
+#include "game/story/DoorOpener.h"
 #include "game/story/TriggerScene.h"
 #include "game/story/bot/StoryBot.h"
 #include "packages/ads/AdService.h"
-#include "packages/minimap/Minimap.h"
+#include "packages/minimap/MinimapMarker.h"
 #include "scenes/House.h"
 #include "scenes/Scenes.h"
 

@@ -2,7 +2,8 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/graphics/Camera.h"
-#include "game/story/Motion.h"
+#include "game/story/InverseKinematics.h"
+#include "game/story/TimelineTesting.h"
 #include "game/story/TriggerScene.h"
 #include "game/story/timeline/CutsceneDirector.h"
 #include "scenes/CutsceneReader.h"

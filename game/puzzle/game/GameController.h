@@ -9,7 +9,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/Text.h"
 #include "game/puzzle/engine/PuzzleController.h"
 #include "game/puzzle/game/CameraController.h"

@@ -8,7 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
-#include "engine/ui/Slider.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/puzzle/game/RuntimeGeneration.h"
 
 namespace game {

@@ -17,11 +17,13 @@
 #include "game/story/GameManager.h"
 #include "game/story/NavmeshPathDraw.h"
 #include "game/story/Platform.h"
-#include "game/story/Props.h"
+#include "game/story/PlayerScript.h"
+#include "game/story/DoorOpener.h"
 #include "game/story/TriggerScene.h"
 #include "packages/character/OnScreenStick.h"
 #include "packages/character/ThirdPersonController.h"
-#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleEntry.h"
+#include "packages/vehicle/CarDriver.h"
 
 namespace game {
 

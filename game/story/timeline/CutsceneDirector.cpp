@@ -9,7 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Reflection.h"
 #include "game/story/GameManager.h"
-#include "game/story/Motion.h"
+#include "game/story/InverseKinematics.h"
 #include "game/story/Platform.h"
 
 namespace game {

@@ -6,7 +6,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Text.h"
-#include "game/story/Props.h"
+#include "game/story/TimeManager.h"
 #include "game/story/timeline/Timeline.h"
 #include "game/ui/SimpleDialog.h"
 #include "game/ui/TypewriterSimple.h"

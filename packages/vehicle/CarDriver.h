@@ -1,41 +1,12 @@
 #pragma once
-#include <functional>
+
 #include <memory>
 
-#include "engine/core/Event.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastVehicle.h"
 #include "engine/scene/Engine.h"
 
 namespace packages::vehicle {
-
-class CarDriver;
-
-// Getting in and out of the car. The player may enter only while `canEnter` holds (unset: never) and stands
-// within `entryDistance` of the car. Entering hides the player object, switches on the car's driver and raises
-// `onEnter`; leaving puts the player beside the driver's door, shows it and raises `onExit`. The F key toggles.
-class VehicleEntry : public engine::Component {
-    DV_COMPONENT(VehicleEntry)
-public:
-    engine::Ref<engine::GameObject> player;
-    float entryDistance = 3.0f;
-    engine::Vector3 exitOffset{-1.5f, 0, 0};  // in the car's local space
-    std::function<bool()> canEnter;
-    engine::Event<> onEnter;
-    engine::Event<> onExit;
-
-    bool inside() const { return inside_; }
-    bool playerInRange() const;
-    // False (logged) when entry is not allowed now.
-    bool TryEnter();
-    void Exit();
-    static void Reflect(engine::Reflector<VehicleEntry>& r);
-
-    void Update() override;
-
-private:
-    bool inside_ = false;
-};
 
 // Drives the car's Rigidbody as a raycast vehicle with four wheels. Inputs -1..1: `throttle` (backwards when
 // negative), `steer` (right when positive), `brake` 0..1. Reads W/S/A/D and arrows too when `useKeyboard`.

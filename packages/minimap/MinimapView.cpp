@@ -1,4 +1,4 @@
-#include "packages/minimap/Minimap.h"
+#include "packages/minimap/MinimapView.h"
 
 #include <cmath>
 
@@ -6,17 +6,24 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Shape.h"
+#include "packages/minimap/MinimapMarker.h"
 
 namespace packages::minimap {
 
 using namespace engine;
 
-void MinimapMarker::Reflect(Reflector<MinimapMarker>& r) {
-    r.field("iconShown", &MinimapMarker::iconShown)
-        .field("iconName", &MinimapMarker::iconName)
-        .field("iconColor", &MinimapMarker::iconColor)
-        .method("ShowIcon", &MinimapMarker::ShowIcon);
+namespace {
+
+RectTransform* Place(GameObject& go, Vector2 at, Vector2 size) {
+    auto* rt = go.GetComponent<RectTransform>();
+    if (!rt) rt = go.AddComponent<RectTransform>();
+    rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rt->anchoredPosition = at;
+    rt->sizeDelta = size;
+    return rt;
 }
+
+}  // namespace
 
 void MinimapView::Reflect(Reflector<MinimapView>& r) {
     r.field("target", &MinimapView::target)
@@ -33,7 +40,9 @@ Vector3 MinimapView::MapCentre() const {
     return target ? target->position() : transform().position();
 }
 
-float MinimapView::MapYaw() const { return target && rotateWithTarget ? target->eulerAngles().y : 0.0f; }
+float MinimapView::MapYaw() const {
+    return target && rotateWithTarget ? target->eulerAngles().y : 0.0f;
+}
 
 Vector2 MinimapView::WorldToMap(Vector3 p) const {
     const Vector3 d = p - MapCentre();
@@ -75,19 +84,6 @@ std::vector<MinimapIcon> MinimapView::Icons() const {
 void MinimapView::LateUpdate() {
     if (GetComponent<RectTransform>()) Paint();
 }
-
-namespace {
-
-RectTransform* Place(GameObject& go, Vector2 at, Vector2 size) {
-    auto* rt = go.GetComponent<RectTransform>();
-    if (!rt) rt = go.AddComponent<RectTransform>();
-    rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rt->anchoredPosition = at;
-    rt->sizeDelta = size;
-    return rt;
-}
-
-}  // namespace
 
 void MinimapView::Paint() {
     // the parts are made on first use, under the view's own element

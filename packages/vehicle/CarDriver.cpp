@@ -1,8 +1,7 @@
-#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/CarDriver.h"
 
 #include <cmath>
 
-#include "engine/core/Debug.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Reflection.h"
 
@@ -10,76 +9,18 @@ namespace packages::vehicle {
 
 using namespace engine;
 
-// ------------------------------------------------------------------------------------------------ entry
-
-void VehicleEntry::Reflect(Reflector<VehicleEntry>& r) {
-    r.field("player", &VehicleEntry::player)
-        .field("entryDistance", &VehicleEntry::entryDistance)
-        .field("exitOffset", &VehicleEntry::exitOffset)
-        .method("TryEnter", &VehicleEntry::TryEnter)
-        .method("Exit", &VehicleEntry::Exit);
-}
-
-bool VehicleEntry::playerInRange() const {
-    GameObject* p = player.get();
-    if (!p || !p->activeInHierarchy()) return false;
-    Vector3 d = p->transform().position() - transform().position();
-    d.y = 0;
-    return d.magnitude() <= entryDistance;
-}
-
-bool VehicleEntry::TryEnter() {
-    if (inside_) return true;
-    if (!player) {
-        Debug::LogWarning("Car: no player is set, nobody can get in");
-        return false;
-    }
-    if (!canEnter || !canEnter()) {
-        Debug::Log("Car: locked, the key is needed to get in");
-        return false;
-    }
-    if (!playerInRange()) {
-        Debug::Log("Car: too far away to get in");
-        return false;
-    }
-    inside_ = true;
-    player->SetActive(false);
-    if (auto* d = GetComponent<CarDriver>()) {
-        d->useKeyboard = true;
-        d->brake = 0;
-    }
-    onEnter.Invoke();
-    return true;
-}
-
-void VehicleEntry::Exit() {
-    if (!inside_) return;
-    inside_ = false;
-    if (auto* d = GetComponent<CarDriver>()) {
-        d->useKeyboard = false;
-        d->throttle = d->steer = 0;
-        d->brake = 1;
-    }
-    if (GameObject* p = player.get()) {
-        p->transform().SetPosition(transform().TransformPoint(exitOffset));
-        p->transform().SetRotation(Quaternion::Euler(0, transform().eulerAngles().y, 0));
-        p->SetActive(true);
-    }
-    onExit.Invoke();
-}
-
-void VehicleEntry::Update() {
-    if (!Input::GetKeyDown(KeyCode::F)) return;
-    if (inside_) Exit();
-    else if (playerInRange()) TryEnter();
-}
-
-// ------------------------------------------------------------------------------------------------ driving
-
 CarDriver::CarDriver(const CarDriver& o)
-    : Component(o), throttle(o.throttle), steer(o.steer), brake(o.brake), useKeyboard(o.useKeyboard),
-      maxEngineForce(o.maxEngineForce), maxBrakeForce(o.maxBrakeForce), maxSteerAngle(o.maxSteerAngle),
-      wheelRadius(o.wheelRadius), suspensionRest(o.suspensionRest), halfTrack(o.halfTrack) {}
+    : Component(o),
+      throttle(o.throttle),
+      steer(o.steer),
+      brake(o.brake),
+      useKeyboard(o.useKeyboard),
+      maxEngineForce(o.maxEngineForce),
+      maxBrakeForce(o.maxBrakeForce),
+      maxSteerAngle(o.maxSteerAngle),
+      wheelRadius(o.wheelRadius),
+      suspensionRest(o.suspensionRest),
+      halfTrack(o.halfTrack) {}
 
 CarDriver::~CarDriver() = default;
 
@@ -96,8 +37,13 @@ void CarDriver::Reflect(Reflector<CarDriver>& r) {
         .field("halfTrack", &CarDriver::halfTrack);
 }
 
-void CarDriver::OnEnable() { Create(); }
-void CarDriver::OnDisable() { Release(); }
+void CarDriver::OnEnable() {
+    Create();
+}
+
+void CarDriver::OnDisable() {
+    Release();
+}
 
 void CarDriver::Create() {
     Release();
@@ -118,7 +64,9 @@ void CarDriver::Create() {
     }
 }
 
-void CarDriver::Release() { vehicle_.reset(); }
+void CarDriver::Release() {
+    vehicle_.reset();
+}
 
 void CarDriver::FixedUpdate() {
     Rigidbody* rb = body_.get();
@@ -153,8 +101,12 @@ float CarDriver::speed() const {
     return Vector3::Dot(rb->velocity(), transform().forward());
 }
 
-int CarDriver::wheelCount() const { return vehicle_ ? vehicle_->wheelCount() : 0; }
+int CarDriver::wheelCount() const {
+    return vehicle_ ? vehicle_->wheelCount() : 0;
+}
 
-bool CarDriver::wheelOnGround(int i) const { return vehicle_ && vehicle_->wheelOnGround(i); }
+bool CarDriver::wheelOnGround(int i) const {
+    return vehicle_ && vehicle_->wheelOnGround(i);
+}
 
 }  // namespace packages::vehicle

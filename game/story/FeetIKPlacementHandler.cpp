@@ -1,57 +1,23 @@
-#include "game/story/Motion.h"
+#include "game/story/FeetIKPlacementHandler.h"
 
-#include "engine/core/Debug.h"
 #include "engine/core/Mathf.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
-#include "game/story/Platform.h"
 #include "engine/scene/Reflection.h"
+#include "game/story/Platform.h"
 
 namespace game {
 
 using engine::AvatarIKGoal;
+
 using engine::Vector3;
 
 namespace {
+
 bool IsZero(Vector3 v) {
     return v.x * v.x + v.y * v.y + v.z * v.z < 1e-10f;
 }
+
 }  // namespace
-
-// --- hands ---
-
-void InverseKinematics::Start() {
-    if (!animator) animator = GetComponent<engine::Animator>();
-}
-
-void InverseKinematics::OnAnimatorIK(int) {
-    auto* a = animator.get();
-    if (!a) return;
-    if (!ikActive) {
-        for (AvatarIKGoal g : {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand}) {
-            a->SetIKPositionWeight(g, 0);
-            a->SetIKRotationWeight(g, 0);
-        }
-        a->SetLookAtWeight(0);
-        return;
-    }
-    if (auto* look = lookObj.get()) {
-        a->SetLookAtWeight(1);
-        a->SetLookAtPosition(look->position());
-    }
-    auto bind = [a](AvatarIKGoal g, engine::Transform* target) {
-        a->SetIKPositionWeight(g, 1);
-        a->SetIKRotationWeight(g, 1);
-        a->SetIKPosition(g, target->position());
-        a->SetIKRotation(g, target->rotation());
-    };
-    if (rightHandBool)
-        if (auto* t = rightHandObj.get()) bind(AvatarIKGoal::RightHand, t);
-    if (leftHandBool)
-        if (auto* t = leftHandObj.get()) bind(AvatarIKGoal::LeftHand, t);
-}
-
-// --- feet ---
 
 void FeetIKPlacementHandler::Start() {
     if (!anim) anim = GetComponent<engine::Animator>();
@@ -115,62 +81,6 @@ void FeetIKPlacementHandler::OnAnimatorIK(int) {
     MovePelvis();
     PlaceFoot(AvatarIKGoal::RightFoot, rightFootIKPos, rightFootIKRotation, lastRightFootY);
     PlaceFoot(AvatarIKGoal::LeftFoot, leftFootIKPos, leftFootIKRotation, lastLeftFootY);
-}
-
-// --- steps ---
-
-void ClimbStairs::Reflect(engine::Reflector<ClimbStairs>& r) {
-    r.field("rigidBody", &ClimbStairs::rigidBody)
-        .field("stepRayUpper", &ClimbStairs::stepRayUpper)
-        .field("stepRayLower", &ClimbStairs::stepRayLower)
-        .field("stepHeight", &ClimbStairs::stepHeight)
-        .field("stepSmooth", &ClimbStairs::stepSmooth)
-        .field("rayRange", &ClimbStairs::rayRange);
-}
-
-void ClimbStairs::Awake() {
-    rigidBody = GetComponent<engine::Rigidbody>();
-    if (auto* upper = stepRayUpper.get()) {
-        Vector3 p = upper->transform().position();
-        p.y = stepHeight;
-        upper->transform().SetPosition(p);
-    }
-}
-
-void ClimbStairs::FixedUpdate() {
-    auto* lower = stepRayLower.get();
-    auto* body = rigidBody.get();
-    if (!lower || !body) return;
-    platform::RayHit hit;
-    const auto& t = lower->transform();
-    if (!platform::Raycast(t.position(), t.forward(), rayRange, platform::DefaultRaycastLayers(), true, hit)) return;
-    // Something as high as the upper mark is a wall, not a step: lifting there would walk the body up the wall.
-    if (auto* upper = stepRayUpper.get()) {
-        const auto& u = upper->transform();
-        platform::RayHit above;
-        if (platform::Raycast(u.position(), u.forward(), rayRange, platform::DefaultRaycastLayers(), true, above))
-            return;
-    }
-    body->MovePosition(body->position() + Vector3{0, stepHeight * engine::Time::fixedDeltaTime(), 0});
-    engine::Debug::Log("Ray touching");
-}
-
-void AutoRotateScript::Update() {
-    transform().Rotate(Vector3{0, 90.0f * engine::Time::deltaTime(), 0});
-}
-
-}  // namespace game
-
-namespace game {
-
-void InverseKinematics::Reflect(engine::Reflector<InverseKinematics>& r) {
-    r.field("animator", &InverseKinematics::animator)
-        .field("ikActive", &InverseKinematics::ikActive)
-        .field("rightHandObj", &InverseKinematics::rightHandObj)
-        .field("leftHandObj", &InverseKinematics::leftHandObj)
-        .field("lookObj", &InverseKinematics::lookObj)
-        .field("rightHandBool", &InverseKinematics::rightHandBool)
-        .field("leftHandBool", &InverseKinematics::leftHandBool);
 }
 
 void FeetIKPlacementHandler::Reflect(engine::Reflector<FeetIKPlacementHandler>& r) {

@@ -1,12 +1,13 @@
 #pragma once
+
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/scene/Engine.h"
+#include "packages/minimap/MinimapMarker.h"
 
 namespace engine {
 class Image;
@@ -14,18 +15,6 @@ class Shape;
 }  // namespace engine
 
 namespace packages::minimap {
-
-// Marks an object for the minimap. The icon can be hidden while the marker stays (a finished objective).
-class MinimapMarker : public engine::Component {
-    DV_COMPONENT(MinimapMarker)
-public:
-    bool iconShown = true;
-    std::string iconName = "marker";
-    engine::Color iconColor = engine::Color::white();
-
-    void ShowIcon(bool show) { iconShown = show; }
-    static void Reflect(engine::Reflector<MinimapMarker>& r);
-};
 
 // One icon as the minimap draws it: offset from the view's centre in map units, rotated with the target's yaw.
 struct MinimapIcon {
@@ -52,13 +41,13 @@ class MinimapView : public engine::Component {
     DV_COMPONENT(MinimapView)
 public:
     engine::Ref<engine::Transform> target;
-    float range = 20.0f;        // metres from the centre to the map's edge
-    float mapRadius = 100.0f;   // map units (pixels) from the centre to the edge
+    float range = 20.0f;       // metres from the centre to the map's edge
+    float mapRadius = 100.0f;  // map units (pixels) from the centre to the edge
     bool rotateWithTarget = true;
     bool followTarget = true;
-    engine::Vector2 centre{};  // x, z: the middle of the map when it does not follow the target
+    engine::Vector2 centre{};          // x, z: the middle of the map when it does not follow the target
     std::vector<MinimapFloor> floors;  // lowest first
-    float iconSize = 18.0f;             // map units
+    float iconSize = 18.0f;            // map units
     engine::Color playerColor{1.0f, 0.85f, 0.1f, 1};
 
     // Markers on active objects whose icon is shown, in scene order.
