@@ -42,7 +42,7 @@ struct LevelDriver {
         return car ? car->GetComponent<packages::vehicle::VehicleEntry>() : nullptr;
     }
 
-    std::string why;
+    std::string why{};  // the last refusal, for the failure message
     bool Why(const std::string& w) {
         why = w;
         return false;

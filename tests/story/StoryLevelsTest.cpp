@@ -186,8 +186,9 @@ TEST_F(StoryLevelsTest, EverythingALevelAsksForIsBuiltAndStandsWhereThePlayerCan
             auto* head = driver.Step(k, suffix);
             ASSERT_NE(head, nullptr);
             EXPECT_EQ(head->activeSelf(), k == 0) << "only the first step is out at the start";
-            if (o.kind != Kind::Cutscene && o.kind != Kind::Walk && o.kind != Kind::Car && o.kind != Kind::Drive)
+            if (o.kind != Kind::Cutscene && o.kind != Kind::Walk && o.kind != Kind::Car && o.kind != Kind::Drive) {
                 EXPECT_TRUE(HasModel(head->transform())) << "what the player sees of it";
+            }
         }
         for (const auto& p : driver.level.props) {
             auto* t = driver.Root()->transform().Find(p.name);

@@ -71,7 +71,9 @@ TEST_F(WallFadeInTheHouseTest, TheWallBetweenTheCameraAndThePlayerFadesAndNoOthe
         camera->transform().LookAt(c.player + Vector3{0, 1, 0});
         engine.Frames(30);  // the fade's time and more
         const std::vector<size_t> between = c.wallBetween ? WallsAt(c.wall) : std::vector<size_t>{};
-        if (c.wallBetween) ASSERT_FALSE(between.empty()) << "the case names a point inside a wall";
+        if (c.wallBetween) {
+            ASSERT_FALSE(between.empty()) << "the case names a point inside a wall";
+        }
         for (size_t i = 0; i < fade->wallCount(); ++i) {
             const bool expected = std::find(between.begin(), between.end(), i) != between.end();
             SCOPED_TRACE(fade->wall(i)->gameObject().name);
