@@ -301,75 +301,25 @@ void PuzzleController::ReturnAll(float _movementTime) {
 
 // ---------------------------------------------------------------- the frame
 
+// One frame of play, in the order the player lives it: a press picks a piece up (or, in swap mode, a second press
+// swaps two), the held piece follows the pointer, turns and tilts, and a release drops it. Each step sets `state`
+// when something happened; the last one to do so is what the frame reports.
 PuzzleState PuzzleController::ProcessPuzzle(Vector3 _pointerPosition, bool _dragInput, float _rotationDirection) {
     if (IsAssembled()) return PuzzleState::PuzzleAssembled;
-    // A scattered piece that has arrived is where it is headed; from here on its own place is what counts.
-    for (auto it = scatterTargets_.begin(); it != scatterTargets_.end();) {
-        Transform* t = pieces[static_cast<size_t>(it->first)]->transform.get();
-        if (!t || (t->position() - it->second).sqrMagnitude() <= 0.01f)
-            it = scatterTargets_.erase(it);
-        else
-            ++it;
-    }
+    ForgetArrivedScatters();
 
-    Vector3 P = _pointerPosition;
-    float R = _rotationDirection;
-    bool d = _dragInput || R != 0;
+    Vector3 pointer = _pointerPosition;
+    float rotation = _rotationDirection;
+    bool pressed = _dragInput || rotation != 0;
     state = PuzzleState::None;
-    float now = Time::time();
+    const float now = Time::time();
 
-    if (d && currentPiece < 0) {
+    if (pressed && currentPiece < 0) {
         // A new pick-up needs 0.1 s since the last pick-up or swap, so one press never grabs twice.
         if (now < grabTime + 0.1f) return PuzzleState::None;
-        currentPiece = GetPointedPieceId({P.x, P.y, 0}, true);
-        if (currentPiece >= 0) {
-            const auto& piece = pieces[currentPiece];
-            scatterTargets_.erase(currentPiece);
-            GameObject* pieceObject = piece->gameObject();
-            if (enablePiecesGroups) {
-                GameObject* moving = PuzzlePieceGroup::GetGroupObjectIfPossible(pieceObject);
-                currentObject = moving;
-                currentObjectTransform = &moving->transform();
-                currentGroup = moving->GetComponent<PuzzlePieceGroup>();
-            } else {
-                currentObject = pieceObject;
-                currentObjectTransform = &pieceObject->transform();
-            }
-            Vector2 offset;
-            if (currentGroup) {
-                offset = {0, 0};  // the group's pivot, the middle of its members, goes under the pointer
-            } else if (centerDraggedPiece) {
-                offset = piece->GetPieceCenterOffset();
-            } else {
-                Vector3 p = pieceObject->transform().position();
-                offset = {P.x - p.x, P.y - p.y};
-            }
-            pieceCenterOffset = {offset.x, offset.y, 0};
-            if (!changeOnlyRotation && !swapPuzzleMode) {
-                Vector3 p = currentObjectTransform->position();
-                currentObjectTransform->SetPosition({P.x - offset.x, P.y - offset.y, p.z - dragOffsetZ});
-            }
-            state = PuzzleState::DragPiece;
-            grabTime = now;
-        }
+        PickUp(pointer, now);
     } else if (swapPuzzleMode && Input::GetMouseButtonDown(0) && swapPiece < 0) {
-        swapPiece = GetPointedPieceId(P, true);
-        if (swapPiece >= 0 && currentPiece >= 0 && swapPiece != currentPiece) {
-            Transform* a = pieces[currentPiece]->transform.get();
-            Transform* b = pieces[swapPiece]->transform.get();
-            if (a && b) {
-                Vector3 posA = a->localPosition(), posB = b->localPosition();
-                int held = currentPiece, other = swapPiece;
-                MovePiece(held, posB, true, movementTime * 0.5f);
-                MovePiece(other, posA, true, movementTime * 0.5f);
-            }
-            currentObject = nullptr;
-            currentPiece = -1;
-            swapPiece = -1;
-            grabTime = now;
-            return PuzzleState::DropPiece;
-        }
-        swapPiece = -1;
+        if (Swap(pointer, now)) return PuzzleState::DropPiece;
     }
 
     GameObject* dragged = currentObject.get();
@@ -378,150 +328,234 @@ PuzzleState PuzzleController::ProcessPuzzle(Vector3 _pointerPosition, bool _drag
         currentPiece = -1;
         return PuzzleState::None;
     }
-    Transform* moving = &dragged->transform();
-    currentObjectTransform = moving;
+    Transform& moving = dragged->transform();
+    currentObjectTransform = &moving;
     const PuzzlePiecePtr held = pieces[currentPiece];
 
-    if (alternativeDragging) d = now > grabTime + 0.1f ? !d : true;
+    if (alternativeDragging) pressed = now > grabTime + 0.1f ? !pressed : true;
+    Follow(*held, moving, pointer, rotation);
+    Turn(*held, moving, pointer, rotation, now);
+    if (!pressed) Drop(held, *dragged);
+    return state;
+}
 
-    // Follow the pointer
+void PuzzleController::ForgetArrivedScatters() {
+    // A scattered piece that has arrived is where it is headed; from here on its own place is what counts.
+    for (auto it = scatterTargets_.begin(); it != scatterTargets_.end();) {
+        Transform* t = pieces[static_cast<size_t>(it->first)]->transform.get();
+        if (!t || (t->position() - it->second).sqrMagnitude() <= 0.01f)
+            it = scatterTargets_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void PuzzleController::PickUp(Vector3 pointer, float now) {
+    currentPiece = GetPointedPieceId({pointer.x, pointer.y, 0}, true);
+    if (currentPiece < 0) return;
+    const auto& piece = pieces[currentPiece];
+    scatterTargets_.erase(currentPiece);
+    GameObject* pieceObject = piece->gameObject();
+    if (enablePiecesGroups) {
+        GameObject* moving = PuzzlePieceGroup::GetGroupObjectIfPossible(pieceObject);
+        currentObject = moving;
+        currentObjectTransform = &moving->transform();
+        currentGroup = moving->GetComponent<PuzzlePieceGroup>();
+    } else {
+        currentObject = pieceObject;
+        currentObjectTransform = &pieceObject->transform();
+    }
+    Vector2 offset;
+    if (currentGroup) {
+        offset = {0, 0};  // the group's pivot, the middle of its members, goes under the pointer
+    } else if (centerDraggedPiece) {
+        offset = piece->GetPieceCenterOffset();
+    } else {
+        Vector3 p = pieceObject->transform().position();
+        offset = {pointer.x - p.x, pointer.y - p.y};
+    }
+    pieceCenterOffset = {offset.x, offset.y, 0};
+    if (!changeOnlyRotation && !swapPuzzleMode) {
+        Vector3 p = currentObjectTransform->position();
+        currentObjectTransform->SetPosition({pointer.x - offset.x, pointer.y - offset.y, p.z - dragOffsetZ});
+    }
+    state = PuzzleState::DragPiece;
+    grabTime = now;
+}
+
+bool PuzzleController::Swap(Vector3 pointer, float now) {
+    swapPiece = GetPointedPieceId(pointer, true);
+    if (swapPiece < 0 || currentPiece < 0 || swapPiece == currentPiece) {
+        swapPiece = -1;
+        return false;
+    }
+    Transform* a = pieces[currentPiece]->transform.get();
+    Transform* b = pieces[swapPiece]->transform.get();
+    if (a && b) {
+        Vector3 posA = a->localPosition(), posB = b->localPosition();
+        int held = currentPiece, other = swapPiece;
+        MovePiece(held, posB, true, movementTime * 0.5f);
+        MovePiece(other, posA, true, movementTime * 0.5f);
+    }
+    currentObject = nullptr;
+    currentPiece = -1;
+    swapPiece = -1;
+    grabTime = now;
+    return true;
+}
+
+void PuzzleController::Follow(const PuzzlePiece& held, Transform& moving, Vector3& pointer, float& rotation) {
     if (Input::touchCount() > 0) {
-        P.y += held->bounds().extents.y * 2.0f * mobileDragOffsetY;  // keep the piece above the finger
+        pointer.y += held.bounds().extents.y * 2.0f * mobileDragOffsetY;  // keep the piece above the finger
     } else if (changeOnlyRotation) {
-        R = 1;
+        rotation = 1;
     }
     if (!changeOnlyRotation && !swapPuzzleMode) {
-        Vector3 p = moving->position();
-        moving->SetPosition({P.x - pieceCenterOffset.x, P.y - pieceCenterOffset.y, p.z});
+        Vector3 p = moving.position();
+        moving.SetPosition({pointer.x - pieceCenterOffset.x, pointer.y - pieceCenterOffset.y, p.z});
     }
+}
 
-    // Turn and tilt
-    if (R != 0 && randomizeRotation && (!gradualRotation || now > timeToRotate)) {
-        float angle = gradualRotation ? rotationSpeed : R * rotationSpeed * Time::deltaTime();
-        moving->RotateAround(held->bounds().center, Vector3::forward(), angle);
+void PuzzleController::Turn(const PuzzlePiece& held, Transform& moving, Vector3 pointer, float rotation, float now) {
+    if (rotation != 0 && randomizeRotation && (!gradualRotation || now > timeToRotate)) {
+        float angle = gradualRotation ? rotationSpeed : rotation * rotationSpeed * Time::deltaTime();
+        moving.RotateAround(held.bounds().center, Vector3::forward(), angle);
         timeToRotate = now + 0.25f;
         if (!currentGroup) {
-            Vector2 o = held->GetPieceCenterOffset();
+            Vector2 o = held.GetPieceCenterOffset();
             pieceCenterOffset = {o.x, o.y, 0};
         }
         state = PuzzleState::RotatePiece;
     }
+    // the tilt leans the piece toward where the pointer came from, easing back once it stops
     if (dragTiltSpeed > 0) {
-        Quaternion q = moving->localRotation();
+        Quaternion q = moving.localRotation();
         float t = engine::Mathf::Clamp01(Time::deltaTime());
-        q.x = q.x + ((oldPointerPosition.y - P.y) * dragTiltSpeed - q.x) * t;
-        q.y = q.y + ((oldPointerPosition.x - P.x) * dragTiltSpeed - q.y) * t;
-        moving->SetLocalRotation(q);
-        oldPointerPosition = {P.x, P.y};
+        q.x = q.x + ((oldPointerPosition.y - pointer.y) * dragTiltSpeed - q.x) * t;
+        q.y = q.y + ((oldPointerPosition.x - pointer.x) * dragTiltSpeed - q.y) * t;
+        moving.SetLocalRotation(q);
+        oldPointerPosition = {pointer.x, pointer.y};
     }
+}
 
-    // Drop
-    if (!d) {
-        Quaternion q = moving->localRotation();
-        q.x = 0;
-        q.y = 0;
-        moving->SetLocalRotation(q);
-        if (!changeOnlyRotation && !swapPuzzleMode) {
-            Vector3 p = moving->position();
-            moving->SetPosition({p.x, p.y, p.z + dragOffsetZ});
+void PuzzleController::Drop(const PuzzlePiecePtr& held, GameObject& dragged) {
+    Transform& moving = dragged.transform();
+    Quaternion q = moving.localRotation();
+    q.x = 0;
+    q.y = 0;
+    moving.SetLocalRotation(q);
+    if (!changeOnlyRotation && !swapPuzzleMode) {
+        Vector3 p = moving.position();
+        moving.SetPosition({p.x, p.y, p.z + dragOffsetZ});
+    }
+    PuzzlePieceGroup* group = currentGroup.get();
+    if (enablePiecesGroups && !swapPuzzleMode) {
+        CollectOverlapped(held, group, dragged.transform());
+        if (MergeOverlapped(held)) {
+            UpdateUngroupedPiecesList();
+            state = PuzzleState::DropPiece;
         }
-        PuzzlePieceGroup* group = currentGroup.get();
-        if (enablePiecesGroups && !swapPuzzleMode) {
-            // Collect the loose pieces the dropped piece or group lies on. Boxes are read once for this frame;
-            // the union of the group's boxes rules most of the table out before the member-by-member test.
-            overlappedPieces.clear();
-            if (group) {
-                std::vector<Bounds> memberBounds;
-                memberBounds.reserve(group->puzzlePieces.size());
-                Bounds all;
-                bool first = true;
-                for (auto& m : group->puzzlePieces) {
-                    memberBounds.push_back(m->bounds());
-                    if (first) {
-                        all = memberBounds.back();
-                        first = false;
-                    } else {
-                        all.Encapsulate(memberBounds.back());
-                    }
-                }
-                const Transform* groupTransform = &dragged->transform();
-                for (int id : movedPieces) {
-                    if (id == currentPiece || id < 0 || id >= static_cast<int>(pieces.size())) continue;
-                    const auto& other = pieces[id];
-                    Transform* ot = other->transform.get();
-                    if (!ot || ot->parent() == groupTransform) continue;
-                    Bounds b = other->bounds();
-                    if (!all.Intersects(b)) continue;
-                    for (const Bounds& mb : memberBounds)
-                        if (mb.Intersects(b)) overlappedPieces.push_back(other);
-                }
-            } else {
-                Bounds hb = held->bounds();
-                for (int id : movedPieces) {
-                    if (id == currentPiece || id < 0 || id >= static_cast<int>(pieces.size())) continue;
-                    if (pieces[id]->bounds().Intersects(hb)) overlappedPieces.push_back(pieces[id]);
-                }
-            }
-            // A piece under several members is listed once per member. Trying it again can only succeed if a
-            // merge changed the table since its last try, so repeats in between are skipped: same outcome.
-            bool merged = false;
-            int merges = 0;
-            std::unordered_map<const PuzzlePiece*, int> triedAt;
-            for (size_t i = 0; i < overlappedPieces.size(); ++i) {
-                auto [it, fresh] = triedAt.try_emplace(overlappedPieces[i].get(), merges);
-                if (!fresh && it->second == merges) continue;
-                it->second = merges;
-                if (PuzzlePieceGroup::MergeGroupsOrPieces(held, overlappedPieces[i], *this)) {
-                    merged = true;
-                    ++merges;
-                }
-            }
-            overlappedPieces.clear();
-            if (merged) {
-                UpdateUngroupedPiecesList();
-                state = PuzzleState::DropPiece;
-            }
-            if (group) {
-                bool firstInPlace = !group->puzzlePieces.empty() &&
-                                    IsPieceInPlace(*group->puzzlePieces.front(), allowedDistance, allowedRotation);
-                if (firstInPlace || invertedRules) {
-                    auto members = group->puzzlePieces;
-                    for (auto& m : members) {
-                        if (Transform* mt = m->transform.get()) mt->SetParent(&root(), true);
-                        int id = IdOf(m.get());
-                        if (invertedRules)
-                            RemoveMoved(id);
-                        else
-                            ReturnPiece(id, movementTime);
-                    }
-                    group->puzzlePieces.clear();
-                    engine::Engine::current().Destroy(&group->gameObject());
-                    currentGroup = nullptr;
-                    state = PuzzleState::ReturnPiece;
-                } else {
-                    state = PuzzleState::DropPiece;
-                }
-            }
+        if (group) SettleGroup(*group);
+    }
+    if (!group && !swapPuzzleMode) SettlePiece(*held);
+    if (!swapPuzzleMode) {
+        currentObject = nullptr;
+        currentObjectTransform = nullptr;
+        currentGroup = nullptr;
+        currentPiece = -1;
+    }
+}
+
+void PuzzleController::CollectOverlapped(const PuzzlePiecePtr& held, PuzzlePieceGroup* group,
+                                         const Transform& groupTransform) {
+    // Boxes are read once for this frame; the union of the group's boxes rules most of the table out before the
+    // member-by-member test.
+    overlappedPieces.clear();
+    if (!group) {
+        Bounds hb = held->bounds();
+        for (int id : movedPieces) {
+            if (id == currentPiece || id < 0 || id >= static_cast<int>(pieces.size())) continue;
+            if (pieces[id]->bounds().Intersects(hb)) overlappedPieces.push_back(pieces[id]);
         }
-        if (!group && !swapPuzzleMode) {
-            if (IsPieceInPlace(*held, allowedDistance, allowedRotation) || invertedRules) {
-                if (invertedRules)
-                    RemoveMoved(currentPiece);
-                else
-                    ReturnPiece(currentPiece, movementTime);
-                state = PuzzleState::ReturnPiece;
-            } else {
-                state = PuzzleState::DropPiece;
-            }
-        }
-        if (!swapPuzzleMode) {
-            currentObject = nullptr;
-            currentObjectTransform = nullptr;
-            currentGroup = nullptr;
-            currentPiece = -1;
+        return;
+    }
+    std::vector<Bounds> memberBounds;
+    memberBounds.reserve(group->puzzlePieces.size());
+    Bounds all;
+    bool first = true;
+    for (auto& m : group->puzzlePieces) {
+        memberBounds.push_back(m->bounds());
+        if (first) {
+            all = memberBounds.back();
+            first = false;
+        } else {
+            all.Encapsulate(memberBounds.back());
         }
     }
-    return state;
+    for (int id : movedPieces) {
+        if (id == currentPiece || id < 0 || id >= static_cast<int>(pieces.size())) continue;
+        const auto& other = pieces[id];
+        Transform* ot = other->transform.get();
+        if (!ot || ot->parent() == &groupTransform) continue;
+        Bounds b = other->bounds();
+        if (!all.Intersects(b)) continue;
+        for (const Bounds& mb : memberBounds)
+            if (mb.Intersects(b)) overlappedPieces.push_back(other);
+    }
+}
+
+bool PuzzleController::MergeOverlapped(const PuzzlePiecePtr& held) {
+    // A piece under several members is listed once per member. Trying it again can only succeed if a merge changed
+    // the table since its last try, so repeats in between are skipped: same outcome.
+    bool merged = false;
+    int merges = 0;
+    std::unordered_map<const PuzzlePiece*, int> triedAt;
+    for (size_t i = 0; i < overlappedPieces.size(); ++i) {
+        auto [it, fresh] = triedAt.try_emplace(overlappedPieces[i].get(), merges);
+        if (!fresh && it->second == merges) continue;
+        it->second = merges;
+        if (PuzzlePieceGroup::MergeGroupsOrPieces(held, overlappedPieces[i], *this)) {
+            merged = true;
+            ++merges;
+        }
+    }
+    overlappedPieces.clear();
+    return merged;
+}
+
+void PuzzleController::SettleGroup(PuzzlePieceGroup& group) {
+    // A group whose first member is home goes home whole and breaks up: its pieces are single again, in place.
+    bool firstInPlace =
+        !group.puzzlePieces.empty() && IsPieceInPlace(*group.puzzlePieces.front(), allowedDistance, allowedRotation);
+    if (!firstInPlace && !invertedRules) {
+        state = PuzzleState::DropPiece;
+        return;
+    }
+    auto members = group.puzzlePieces;
+    for (auto& m : members) {
+        if (Transform* mt = m->transform.get()) mt->SetParent(&root(), true);
+        int id = IdOf(m.get());
+        if (invertedRules)
+            RemoveMoved(id);
+        else
+            ReturnPiece(id, movementTime);
+    }
+    group.puzzlePieces.clear();
+    engine::Engine::current().Destroy(&group.gameObject());
+    currentGroup = nullptr;
+    state = PuzzleState::ReturnPiece;
+}
+
+void PuzzleController::SettlePiece(const PuzzlePiece& held) {
+    if (IsPieceInPlace(held, allowedDistance, allowedRotation) || invertedRules) {
+        if (invertedRules)
+            RemoveMoved(currentPiece);
+        else
+            ReturnPiece(currentPiece, movementTime);
+        state = PuzzleState::ReturnPiece;
+    } else {
+        state = PuzzleState::DropPiece;
+    }
 }
 
 // ---------------------------------------------------------------- regrouping

@@ -161,6 +161,24 @@ private:
     // Reflection-friendly forms
     void DecomposePuzzleAll(bool allow) { DecomposePuzzle(allow, nullptr); }
     int processState() const { return static_cast<int>(state); }
+
+    // The steps of one ProcessPuzzle frame.
+    void ForgetArrivedScatters();
+    void PickUp(engine::Vector3 pointer, float now);
+    // True when the press swapped the held piece with the one under the pointer.
+    bool Swap(engine::Vector3 pointer, float now);
+    // Moves the held piece (or its group) under the pointer; on a touch screen the pointer is raised above the
+    // finger, and a puzzle that only turns turns on every frame of the press.
+    void Follow(const PuzzlePiece& held, engine::Transform& moving, engine::Vector3& pointer, float& rotation);
+    void Turn(const PuzzlePiece& held, engine::Transform& moving, engine::Vector3 pointer, float rotation, float now);
+    void Drop(const PuzzlePiecePtr& held, engine::GameObject& dragged);
+    // The loose pieces the dropped piece or group lies on, into overlappedPieces.
+    void CollectOverlapped(const PuzzlePiecePtr& held, PuzzlePieceGroup* group,
+                           const engine::Transform& groupTransform);
+    // Tries to join the held piece with each overlapped one; true when any joined.
+    bool MergeOverlapped(const PuzzlePiecePtr& held);
+    void SettleGroup(PuzzlePieceGroup& group);
+    void SettlePiece(const PuzzlePiece& held);
 };
 
 }  // namespace game
