@@ -193,6 +193,14 @@ std::string WriteReplacing(const Target& target, const std::vector<uint8_t>& byt
     return why;
 }
 
+// What `step` and `time` answer with.
+void PutTime(Engine& e, Json& ans) {
+    ans["time"] = e.timeAsDouble();
+    ans["unscaledTime"] = e.unscaledTimeAsDouble();
+    ans["timeScale"] = e.timeScale();
+    ans["frame"] = e.frameCount();
+}
+
 std::string Dump(const Json& j) {
     // Object names and log lines come from content: a broken byte must not turn the answer into an exception.
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -340,255 +348,290 @@ int AutomationDriver::RunFd(int inFd, std::ostream& out, const std::function<boo
 void AutomationDriver::SetFrameStepper(FrameStepper stepper) { stepper_ = std::move(stepper); }
 
 void AutomationDriver::AddBuiltInCommands() {
-    Engine& e = engine_;
-
-    AddCommand("load", [&e](const Json& req, Json& ans) {
-        const Json& s = Arg(req, "scene");
-        std::string name;
-        if (s.is_string()) {
-            name = s.get<std::string>();
-            if (!e.HasScene(name)) throw AutomationError("unknown scene \"" + name + "\"");
-        } else if (s.is_number_integer()) {
-            // An unsigned number past the int64 range is no build index; it must not wrap to a negative one.
-            const bool fits = !s.is_number_unsigned() || s.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
-            for (const auto& info : e.scenes())
-                if (fits && info.buildIndex == s.get<int64_t>()) name = info.name;
-            if (name.empty()) throw AutomationError("no scene with build index " + s.dump());
-        } else {
-            throw AutomationError("\"scene\" must be a scene name or a build index");
-        }
-        // Between frames, so the scene can be built at once: the answer comes when it is live.
-        e.LoadSceneNow(name);
-        ans["name"] = e.activeScene().name;
-        ans["buildIndex"] = e.activeScene().buildIndex;
-    });
-
-    AddCommand("scene", [&e](const Json&, Json& ans) {
-        ans["name"] = e.activeScene().name;
-        ans["buildIndex"] = e.activeScene().buildIndex;
-    });
-
-    auto timeFields = [&e](Json& ans) {
-        ans["time"] = e.timeAsDouble();
-        ans["unscaledTime"] = e.unscaledTimeAsDouble();
-        ans["timeScale"] = e.timeScale();
-        ans["frame"] = e.frameCount();
+    using Handler = void (AutomationDriver::*)(const Json&, Json&);
+    static constexpr std::pair<const char*, Handler> kBuiltIn[] = {
+        {"load", &AutomationDriver::LoadCommand},
+        {"scene", &AutomationDriver::SceneCommand},
+        {"step", &AutomationDriver::StepCommand},
+        {"time", &AutomationDriver::TimeCommand},
+        {"pointer", &AutomationDriver::PointerCommand},
+        {"touch", &AutomationDriver::TouchCommand},
+        {"key", &AutomationDriver::KeyCommand},
+        {"text", &AutomationDriver::TextCommand},
+        {"focus", &AutomationDriver::FocusCommand},
+        {"click", &AutomationDriver::ClickCommand},
+        {"call", &AutomationDriver::CallCommand},
+        {"get", &AutomationDriver::GetCommand},
+        {"find", &AutomationDriver::FindCommand},
+        {"prefs", &AutomationDriver::PrefsCommand},
+        {"log", &AutomationDriver::LogCommand},
+        {"screenshot", &AutomationDriver::ScreenshotCommand},
+        {"quit", &AutomationDriver::QuitCommand},
     };
+    for (const auto& command : kBuiltIn) {
+        const Handler handler = command.second;  // a copy: clang does not capture structured bindings
+        AddCommand(command.first, [this, handler](const Json& req, Json& ans) { (this->*handler)(req, ans); });
+    }
+}
 
-    AddCommand("step", [this, &e, timeFields](const Json& req, Json& ans) {
-        const int64_t frames = Has(req, "frames") ? IntArg(req, "frames", 0, 1000000) : 1;
-        double dt = kDefaultFrameTime;
-        if (Has(req, "dt")) {
-            dt = NumberArg(req, "dt");
-            if (!(dt > 0 && dt <= 1)) throw AutomationError("\"dt\" must be more than 0 and at most 1 second");
+void AutomationDriver::LoadCommand(const Json& req, Json& ans) {
+    Engine& e = engine_;
+    const Json& s = Arg(req, "scene");
+    std::string name;
+    if (s.is_string()) {
+        name = s.get<std::string>();
+        if (!e.HasScene(name)) throw AutomationError("unknown scene \"" + name + "\"");
+    } else if (s.is_number_integer()) {
+        // An unsigned number past the int64 range is no build index; it must not wrap to a negative one.
+        const bool fits = !s.is_number_unsigned() || s.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
+        for (const auto& info : e.scenes())
+            if (fits && info.buildIndex == s.get<int64_t>()) name = info.name;
+        if (name.empty()) throw AutomationError("no scene with build index " + s.dump());
+    } else {
+        throw AutomationError("\"scene\" must be a scene name or a build index");
+    }
+    // Between frames, so the scene can be built at once: the answer comes when it is live.
+    e.LoadSceneNow(name);
+    ans["name"] = e.activeScene().name;
+    ans["buildIndex"] = e.activeScene().buildIndex;
+}
+
+void AutomationDriver::SceneCommand(const Json&, Json& ans) {
+    Engine& e = engine_;
+    ans["name"] = e.activeScene().name;
+    ans["buildIndex"] = e.activeScene().buildIndex;
+}
+
+void AutomationDriver::StepCommand(const Json& req, Json& ans) {
+    Engine& e = engine_;
+    const int64_t frames = Has(req, "frames") ? IntArg(req, "frames", 0, 1000000) : 1;
+    double dt = kDefaultFrameTime;
+    if (Has(req, "dt")) {
+        dt = NumberArg(req, "dt");
+        if (!(dt > 0 && dt <= 1)) throw AutomationError("\"dt\" must be more than 0 and at most 1 second");
+    }
+    // A signal asking the game to quit is seen between frames, so a long step never holds up the quit path.
+    bool stopped = false;
+    for (int64_t i = 0; i < frames && !e.quitRequested(); ++i) {
+        if (stop_ && stop_()) {
+            stopped = true;
+            break;
         }
-        // A signal asking the game to quit is seen between frames, so a long step never holds up the quit path.
-        bool stopped = false;
-        for (int64_t i = 0; i < frames && !e.quitRequested(); ++i) {
-            if (stop_ && stop_()) {
-                stopped = true;
-                break;
-            }
-            if (stepper_) stepper_(static_cast<float>(dt));
-            else e.Frame(static_cast<float>(dt));
-        }
-        timeFields(ans);
-        if (stopped || e.quitRequested()) ans["quitting"] = true;
-    });
+        if (stepper_) stepper_(static_cast<float>(dt));
+        else e.Frame(static_cast<float>(dt));
+    }
+    PutTime(engine_, ans);
+    if (stopped || e.quitRequested()) ans["quitting"] = true;
+}
 
-    AddCommand("time", [timeFields](const Json&, Json& ans) { timeFields(ans); });
+void AutomationDriver::TimeCommand(const Json&, Json& ans) {
+    PutTime(engine_, ans);
+}
 
-    AddCommand("pointer", [&e](const Json& req, Json&) {
-        const double x = NumberArg(req, "x"), y = NumberArg(req, "y");
-        std::optional<bool> down;
-        if (Has(req, "down")) down = BoolArg(req, "down");
-        e.input().SetPointer({static_cast<float>(x), static_cast<float>(y)});
-        if (down) e.input().SetMouseButton(0, *down);
-    });
+void AutomationDriver::PointerCommand(const Json& req, Json&) {
+    Engine& e = engine_;
+    const double x = NumberArg(req, "x"), y = NumberArg(req, "y");
+    std::optional<bool> down;
+    if (Has(req, "down")) down = BoolArg(req, "down");
+    e.input().SetPointer({static_cast<float>(x), static_cast<float>(y)});
+    if (down) e.input().SetMouseButton(0, *down);
+}
 
-    AddCommand("touch", [&e](const Json& req, Json&) {
-        const Json& list = Arg(req, "touches");
-        if (!list.is_array()) throw AutomationError("\"touches\" must be a list");
-        std::vector<Touch> touches;
-        for (size_t i = 0; i < list.size(); ++i) {
-            const Json& t = list[i];
-            const std::string where = "touch " + std::to_string(i) + ": ";
-            if (!t.is_object()) throw AutomationError(where + "must be an object {x, y, phase, tapCount}");
-            try {
-                Touch touch;
-                touch.fingerId = Has(t, "fingerId") ? static_cast<int>(IntArg(t, "fingerId", 0, 1000)) : static_cast<int>(i);
-                touch.position = {static_cast<float>(NumberArg(t, "x")), static_cast<float>(NumberArg(t, "y"))};
-                if (Has(t, "phase")) {
-                    auto phase = PhaseFromName(StringArg(t, "phase"));
-                    if (!phase) throw AutomationError("\"phase\" must be began, moved, stationary, ended or canceled");
-                    touch.phase = *phase;
-                }
-                touch.tapCount = Has(t, "tapCount") ? static_cast<int>(IntArg(t, "tapCount", 0, 1000)) : 1;
-                touches.push_back(touch);
-            } catch (const AutomationError& err) {
-                throw AutomationError(where + err.what());
-            }
-        }
-        e.input().SetTouches(std::move(touches));
-    });
-
-    AddCommand("key", [&e](const Json& req, Json&) {
-        const std::string name = StringArg(req, "key");
-        const bool down = BoolArg(req, "down");
-        const KeyCode key = KeyCodeFromName(name);
-        if (key == KeyCode::None) throw AutomationError("unknown key \"" + name + "\"");
-        e.input().SetKey(key, down);
-    });
-
-    AddCommand("text", [&e](const Json& req, Json&) { e.input().AddText(StringArg(req, "text")); });
-
-    AddCommand("focus", [&e](const Json& req, Json&) { e.SetFocus(BoolArg(req, "focused")); });
-
-    AddCommand("click", [](const Json& req, Json& ans) {
-        GameObject* go = ObjectArg(req);
-        const std::string path = ObjectPath(go);
-        if (!go->activeInHierarchy()) throw AutomationError("\"" + path + "\" is not active");
-        Component* button = go->GetComponentByTypeName("Button");
-        if (!button) throw AutomationError("\"" + path + "\" has no Button");
-        const TypeInfo& type = button->type();
-        if (!button->enabled()) throw AutomationError("the Button of \"" + path + "\" is disabled");
-        if (const FieldInfo* f = type.Field("interactable"); f && f->get && f->get(*button) == Json(false))
-            throw AutomationError("the Button of \"" + path + "\" is not interactable");
-        const MethodInfo* click = type.Method("Click");
-        if (!click) throw AutomationError("the Button of \"" + path + "\" has no Click operation");
-        click->invoke(*button, Json::array());
-        ans["path"] = path;
-    });
-
-    AddCommand("call", [](const Json& req, Json& ans) {
-        GameObject* go = ObjectArg(req);
-        const std::string typeName = StringArg(req, "component");
-        const std::string methodName = StringArg(req, "method");
-        Json args = Json::array();
-        if (Has(req, "args")) {
-            args = req["args"];
-            if (!args.is_array()) throw AutomationError("\"args\" must be a list");
-        }
-        Component* c = go->GetComponentByTypeName(typeName);
-        if (!c) throw AutomationError("\"" + ObjectPath(go) + "\" has no " + typeName);
-        const MethodInfo* m = c->type().Method(methodName);
-        if (!m) throw AutomationError(typeName + " has no operation \"" + methodName + "\"");
-        Json result;
+void AutomationDriver::TouchCommand(const Json& req, Json&) {
+    Engine& e = engine_;
+    const Json& list = Arg(req, "touches");
+    if (!list.is_array()) throw AutomationError("\"touches\" must be a list");
+    std::vector<Touch> touches;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& t = list[i];
+        const std::string where = "touch " + std::to_string(i) + ": ";
+        if (!t.is_object()) throw AutomationError(where + "must be an object {x, y, phase, tapCount}");
         try {
-            result = m->invoke(*c, args);
-        } catch (const std::invalid_argument& err) {
-            std::string sig;
-            for (const auto& a : m->argTypes) sig += (sig.empty() ? "" : ", ") + a;
-            throw AutomationError(typeName + "." + methodName + "(" + sig + "): " + err.what());
-        }
-        if (!result.is_null()) ans["value"] = std::move(result);
-    });
-
-    AddCommand("get", [](const Json& req, Json& ans) { ans["object"] = DescribeObject(*ObjectArg(req)); });
-
-    AddCommand("find", [&e](const Json& req, Json& ans) {
-        const int given = Has(req, "name") + Has(req, "tag") + Has(req, "type");
-        if (given != 1) throw AutomationError("give exactly one of \"name\", \"tag\" or \"type\"");
-        std::function<bool(const GameObject&)> match;
-        if (Has(req, "name")) {
-            const std::string v = StringArg(req, "name");
-            match = [v](const GameObject& g) { return g.name == v; };
-        } else if (Has(req, "tag")) {
-            const std::string v = StringArg(req, "tag");
-            match = [v](const GameObject& g) { return g.tag == v; };
-        } else {
-            const std::string v = StringArg(req, "type");
-            match = [v](const GameObject& g) { return g.GetComponentByTypeName(v) != nullptr; };
-        }
-        Json paths = Json::array();
-        for (const GameObject* go : e.objects())
-            if (go->alive() && match(*go)) paths.push_back(ObjectPath(go));
-        ans["paths"] = std::move(paths);
-    });
-
-    AddCommand("prefs", [&e](const Json& req, Json& ans) {
-        const std::string op = StringArg(req, "op");
-        PrefsStore& store = e.prefs();
-        if (op == "list") {
-            Json entries = Json::object();
-            for (const auto& [k, v] : store.List()) entries[k] = PrefToJson(v);
-            ans["entries"] = std::move(entries);
-            return;
-        }
-        const std::string key = StringArg(req, "key");
-        std::optional<std::string> type;
-        if (Has(req, "type")) {
-            type = StringArg(req, "type");
-            if (*type != "int" && *type != "float" && *type != "string")
-                throw AutomationError("\"type\" must be int, float or string");
-        }
-        if (op == "get") {
-            auto v = store.Get(key);
-            // Read with another type than it was written with, a key reads as absent, as in the game.
-            if (v && type && *type != PrefTypeName(*v)) v.reset();
-            ans["present"] = v.has_value();
-            ans["value"] = v ? PrefToJson(*v)["value"] : Json();
-            if (v) ans["type"] = PrefTypeName(*v);
-        } else if (op == "has") {
-            ans["value"] = store.Has(key);
-        } else if (op == "delete") {
-            Committed(store.Delete(key));
-        } else if (op == "set") {
-            const Json& value = Arg(req, "value");
-            if (!type) type = value.is_number_integer() ? "int" : value.is_number() ? "float" : "string";
-            if (*type == "int") {
-                if (!value.is_number_integer()) throw AutomationError("\"value\" must be a whole number for type int");
-                if (value.is_number_unsigned() ? value.get<uint64_t>() > INT32_MAX
-                                               : (value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX))
-                    throw AutomationError("\"value\" does not fit a 32-bit int");
-                Committed(store.Set(key, static_cast<int32_t>(value.get<int64_t>())));
-            } else if (*type == "float") {
-                if (!value.is_number() || !std::isfinite(value.get<double>()))
-                    throw AutomationError("\"value\" must be a number for type float");
-                // Past the float range the value would be stored as an infinity.
-                if (std::fabs(value.get<double>()) > std::numeric_limits<float>::max())
-                    throw AutomationError("\"value\" does not fit a 32-bit float");
-                Committed(store.Set(key, static_cast<float>(value.get<double>())));
-            } else {
-                if (!value.is_string()) throw AutomationError("\"value\" must be a text for type string");
-                Committed(store.Set(key, value.get<std::string>()));
+            Touch touch;
+            touch.fingerId =
+                Has(t, "fingerId") ? static_cast<int>(IntArg(t, "fingerId", 0, 1000)) : static_cast<int>(i);
+            touch.position = {static_cast<float>(NumberArg(t, "x")), static_cast<float>(NumberArg(t, "y"))};
+            if (Has(t, "phase")) {
+                auto phase = PhaseFromName(StringArg(t, "phase"));
+                if (!phase) throw AutomationError("\"phase\" must be began, moved, stationary, ended or canceled");
+                touch.phase = *phase;
             }
+            touch.tapCount = Has(t, "tapCount") ? static_cast<int>(IntArg(t, "tapCount", 0, 1000)) : 1;
+            touches.push_back(touch);
+        } catch (const AutomationError& err) {
+            throw AutomationError(where + err.what());
+        }
+    }
+    e.input().SetTouches(std::move(touches));
+}
+
+void AutomationDriver::KeyCommand(const Json& req, Json&) {
+    Engine& e = engine_;
+    const std::string name = StringArg(req, "key");
+    const bool down = BoolArg(req, "down");
+    const KeyCode key = KeyCodeFromName(name);
+    if (key == KeyCode::None) throw AutomationError("unknown key \"" + name + "\"");
+    e.input().SetKey(key, down);
+}
+
+void AutomationDriver::TextCommand(const Json& req, Json&) {
+    engine_.input().AddText(StringArg(req, "text"));
+}
+
+void AutomationDriver::FocusCommand(const Json& req, Json&) {
+    Engine& e = engine_;
+    e.SetFocus(BoolArg(req, "focused"));
+}
+
+void AutomationDriver::ClickCommand(const Json& req, Json& ans) {
+    GameObject* go = ObjectArg(req);
+    const std::string path = ObjectPath(go);
+    if (!go->activeInHierarchy()) throw AutomationError("\"" + path + "\" is not active");
+    Component* button = go->GetComponentByTypeName("Button");
+    if (!button) throw AutomationError("\"" + path + "\" has no Button");
+    const TypeInfo& type = button->type();
+    if (!button->enabled()) throw AutomationError("the Button of \"" + path + "\" is disabled");
+    if (const FieldInfo* f = type.Field("interactable"); f && f->get && f->get(*button) == Json(false))
+        throw AutomationError("the Button of \"" + path + "\" is not interactable");
+    const MethodInfo* click = type.Method("Click");
+    if (!click) throw AutomationError("the Button of \"" + path + "\" has no Click operation");
+    click->invoke(*button, Json::array());
+    ans["path"] = path;
+}
+
+void AutomationDriver::CallCommand(const Json& req, Json& ans) {
+    GameObject* go = ObjectArg(req);
+    const std::string typeName = StringArg(req, "component");
+    const std::string methodName = StringArg(req, "method");
+    Json args = Json::array();
+    if (Has(req, "args")) {
+        args = req["args"];
+        if (!args.is_array()) throw AutomationError("\"args\" must be a list");
+    }
+    Component* c = go->GetComponentByTypeName(typeName);
+    if (!c) throw AutomationError("\"" + ObjectPath(go) + "\" has no " + typeName);
+    const MethodInfo* m = c->type().Method(methodName);
+    if (!m) throw AutomationError(typeName + " has no operation \"" + methodName + "\"");
+    Json result;
+    try {
+        result = m->invoke(*c, args);
+    } catch (const std::invalid_argument& err) {
+        std::string sig;
+        for (const auto& a : m->argTypes) sig += (sig.empty() ? "" : ", ") + a;
+        throw AutomationError(typeName + "." + methodName + "(" + sig + "): " + err.what());
+    }
+    if (!result.is_null()) ans["value"] = std::move(result);
+}
+
+void AutomationDriver::GetCommand(const Json& req, Json& ans) {
+    ans["object"] = DescribeObject(*ObjectArg(req));
+}
+
+void AutomationDriver::FindCommand(const Json& req, Json& ans) {
+    Engine& e = engine_;
+    const int given = Has(req, "name") + Has(req, "tag") + Has(req, "type");
+    if (given != 1) throw AutomationError("give exactly one of \"name\", \"tag\" or \"type\"");
+    std::function<bool(const GameObject&)> match;
+    if (Has(req, "name")) {
+        const std::string v = StringArg(req, "name");
+        match = [v](const GameObject& g) { return g.name == v; };
+    } else if (Has(req, "tag")) {
+        const std::string v = StringArg(req, "tag");
+        match = [v](const GameObject& g) { return g.tag == v; };
+    } else {
+        const std::string v = StringArg(req, "type");
+        match = [v](const GameObject& g) { return g.GetComponentByTypeName(v) != nullptr; };
+    }
+    Json paths = Json::array();
+    for (const GameObject* go : e.objects())
+        if (go->alive() && match(*go)) paths.push_back(ObjectPath(go));
+    ans["paths"] = std::move(paths);
+}
+
+void AutomationDriver::PrefsCommand(const Json& req, Json& ans) {
+    Engine& e = engine_;
+    const std::string op = StringArg(req, "op");
+    PrefsStore& store = e.prefs();
+    if (op == "list") {
+        Json entries = Json::object();
+        for (const auto& [k, v] : store.List()) entries[k] = PrefToJson(v);
+        ans["entries"] = std::move(entries);
+        return;
+    }
+    const std::string key = StringArg(req, "key");
+    std::optional<std::string> type;
+    if (Has(req, "type")) {
+        type = StringArg(req, "type");
+        if (*type != "int" && *type != "float" && *type != "string")
+            throw AutomationError("\"type\" must be int, float or string");
+    }
+    if (op == "get") {
+        auto v = store.Get(key);
+        // Read with another type than it was written with, a key reads as absent, as in the game.
+        if (v && type && *type != PrefTypeName(*v)) v.reset();
+        ans["present"] = v.has_value();
+        ans["value"] = v ? PrefToJson(*v)["value"] : Json();
+        if (v) ans["type"] = PrefTypeName(*v);
+    } else if (op == "has") {
+        ans["value"] = store.Has(key);
+    } else if (op == "delete") {
+        Committed(store.Delete(key));
+    } else if (op == "set") {
+        const Json& value = Arg(req, "value");
+        if (!type) type = value.is_number_integer() ? "int" : value.is_number() ? "float" : "string";
+        if (*type == "int") {
+            if (!value.is_number_integer()) throw AutomationError("\"value\" must be a whole number for type int");
+            if (value.is_number_unsigned() ? value.get<uint64_t>() > INT32_MAX
+                                           : (value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX))
+                throw AutomationError("\"value\" does not fit a 32-bit int");
+            Committed(store.Set(key, static_cast<int32_t>(value.get<int64_t>())));
+        } else if (*type == "float") {
+            if (!value.is_number() || !std::isfinite(value.get<double>()))
+                throw AutomationError("\"value\" must be a number for type float");
+            // Past the float range the value would be stored as an infinity.
+            if (std::fabs(value.get<double>()) > std::numeric_limits<float>::max())
+                throw AutomationError("\"value\" does not fit a 32-bit float");
+            Committed(store.Set(key, static_cast<float>(value.get<double>())));
         } else {
-            throw AutomationError("\"op\" must be get, set, has, delete or list");
+            if (!value.is_string()) throw AutomationError("\"value\" must be a text for type string");
+            Committed(store.Set(key, value.get<std::string>()));
         }
-    });
+    } else {
+        throw AutomationError("\"op\" must be get, set, has, delete or list");
+    }
+}
 
-    AddCommand("log", [this](const Json&, Json& ans) {
-        Json lines = Json::array();
-        for (const LogLine& l : log_->TakeNew()) lines.push_back({{"level", LogLevelName(l.level)}, {"text", l.text}});
-        ans["lines"] = std::move(lines);
-    });
+void AutomationDriver::LogCommand(const Json&, Json& ans) {
+    Json lines = Json::array();
+    for (const LogLine& l : log_->TakeNew()) lines.push_back({{"level", LogLevelName(l.level)}, {"text", l.text}});
+    ans["lines"] = std::move(lines);
+}
 
-    AddCommand("screenshot", [](const Json& req, Json& ans) {
-        const std::string file = StringArg(req, "file");
-        if (file.empty()) throw AutomationError("\"file\" must not be empty");
-        if (file.find('\0') != std::string::npos) throw AutomationError("\"file\" must not contain a NUL byte");
-        ScreenshotHook hook;
-        {
-            std::lock_guard lock(gHookMutex);
-            hook = gScreenshotHook;
-        }
-        if (!hook) throw AutomationError("no renderer");
-        std::string error;
-        const auto target = ResolveInDataFolder(file, error);
-        if (!target) throw AutomationError(error);
-        std::vector<uint8_t> png;
-        error = hook(png);
-        if (!error.empty()) throw AutomationError(error);
-        error = WriteReplacing(*target, png);
-        if (!error.empty()) throw AutomationError("cannot write \"" + file + "\": " + error);
-        ans["file"] = file;
-    });
+void AutomationDriver::ScreenshotCommand(const Json& req, Json& ans) {
+    const std::string file = StringArg(req, "file");
+    if (file.empty()) throw AutomationError("\"file\" must not be empty");
+    if (file.find('\0') != std::string::npos) throw AutomationError("\"file\" must not contain a NUL byte");
+    ScreenshotHook hook;
+    {
+        std::lock_guard lock(gHookMutex);
+        hook = gScreenshotHook;
+    }
+    if (!hook) throw AutomationError("no renderer");
+    std::string error;
+    const auto target = ResolveInDataFolder(file, error);
+    if (!target) throw AutomationError(error);
+    std::vector<uint8_t> png;
+    error = hook(png);
+    if (!error.empty()) throw AutomationError(error);
+    error = WriteReplacing(*target, png);
+    if (!error.empty()) throw AutomationError("cannot write \"" + file + "\": " + error);
+    ans["file"] = file;
+}
 
-    AddCommand("quit", [this, &e](const Json&, Json&) {
-        e.Quit();
-        quit_ = true;
-    });
+void AutomationDriver::QuitCommand(const Json&, Json&) {
+    Engine& e = engine_;
+    e.Quit();
+    quit_ = true;
 }
 
 }  // namespace engine

@@ -65,6 +65,24 @@ public:
 
 private:
     void AddBuiltInCommands();
+    // The built-in commands, one function each (docs/automation.md describes them).
+    void LoadCommand(const Json& request, Json& answer);
+    void SceneCommand(const Json& request, Json& answer);
+    void StepCommand(const Json& request, Json& answer);
+    void TimeCommand(const Json& request, Json& answer);
+    void PointerCommand(const Json& request, Json& answer);
+    void TouchCommand(const Json& request, Json& answer);
+    void KeyCommand(const Json& request, Json& answer);
+    void TextCommand(const Json& request, Json& answer);
+    void FocusCommand(const Json& request, Json& answer);
+    void ClickCommand(const Json& request, Json& answer);
+    void CallCommand(const Json& request, Json& answer);
+    void GetCommand(const Json& request, Json& answer);
+    void FindCommand(const Json& request, Json& answer);
+    void PrefsCommand(const Json& request, Json& answer);
+    void LogCommand(const Json& request, Json& answer);
+    void ScreenshotCommand(const Json& request, Json& answer);
+    void QuitCommand(const Json& request, Json& answer);
     // Cuts input into lines and serves each complete one.
     void Take(const char* data, size_t size, std::ostream& out);
     void EndLine(std::ostream& out);
