@@ -86,7 +86,6 @@ int main(int argc, char** argv) {
 
     engine::EngineOptions engineOptions;
     engineOptions.prefs = engine::SqlitePrefsStore::Open(dataDir);
-    engineOptions.headless = !window;
     engine::Engine engine(std::move(engineOptions));
     if (!engine::SignalHandler::Install()) engine::Debug::LogWarning("Could not install the quit signal handlers.");
     scenes::RegisterAll(engine);

@@ -45,7 +45,6 @@ inline int Run(int argc, char** argv, const char* title, std::function<void()> b
     }
     engine::EngineOptions options;
     options.randomSeed = 1;
-    options.headless = headless;
     engine::Engine engine(std::move(options));
     engine.RegisterScene(title, 0, std::move(build));
     if (!engine.LoadSceneNow(title)) return 1;

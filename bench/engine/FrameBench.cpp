@@ -33,7 +33,7 @@ public:
 
 void BM_FrameWithEmptyTicks(benchmark::State& state) {
     Debug::SetStderrEnabled(false);
-    Engine engine{EngineOptions{nullptr, 1, true}};
+    Engine engine{EngineOptions{nullptr, 1}};
     const int count = static_cast<int>(state.range(0));
     {
         Engine::BuildScope scope(engine);
@@ -52,7 +52,7 @@ BENCHMARK(BM_FrameWithEmptyTicks)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameResumingSequences(benchmark::State& state) {
     Debug::SetStderrEnabled(false);
-    Engine engine{EngineOptions{nullptr, 1, true}};
+    Engine engine{EngineOptions{nullptr, 1}};
     const int count = static_cast<int>(state.range(0));
     std::vector<Waiter*> waiters;
     {

@@ -397,7 +397,7 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);
     static ArenaMatAllocator arena;
     cv::Mat::setDefaultAllocator(&arena);
-    engine::Engine engine{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 1}};
     std::vector<char*> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=5";
     bool hasReps = false;

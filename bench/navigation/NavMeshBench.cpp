@@ -7,7 +7,7 @@ using namespace engine;
 
 // Building the walkable mesh of a 12 x 12 m house of four rooms (target: at most 200 ms).
 static void BM_BuildHouseNavMesh(benchmark::State& state) {
-    Engine engine{EngineOptions{nullptr, 1, true}};
+    Engine engine{EngineOptions{nullptr, 1}};
     testhouse::House(engine);
     auto& nav = NavMesh::instance();
     for (auto _ : state) benchmark::DoNotOptimize(nav.BuildNow());
@@ -17,7 +17,7 @@ BENCHMARK(BM_BuildHouseNavMesh)->Unit(benchmark::kMillisecond);
 
 // A path from the south-west room to the north-east room, through two doors (target: at most 50 us).
 static void BM_PathAcrossHouse(benchmark::State& state) {
-    Engine engine{EngineOptions{nullptr, 1, true}};
+    Engine engine{EngineOptions{nullptr, 1}};
     testhouse::House(engine);
     auto& nav = NavMesh::instance();
     if (!nav.BuildNow()) {

@@ -38,7 +38,7 @@ void Scene(Engine& engine) {
 
 // One fixed step: the controller and car inputs, the physics step and the trigger pairs (target: at most 0.2 ms).
 static void BM_FixedStepHousePlayerCar(benchmark::State& state) {
-    Engine engine{EngineOptions{nullptr, 1, true}};
+    Engine engine{EngineOptions{nullptr, 1}};
     Scene(engine);
     engine.RunFor(1.0f, 0.02f);  // settled, walking
     auto& world = Physics::world();
@@ -49,7 +49,7 @@ BENCHMARK(BM_FixedStepHousePlayerCar)->Unit(benchmark::kMicrosecond);
 
 // A whole headless frame at 50 frames a second (one fixed step with the components' FixedUpdate, plus the rest).
 static void BM_FrameHousePlayerCar(benchmark::State& state) {
-    Engine engine{EngineOptions{nullptr, 1, true}};
+    Engine engine{EngineOptions{nullptr, 1}};
     Scene(engine);
     engine.RunFor(1.0f, 0.02f);
     for (auto _ : state) engine.Frame(0.02f);
@@ -58,7 +58,7 @@ BENCHMARK(BM_FrameHousePlayerCar)->Unit(benchmark::kMicrosecond);
 
 // A downward ray onto the floor, as the path drawer and the foot placement cast.
 static void BM_RaycastDown(benchmark::State& state) {
-    Engine engine{EngineOptions{nullptr, 1, true}};
+    Engine engine{EngineOptions{nullptr, 1}};
     Scene(engine);
     engine.RunFor(0.2f, 0.02f);
     RaycastHit hit;

@@ -25,7 +25,7 @@ struct GameTable {
 
     explicit GameTable(int side) {
         Debug::SetStderrEnabled(false);
-        engine = std::make_unique<Engine>(EngineOptions{nullptr, 5, true});
+        engine = std::make_unique<Engine>(EngineOptions{nullptr, 5});
         PuzzleClock::SetMillisecondSource([] { return 500; });
         PreparedPuzzle::Options o;
         o.name = "Puzzle_Bench_" + std::to_string(side) + "x" + std::to_string(side);

@@ -25,7 +25,7 @@ struct Table {
     // A scattered 35 x 35 puzzle; each side area `area` units wide and tall.
     explicit Table(float area) {
         Debug::SetStderrEnabled(false);
-        engine = std::make_unique<Engine>(EngineOptions{nullptr, 5, true});
+        engine = std::make_unique<Engine>(EngineOptions{nullptr, 5});
         PuzzleClock::SetMillisecondSource([] { return 500; });
         PreparedPuzzle::Options o;
         o.name = "Puzzle_Bench_35x35";

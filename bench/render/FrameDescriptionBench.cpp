@@ -10,7 +10,7 @@ namespace {
 
 void BM_BuildFrameDescriptionOfHouseSizedScene(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     benchrender::SyntheticHouse house(e);
     auto& world = engine::RenderWorld::Get(e);
     world.Build();

@@ -52,7 +52,7 @@ std::filesystem::path CutsceneData() {
 void BM_HeadlessFrameOfMainSceneInACutscene(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
     const auto data = CutsceneData();
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     scenes::SetDataFolder(data);
     scenes::RegisterAll(engine);
     engine::PlayerPrefs::SetInt("Level", 1);

@@ -15,7 +15,7 @@ using engine::Vector3;
 
 void BM_PathRedrawFromTheHallToTheBabysRoom(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     scenes::RegisterAll(engine);
     engine.LoadSceneNow("MainScene");
     engine.Frame(1.0f / 60.0f);

@@ -16,7 +16,7 @@
 namespace {
 
 struct Home {
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     scenes::HouseLayout layout;
     bool ok = false;
     explicit Home(benchmark::State& state) {

@@ -25,7 +25,7 @@ void MakePuzzle(benchmark::State& state, const std::filesystem::path& picture) {
     const int grid = static_cast<int>(state.range(0));
     double longest = 0, frames = 0;
     for (auto _ : state) {
-        engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+        engine::Engine engine{engine::EngineOptions{nullptr, 3}};
         scenes::RegisterAll(engine);
         engine.LoadSceneNow("JigsawPuzzle");
         engine.Frame(1.0f / 60.0f);

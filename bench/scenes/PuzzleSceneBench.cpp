@@ -30,7 +30,7 @@ namespace {
 
 void BM_JigsawPuzzleSceneLoad(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     scenes::RegisterAll(engine);
     for (auto _ : state) {
         engine.LoadSceneNow("JigsawPuzzle");
@@ -137,7 +137,7 @@ BENCHMARK(BM_MainSceneLoadFresh)->Unit(benchmark::kMillisecond)->UseManualTime()
 void BM_DragFrameOf35x35GeneratedPuzzle(benchmark::State& state) {
     const bool turning = state.range(0) != 0;
     engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     engine.screenWidth = 720;
     engine.screenHeight = 1280;
     scenes::RegisterAll(engine);
@@ -189,7 +189,7 @@ namespace {
 // iteration is the time that one frame stalls.
 void BM_Create35x35InOneFrame(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     engine.screenWidth = 720;
     engine.screenHeight = 1280;
     scenes::RegisterAll(engine);
@@ -220,7 +220,7 @@ namespace {
 // the longest frame of it, the frames it took and the memory the cut held beyond the finished pieces are counters.
 void BM_Huge100x100From4096(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     engine.screenWidth = 720;
     engine.screenHeight = 1280;
     scenes::RegisterAll(engine);

@@ -16,7 +16,7 @@ namespace {
 
 void BM_HeadlessFrameOf35x35Puzzle(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     engine.screenWidth = 720;
     engine.screenHeight = 1280;
     scenes::RegisterAll(engine);
@@ -39,7 +39,7 @@ BENCHMARK(BM_HeadlessFrameOf35x35Puzzle)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessFrameOfMainScene(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     scenes::RegisterAll(engine);
     // The first level with its task panel open: its countdown waits, so every frame of the run is alike.
     engine.LoadSceneNow("MainScene");

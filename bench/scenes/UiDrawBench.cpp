@@ -16,7 +16,7 @@ namespace {
 // `scene` with the panels at `show` (paths from the scene's root, each shown with the panels it sits in).
 void PaintScreen(benchmark::State& state, const std::string& scene, std::vector<std::string> show) {
     engine::Debug::SetStderrEnabled(getenv("DV_BENCH_LOG") != nullptr);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     engine.screenWidth = 1280;
     engine.screenHeight = 720;
     scenes::RegisterAll(engine);

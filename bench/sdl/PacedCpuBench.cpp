@@ -33,7 +33,7 @@ void BM_PacedWindowCpu(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
     dvtest::TempFolder data;
     engine::AppData::SetOverride(data.path());
-    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
+    engine::Engine e{engine::EngineOptions{nullptr, 5}};
     scenes::RegisterAll(e);
     backends::sdl::WindowFrontEnd front(e);
     backends::sdl::Options o;

@@ -26,7 +26,7 @@ void BM_Frame35x35PuzzleDraggingOnePiece(benchmark::State& state) {
         return;
     }
     engine::Debug::SetStderrEnabled(false);
-    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
+    engine::Engine e{engine::EngineOptions{nullptr, 5}};
     backends::sdl::WindowFrontEnd front(e);
     backends::sdl::Options o;
     o.window.vsync = false;

@@ -55,7 +55,7 @@ struct GameDataFolder {
 };
 struct GameInWindow {
     GameDataFolder data;
-    engine::Engine engine{engine::EngineOptions{nullptr, 5, false}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 5}};
     backends::sdl::WindowFrontEnd front{engine};
     GameInWindow() { scenes::RegisterAll(engine); }
 };
@@ -105,7 +105,7 @@ struct Timing {
 // state.range(0): the shadow quality (0 off, 1 low, 2 high)
 void BM_HouseSizedSceneInTheWindow(benchmark::State& state) {
     engine::Debug::SetStderrEnabled(false);
-    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
+    engine::Engine e{engine::EngineOptions{nullptr, 5}};
     backends::sdl::WindowFrontEnd front(e);
     if (!OpenWindow(state, front)) return;
     benchrender::SyntheticHouse house(e);

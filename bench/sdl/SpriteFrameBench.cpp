@@ -24,7 +24,7 @@ void Frames(benchmark::State& state, bool texturePerPiece, bool moving) {
         state.SkipWithError(("no X display: " + why).c_str());
         return;
     }
-    engine::Engine e{engine::EngineOptions{nullptr, 1, false}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     backends::sdl::WindowFrontEnd front(e);
     backends::sdl::Options o;
     o.window.width = 1280;

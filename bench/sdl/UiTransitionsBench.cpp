@@ -26,7 +26,7 @@ void PanelComingAndGoing(benchmark::State& state, const std::string& scene, cons
         state.SkipWithError(("no X display: " + why).c_str());
         return;
     }
-    engine::Engine e{engine::EngineOptions{nullptr, 5, false}};
+    engine::Engine e{engine::EngineOptions{nullptr, 5}};
     scenes::RegisterAll(e);
     backends::sdl::WindowFrontEnd front(e);
     backends::sdl::Options o;

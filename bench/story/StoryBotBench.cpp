@@ -25,7 +25,7 @@ void BM_BotWinsAllTwentyStoryLevels(benchmark::State& state) {
     int won = 0;
     double frames = 0, gameSeconds = 0;
     for (auto _ : state) {
-        engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+        engine::Engine engine{engine::EngineOptions{nullptr, 3}};
         scenes::RegisterAll(engine);
         won = 0;
         frames = gameSeconds = 0;

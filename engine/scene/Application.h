@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/io/app/AppServices.h"
 #include "engine/scene/Engine.h"
 
 namespace engine {
@@ -8,7 +9,9 @@ class Application {
 public:
     static void Quit() { Engine::current().Quit(); }
     static bool isFocused() { return Engine::current().focused(); }
-    static bool isHeadless() { return Engine::current().headless(); }
+    // One flag for the whole process: the window front end clears it (AppServices), so nothing in a test or bot
+    // ever reaches the desktop.
+    static bool isHeadless() { return AppServices::Headless(); }
 };
 
 // Screen size of the running engine in pixels.

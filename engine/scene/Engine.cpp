@@ -13,7 +13,7 @@ Engine* gCurrent = nullptr;
 
 Engine::Engine(EngineOptions options)
     : Scheduler(static_cast<const FrameClock&>(*this)),
-      EngineServices(std::move(options.prefs), options.randomSeed, options.headless) {
+      EngineServices(std::move(options.prefs), options.randomSeed) {
     previous_ = gCurrent;
     gCurrent = this;
     BindFacades(this);

@@ -28,7 +28,6 @@ struct SceneInfo {
 struct EngineOptions {
     std::unique_ptr<PrefsStore> prefs;  // null: an in-memory store
     uint32_t randomSeed = 0;            // 0: seeded from the clock
-    bool headless = true;
 };
 
 // One running game. The engine itself keeps the objects and the scenes and runs the frame; its pieces keep the

@@ -11,8 +11,8 @@ namespace {
 EngineServices* gBound = nullptr;
 }  // namespace
 
-EngineServices::EngineServices(std::unique_ptr<PrefsStore> prefs, uint32_t randomSeed, bool headless)
-    : headless_(headless), prefs_(prefs ? std::move(prefs) : std::make_unique<MemoryPrefsStore>()) {
+EngineServices::EngineServices(std::unique_ptr<PrefsStore> prefs, uint32_t randomSeed)
+    : prefs_(prefs ? std::move(prefs) : std::make_unique<MemoryPrefsStore>()) {
     uint32_t seed =
         randomSeed ? randomSeed : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     random_.InitState(seed);

@@ -17,7 +17,7 @@ namespace engine {
 class EngineServices {
 public:
     // A null store means an in-memory one; a zero seed is taken from the clock.
-    EngineServices(std::unique_ptr<PrefsStore> prefs, uint32_t randomSeed, bool headless);
+    EngineServices(std::unique_ptr<PrefsStore> prefs, uint32_t randomSeed);
     ~EngineServices();
     EngineServices(const EngineServices&) = delete;
     EngineServices& operator=(const EngineServices&) = delete;
@@ -26,7 +26,6 @@ public:
     RandomGenerator& random() { return random_; }
     PrefsStore& prefs() { return *prefs_; }
     void SetPrefs(std::unique_ptr<PrefsStore> store);
-    bool headless() const { return headless_; }
 
     void AddSubsystem(std::shared_ptr<Subsystem> s);
     template <typename T>
@@ -58,7 +57,6 @@ protected:
     bool quitRequested_ = false;
 
 private:
-    bool headless_ = true;
     std::unique_ptr<PrefsStore> prefs_;
     InputState input_;
     RandomGenerator random_;

@@ -23,7 +23,7 @@
 namespace {
 
 struct World {
-    engine::Engine engine{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 1}};
     engine::AutomationDriver driver{engine};
     World() {
         engine::Debug::SetStderrEnabled(false);

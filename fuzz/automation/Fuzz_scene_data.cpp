@@ -35,7 +35,7 @@ struct Target {
 
 struct World {
     std::filesystem::path dir;
-    engine::Engine engine{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 1}};
     std::optional<scenes::HouseLayout> house;
     // The puzzle levels file is left out: a valid one cuts twenty pictures, which is slow rather than interesting.
     std::vector<Target> targets;

@@ -12,7 +12,7 @@
 
 namespace {
 struct World {
-    engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 7}};
     game::PuzzleController* puzzle = nullptr;
     World() {
         engine::Debug::SetStderrEnabled(false);

@@ -22,7 +22,7 @@ public:
 };
 
 struct AnimFixture : ::testing::Test {
-    Engine engine{EngineOptions{nullptr, 5, true}};
+    Engine engine{EngineOptions{nullptr, 5}};
     GameObject* character = nullptr;
     Animator* anim = nullptr;
     IKDriver* driver = nullptr;

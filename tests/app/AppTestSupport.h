@@ -39,7 +39,7 @@ struct GameFixture : ::testing::Test {
         packages::analytics::AnalyticsService::Instance().SetFile(dir.path() / "analytics.jsonl");
         packages::notifications::NotificationService::Instance().SetFile(dir.path() / "notifications.json");
         scenes::SetDataFolder(std::nullopt);
-        engine = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 1234, true});
+        engine = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 1234});
         log = engine::LogCapture::Start();
     }
     void TearDown() override {

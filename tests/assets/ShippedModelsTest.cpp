@@ -22,7 +22,7 @@ void Names(engine::Transform& t, std::set<std::string>& out) {
 }
 
 struct ShippedModels : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 1}};
     fs::path models = engine::Assets::Folder() / "models";
 
     std::set<std::string> Spawned(const fs::path& file) {

@@ -68,7 +68,7 @@ public:
 };
 
 struct DriverTest : ::testing::Test {
-    Engine engine{EngineOptions{nullptr, 42, true}};
+    Engine engine{EngineOptions{nullptr, 42}};
     AutomationDriver driver{engine};
     int doorClicks = 0;
 

@@ -26,7 +26,7 @@ constexpr float kFrame = 1.0f / 60;
 // A floor, the player with its follow camera, and the stick in the bottom-left corner of a canvas drawn at twice
 // its reference size, so that canvas units and screen pixels differ.
 struct StickWorld : ::testing::Test {
-    Engine engine{EngineOptions{nullptr, 5, true}};
+    Engine engine{EngineOptions{nullptr, 5}};
     GameObject* player = nullptr;
     ThirdPersonController* controller = nullptr;
     CameraFollow* follow = nullptr;

@@ -36,7 +36,7 @@ std::shared_ptr<Mesh> WallWithDoorway() {
 // The camera at (0, 1.5, -5) looking along +z; a plain wall across z = 0, one far beside it at x = 10 and a
 // wall with a doorway across z = 10.
 struct WallFadeWorld : ::testing::Test {
-    Engine engine{EngineOptions{nullptr, 5, true}};
+    Engine engine{EngineOptions{nullptr, 5}};
     GameObject* target = nullptr;
     WallFade* fade = nullptr;
     std::vector<MeshRenderer*> walls;

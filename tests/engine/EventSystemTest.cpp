@@ -24,7 +24,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Buttons A and B, 100 x 100 around (200, 200) and (600, 200), and a slider 200 wide from x = 900 to 1100 at
 // y = 500, on a 1280 x 720 screen.
 struct EventSystemTest : ::testing::Test {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     std::string clicks;  // the buttons' names in the order they clicked
     engine::Button *a = nullptr, *b = nullptr;
     engine::Slider* slider = nullptr;

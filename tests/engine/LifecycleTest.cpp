@@ -28,7 +28,7 @@ public:
 
 struct EngineFixture : ::testing::Test {
     std::vector<std::string> journal;  // outlives the engine, which reports OnDestroy on teardown
-    Engine engine{EngineOptions{nullptr, 1234, true}};
+    Engine engine{EngineOptions{nullptr, 1234}};
     Probe* AddProbe(GameObject* go, const std::string& label) {
         Engine::BuildScope scope(engine);
         auto* p = go->AddComponent<Probe>();

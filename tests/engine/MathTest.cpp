@@ -101,7 +101,7 @@ TEST(Random, RangesAndDeterminism) {
 namespace {
 
 TEST(Random, FacadeUsesTheRunningEnginesGenerator) {
-    Engine a{EngineOptions{nullptr, 99, true}};
+    Engine a{EngineOptions{nullptr, 99}};
     int first = Random::Range(0, 1000000);
     Random::InitState(99);
     EXPECT_EQ(Random::Range(0, 1000000), first);

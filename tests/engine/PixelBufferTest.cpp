@@ -152,7 +152,7 @@ TEST(PixelArena, ABatchInUseTakesItsOwnBlock) {
 // a scene without pictures to cut (the menu) holds none.
 TEST(PixelArena, KeptBlocksLastUntilTheNextSceneIsUp) {
     PixelArena::ReleaseKept();
-    engine::Engine engine{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 1}};
     const size_t bytes = PixelArena::RoundedSize(kPixels * sizeof(Color32)) * 16;
     std::vector<PixelBuffer> pieces;
     auto cut = [&] {

@@ -21,7 +21,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // A 400 x 300 view in the middle of a 1280 x 720 screen over a list of five 400 x 200 buttons (1000 high).
 struct ScrollRectTest : ::testing::Test {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     engine::ScrollRect* scroll = nullptr;
     engine::RectTransform* content = nullptr;
     std::vector<engine::Button*> buttons;

@@ -46,7 +46,7 @@ public:
 };
 
 struct SequenceFixture : ::testing::Test {
-    Engine engine{EngineOptions{nullptr, 7, true}};
+    Engine engine{EngineOptions{nullptr, 7}};
     Runner* runner = nullptr;
     GameObject* go = nullptr;
     void SetUp() override {

@@ -30,7 +30,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // A 400 x 60 field centred on (640, 360) of a 1280 x 720 screen, its text at 20 units: with the estimated
 // measure every character is 10 pixels wide and the text starts 12 pixels in, at x = 452.
 struct TextFieldTest : ::testing::Test {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     TextField* field = nullptr;
     engine::Text* placeholder = nullptr;
     engine::GameObject* other = nullptr;  // an image beside the field

@@ -41,7 +41,7 @@ class LateOnlyChild : public LateOnly {};  // no registration of its own
 
 struct Ticks : ::testing::Test {
     std::vector<std::string> journal;
-    Engine engine{EngineOptions{nullptr, 7, true}};
+    Engine engine{EngineOptions{nullptr, 7}};
 
     Ticker* Add(GameObject* go, const std::string& label) {
         auto* t = go->AddComponent<Ticker>();

@@ -25,7 +25,7 @@ using game::RuntimeGeneration;
 namespace {
 
 struct PuzzleChoiceTest : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 5, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 5}};
     std::shared_ptr<engine::LogCapture> log = engine::LogCapture::Start();
     PuzzleGenerator_Runtime* gen = nullptr;
     GameController* gc = nullptr;

@@ -20,7 +20,7 @@ using game::PuzzleGenerator_Runtime;
 namespace {
 
 struct PuzzleGeneratorTest : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 11, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 11}};
     std::shared_ptr<engine::LogCapture> log = engine::LogCapture::Start();
     PuzzleGenerator_Runtime* gen = nullptr;
 

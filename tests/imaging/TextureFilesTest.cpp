@@ -12,7 +12,7 @@ using game::TextureUtility;
 namespace {
 
 struct TextureFilesTest : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     dvtest::TempFolder data;
     std::shared_ptr<engine::LogCapture> log = engine::LogCapture::Start();
     TextureFilesTest() { engine::AppData::SetOverride(data.path() / "app"); }

@@ -9,7 +9,7 @@ using engine::WebRequest;
 namespace {
 
 struct WebRequestTest : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 7}};
     dvtest::TempFolder temp;
     std::vector<uint8_t> png = engine::ImageCodec::EncodePng(*dvtest::Pattern(5, 3)).bytes;
 

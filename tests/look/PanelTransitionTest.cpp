@@ -37,7 +37,7 @@ protected:
     }
     Vector2 CardAt() const { return card->GetComponent<engine::RectTransform>()->anchoredPosition; }
 
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     scenes::UiKit kit;
     GameObject* panel = nullptr;
     scenes::PanelTransition* transition = nullptr;

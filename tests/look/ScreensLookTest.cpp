@@ -109,7 +109,7 @@ struct Shape {
 class ScreensLookTest : public ::testing::Test {
 protected:
     explicit ScreensLookTest(std::unique_ptr<engine::PrefsStore> prefs = nullptr)
-        : engine(engine::EngineOptions{std::move(prefs), 7, true}) {
+        : engine(engine::EngineOptions{std::move(prefs), 7}) {
         std::string pattern = (std::filesystem::temp_directory_path() / "dv-look-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
         engine::AppData::SetOverride(dir_);

@@ -66,7 +66,7 @@ protected:
         return names;
     }
 
-    engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 7}};
     std::filesystem::path dir_;
 };
 

@@ -19,7 +19,7 @@ public:
 
 // A bot that pushes the on-screen stick toward the next corner of the path, the way a player follows the line.
 TEST(GuidedWalk, PlayerFollowsThePathThroughTheDoorIntoTheOtherRoomsTrigger) {
-    Engine engine{EngineOptions{nullptr, 9, true}};
+    Engine engine{EngineOptions{nullptr, 9}};
     testhouse::TwoRooms(engine, false);
     auto* goal = testhouse::Block(engine, "Goal", {4, 1, -2}, {1, 2, 1});
     goal->GetComponent<BoxCollider>()->isTrigger = true;

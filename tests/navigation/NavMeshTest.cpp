@@ -9,7 +9,7 @@ using namespace engine;
 namespace {
 
 struct NavFixture : ::testing::Test {
-    Engine engine{EngineOptions{nullptr, 3, true}};
+    Engine engine{EngineOptions{nullptr, 3}};
     NavMesh& nav = NavMesh::instance();
 };
 

@@ -26,7 +26,7 @@ public:
 };
 
 struct World : ::testing::Test {
-    Engine engine{EngineOptions{nullptr, 11, true}};
+    Engine engine{EngineOptions{nullptr, 11}};
     GameObject* player = nullptr;
     ThirdPersonController* controller = nullptr;
     Animator* anim = nullptr;
@@ -189,7 +189,7 @@ TEST_F(CarWorld, EntryOnlyWhileTheFlagHoldsAndNearTheCar) {
 }
 
 TEST(Minimap, ListsShownMarkersOfActiveObjectsAroundTheTarget) {
-    Engine engine{EngineOptions{nullptr, 1, true}};
+    Engine engine{EngineOptions{nullptr, 1}};
     auto* who = engine.CreateObject("Player");
     auto* view = engine.CreateObject("Map")->AddComponent<MinimapView>();
     view->target = &who->transform();

@@ -21,7 +21,7 @@ public:
 };
 
 struct PhysicsFixture : ::testing::Test {
-    Engine engine{EngineOptions{nullptr, 7, true}};
+    Engine engine{EngineOptions{nullptr, 7}};
 
     GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, bool trigger = false, int layer = 0) {
         Engine::BuildScope scope(engine);

@@ -122,7 +122,7 @@ TEST_F(Playthrough, QuitMidGameAndStartAgain) {
     // the next run: a new engine on what the store kept
     auto store = std::make_unique<MemoryPrefsStore>();
     for (auto& [key, value] : engine.prefs().List()) store->Set(key, value);
-    Engine next{EngineOptions{std::move(store), 99, true}};
+    Engine next{EngineOptions{std::move(store), 99}};
     scene.Register(next);
     ASSERT_TRUE(next.LoadSceneNow("JigsawPuzzle"));
     next.Frame(kFrame);

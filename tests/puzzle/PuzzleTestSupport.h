@@ -27,7 +27,7 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 // A fresh engine with the in-memory store, a main camera looking at the table (10 units tall, centred on the
 // origin) and the process-wide statics of the puzzle screens back at their launch values.
 struct PuzzleFixture : ::testing::Test {
-    Engine engine{EngineOptions{nullptr, 1234, true}};
+    Engine engine{EngineOptions{nullptr, 1234}};
     Camera* camera = nullptr;
     dvtest::TempFolder scratch;
 

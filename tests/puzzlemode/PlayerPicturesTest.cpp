@@ -20,7 +20,7 @@ using engine::PlayerPrefs;
 using scenes::PlayerPictures;
 
 struct KeptPictures : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     dvtest::TempFolder data;
     void SetUp() override {
         engine::Debug::SetStderrEnabled(false);

@@ -31,7 +31,7 @@ using engine::Vector3;
 
 class FrameDescriptionTest : public ::testing::Test {
 protected:
-    FrameDescriptionTest() : e_(engine::EngineOptions{nullptr, 1, true}) {
+    FrameDescriptionTest() : e_(engine::EngineOptions{nullptr, 1}) {
         engine::RenderWorld::Get(e_).AddRenderer(&null_);
     }
     ~FrameDescriptionTest() override { engine::RenderWorld::Get(e_).RemoveRenderer(&null_); }

@@ -72,7 +72,7 @@ protected:
     }
 
     std::filesystem::path dir_;
-    engine::Engine engine_{engine::EngineOptions{nullptr, 11, true}};
+    engine::Engine engine_{engine::EngineOptions{nullptr, 11}};
     engine::AutomationDriver driver_{engine_};
 };
 

@@ -45,7 +45,7 @@ protected:
         dir_ = pattern;
         engine::AppData::SetOverride(dir_);
         engine::ResetAllForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7, false});
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7});
         scenes::RegisterAll(*engine_);
         front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
         backends::sdl::Options o;

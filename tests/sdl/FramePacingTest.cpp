@@ -29,7 +29,7 @@ protected:
         if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
         engine::AppData::SetOverride(data_.path());
         engine::ResetAllForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7, false});
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7});
         scenes::RegisterAll(*engine_);
         front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
         backends::sdl::Options o;

@@ -278,7 +278,7 @@ TEST(RichTextTest, TagsBecomeStyledRunsAndUnknownMarkupStaysAsWritten) {
 }
 
 TEST(SdlAudioFiles, ClipNamesStayInsideTheSoundsFolder) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     backends::sdl::SdlAudio audio(e, "sounds");
     EXPECT_EQ(audio.FileFor("click"), std::filesystem::path("sounds/click.wav"));
     EXPECT_EQ(audio.FileFor("ui/click.wav"), std::filesystem::path("sounds/ui/click.wav"));

@@ -81,7 +81,7 @@ protected:
         engine::AppData::SetOverride(dir_);
         packages::ads::AdService::ResetForTests();
         engine::AppServices::ResetForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{std::move(prefs_), 3, false});
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{std::move(prefs_), 3});
         front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
         backends::sdl::Options o;
         o.window.width = width_;

@@ -51,7 +51,7 @@ protected:
         if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
         packages::ads::AdService::ResetForTests();
         engine::AppServices::ResetForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 1, false});
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 1});
         front_ = std::make_unique<WindowFrontEnd>(*engine_);
         Options o;
         o.window.width = 640;

@@ -12,7 +12,7 @@ using namespace packages::ads;
 namespace {
 
 struct AdServiceTest : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 7}};
     AdService& ads = AdService::Instance();
     void SetUp() override { engine::ResetAllForTests(); }
     void TearDown() override {

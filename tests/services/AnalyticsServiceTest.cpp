@@ -15,7 +15,7 @@ namespace {
 
 struct AnalyticsTest : ::testing::Test {
     dvtest::TempFolder dir;
-    engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 7}};
     AnalyticsService& analytics = AnalyticsService::Instance();
     void SetUp() override {
         engine::ResetAllForTests();

@@ -75,7 +75,7 @@ TEST_F(StoryTest, BabiesAndCountdownFollowTheLevel) {
     for (Case c : {Case{1, true, false}, Case{2, false, false}, Case{3, false, false}, Case{8, true, true},
                    Case{19, true, false}}) {
         SCOPED_TRACE(c.level);
-        engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+        engine::Engine e{engine::EngineOptions{nullptr, 1}};
         GameManager::ResetForTests();
         PlayerPrefs::SetInt("Level", c.level);
         StoryScene s;
@@ -339,7 +339,7 @@ TEST_F(StoryTest, WinAndLossOfferTheInterstitialOnlyWhenOneIsReady) {
     auto& ads = packages::ads::AdService::Instance();
     for (bool ready : {false, true}) {
         SCOPED_TRACE(ready);
-        engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+        engine::Engine e{engine::EngineOptions{nullptr, 1}};
         GameManager::ResetForTests();
         ads.SetReady(packages::ads::AdKind::Interstitial, ready);
         StoryScene s;

@@ -179,7 +179,7 @@ Character MakeCharacter(const std::string& name, Vector3 at) {
 }  // namespace
 
 TEST(HandBinding, SwitchedOffLeavesTheHandsToTheAnimation) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     Character plain, bound;
     game::InverseKinematics* ik;
     GameObject* target;
@@ -204,7 +204,7 @@ TEST(HandBinding, SwitchedOffLeavesTheHandsToTheAnimation) {
 }
 
 TEST(FeetPlacement, PelvisGoesDownThreeQuartersOfTheLowerFoot) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     Character plain, placed;
     game::FeetIKPlacementHandler* feet;
     {
@@ -236,7 +236,7 @@ TEST(FeetPlacement, PelvisGoesDownThreeQuartersOfTheLowerFoot) {
 }
 
 TEST(FeetPlacement, FootOverAGapFollowsTheAnimationAndThePelvisStays) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     Character plain, placed;
     game::FeetIKPlacementHandler* feet;
     {
@@ -259,7 +259,7 @@ TEST(FeetPlacement, FootOverAGapFollowsTheAnimationAndThePelvisStays) {
 }
 
 TEST(StepLift, RisesWhileTheLowerRayMeetsAStepAndNeverUpAWall) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     game::ClimbStairs* climb;
     engine::Rigidbody* body;
     GameObject *upper, *lower, *wall, *step;
@@ -312,7 +312,7 @@ TEST(StepLift, RisesWhileTheLowerRayMeetsAStepAndNeverUpAWall) {
 }
 
 TEST(Spinners, TurnAtTheirRates) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     GameObject *auto90, *obstacle, *car, *wheel;
     {
         engine::Engine::BuildScope scope(e);

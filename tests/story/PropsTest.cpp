@@ -31,7 +31,7 @@ TEST(DoorSwing, TakesTheShortWayAroundAndNeverOvershoots) {
 }
 
 TEST(DoorSwing, DoorPressesFlipTheSwingAndTheFridgeOpensTenTimesFaster) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     DoorOpener* door;
     FridgeDoorOpen* fridge;
     {

@@ -36,7 +36,7 @@ TEST_F(StoryTest, PathKeysStopDrawAndPickTheDestination) {
 }
 
 TEST(LineHelpers, StraightLineFollowsItsEndsAtItsInterval) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     PathDrawer* drawer;
     GameObject *a, *b, *arrow;
     {

@@ -110,7 +110,7 @@ struct StoryScene {
 
 // An engine with a fresh store, ad network and analytics for each test.
 struct StoryTest : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 7, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 7}};
     StoryTest() {
         engine::ResetAllForTests();
         packages::ads::AdService::Instance().Initialize();

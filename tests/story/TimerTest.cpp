@@ -22,7 +22,7 @@ Timer* MakeTimer(engine::Engine& e, int h, int m, int s, bool startAtRuntime = t
 }  // namespace
 
 TEST(TimerDisplay, FormatsTheShownFields) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     auto* t = MakeTimer(e, 0, 0, 0, false);
     struct Case {
         bool h, m, s;
@@ -46,7 +46,7 @@ TEST(TimerDisplay, FormatsTheShownFields) {
 }
 
 TEST(TimerCount, SixtySecondsEndOnceAfterTheLastStep) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     auto* t = MakeTimer(e, 0, 1, 0);
     auto* text = t->GetComponent<engine::Text>();
     int ends = 0;
@@ -71,7 +71,7 @@ TEST(TimerCount, SixtySecondsEndOnceAfterTheLastStep) {
 }
 
 TEST(TimerCount, PauseFreezesAndStartWhileRunningChangesNothing) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     auto* t = MakeTimer(e, 0, 0, 10);
     e.Frame(0.1f);
     e.RunFor(2.0f, 0.1f);
@@ -89,7 +89,7 @@ TEST(TimerCount, PauseFreezesAndStartWhileRunningChangesNothing) {
 }
 
 TEST(TimerCount, ZeroDurationEndsOnTheFirstRunningFrame) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     auto* t = MakeTimer(e, 0, 0, 0);
     int ends = 0;
     t->onTimerEnd.AddListener([&] { ++ends; });
@@ -99,7 +99,7 @@ TEST(TimerCount, ZeroDurationEndsOnTheFirstRunningFrame) {
 }
 
 TEST(TimerCount, CountUpReachesItsTotalAndFillsTheDial) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+    engine::Engine e{engine::EngineOptions{nullptr, 1}};
     Timer* t;
     engine::Image* dial;
     engine::Slider* slider;

@@ -153,7 +153,7 @@ TEST_F(StoryTest, CarStepAdvancesOnlyInLevelSevenAndOnlyOnce) {
     NoAds();
     for (int level : {6, 7, 8}) {
         SCOPED_TRACE(level);
-        engine::Engine e{engine::EngineOptions{nullptr, 1, true}};
+        engine::Engine e{engine::EngineOptions{nullptr, 1}};
         game::GameManager::ResetForTests();
         PlayerPrefs::SetInt("Level", level);
         StoryScene s;

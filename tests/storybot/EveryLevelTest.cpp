@@ -22,7 +22,7 @@ using engine::PlayerPrefs;
 constexpr float kFrame = 1.0f / 60.0f;
 
 struct StoryLevels : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     StoryLevels() {
         engine::ResetAllForTests();
         engine::Debug::SetStderrEnabled(false);

@@ -28,7 +28,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // The house with its doors shut at the start: the level's first step moved into a room, so that the bot has to
 // find its way there through doors and up the stairs, pressing what a player would press on the way.
 struct BotRoutes : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 3, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
     BotRoutes() {
         engine::ResetAllForTests();
         engine::Debug::SetStderrEnabled(false);

@@ -63,7 +63,7 @@ protected:
         engine::AppData::SetOverride(dir_);
         engine::ResetAllForTests();
         engine::Debug::SetStderrEnabled(false);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7, false});
+        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7});
         scenes::RegisterAll(*engine_);
         front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
         backends::sdl::Options o;

@@ -16,7 +16,7 @@ namespace dvtest {
 
 template <uint32_t Seed>
 struct PuzzleScreenFixture : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, Seed, true}};
+    engine::Engine engine{engine::EngineOptions{nullptr, Seed}};
     void SetUp() override {
         engine::Debug::SetStderrEnabled(false);
         engine.screenWidth = 720;
