@@ -904,8 +904,13 @@ void BuildMainScene() {
     }
     const CutsceneStage stage = CutsceneStage::Build(canvas);
     for (const auto& c : levelKit.cutscenes) {
-        auto find = [&](const std::string& name) {
-            return CutsceneStage::FindUnder({c.level, house->root, player, cameraObj}, name);
+        auto find = [&](const std::string& name) -> GameObject* {
+            if (auto* go = CutsceneStage::FindUnder({c.level, house->root, player, cameraObj}, name)) return go;
+            // A spot of the house stands in for an object where a hand reaches to (the baby's mouth): a mark is
+            // made there in the level, once, and found by name from then on.
+            const auto* spot = layout->FindSpot(name);
+            if (!spot) return nullptr;
+            return Placed(name, c.level->transform(), StoryLevels::Place{spot->name, spot->position, spot->yaw});
         };
         if (auto* director = stage.Wire(*c.trigger, *c.timeline, find, DataFileLabel(kStoryLevelsFile) + ": " + c.place,
                                         error))

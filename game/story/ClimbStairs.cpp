@@ -32,6 +32,8 @@ void ClimbStairs::FixedUpdate() {
     auto* lower = stepRayLower.get();
     auto* body = rigidBody.get();
     if (!lower || !body) return;
+    // A body frozen for a cutscene stands on its mark: the chair or bed under it is no step to walk up.
+    if (body->isKinematic) return;
     platform::RayHit hit;
     const auto& t = lower->transform();
     if (!platform::Raycast(t.position(), t.forward(), rayRange, platform::DefaultRaycastLayers(), true, hit)) return;

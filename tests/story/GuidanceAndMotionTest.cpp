@@ -309,6 +309,12 @@ TEST(StepLift, RisesWhileTheLowerRayMeetsAStepAndNeverUpAWall) {
     const int touches = cap->Count("Ray touching") - before;
     EXPECT_GT(touches, 15);
     EXPECT_NEAR(body->position().y - start, 0.3f * e.fixedDeltaTime() * static_cast<float>(touches), 0.02f);
+
+    // Frozen for a cutscene on a mark by a chair or a bed, the body stays where it was put.
+    body->isKinematic = true;
+    const float frozen = body->position().y;
+    e.RunFor(0.4f);
+    EXPECT_NEAR(body->position().y, frozen, 1e-4);
 }
 
 TEST(Spinners, TurnAtTheirRates) {

@@ -55,6 +55,8 @@ struct LevelDriver {
         switch (o.kind) {
             case Kind::Cutscene:
             case Kind::Walk: {
+                // A volume nearby may offer the button for an earlier step; that is not this step done.
+                if (auto* s = Step(k); !s || !s->activeInHierarchy()) return Why("the step is not out yet");
                 Put(o.at.position, o.at.yaw);
                 if (o.kind == Kind::Cutscene) {
                     if (!HandShown()) return Why("no hand button in the step's volume");
@@ -94,6 +96,7 @@ struct LevelDriver {
                 engine::Vector3 front =
                     o.at.position + engine::Quaternion::Euler(0, o.at.yaw, 0) * engine::Vector3{0, 0, 0.9f};
                 front.y = o.at.position.y < 2.5f ? 0.0f : 3.0f;
+                if (auto* s = Step(k, "MilkBottle"); !s || !s->activeInHierarchy()) return Why("the bottle is not out");
                 Put(front, o.at.yaw + 180);
                 if (!HandShown()) return false;
                 Press();

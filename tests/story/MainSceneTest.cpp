@@ -8,6 +8,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "game/story/TriggerScene.h"
+#include "game/story/timeline/CutsceneDirector.h"
 #include "LevelDriver.h"
 #include "packages/character/ThirdPersonController.h"
 #include "scenes/House.h"
@@ -263,12 +265,18 @@ TEST_F(MainSceneTest, PlayerWalksFilmNightWithTheStickAndTapsTheHandButton) {
                                                 << at.y << ", " << at.z;
         tap(gm->handIcon.get());
         EXPECT_FALSE(gm->playerControls->activeSelf()) << "the cutscene hides the controls";
-        engine.RunFor(5.0f);
-        if (auto* film = GameObject::Find("StoryCanvas/ContinueButton"); film && film->activeSelf()) {
+        // As long as the step's scene lasts: its timeline's when it plays one (the film's, in unscaled time).
+        auto* trigger = step->gameObject().GetComponent<game::TriggerScene>();
+        ASSERT_NE(trigger, nullptr);
+        const auto* director =
+            trigger->cineCamera ? trigger->cineCamera->GetComponent<game::CutsceneDirector>() : nullptr;
+        const float length = std::max(trigger->disableTime, director ? director->timeline.length : 0.0f);
+        engine.RunFor(length * 0.5f);
+        if (director && director->timeline.pauseGame) {
             EXPECT_EQ(engine::Time::timeScale(), 0) << "the film holds the game still";
-            tap(film);
-            engine.RunFor(5.0f);
+            EXPECT_TRUE(gm->timerScript->timerRunning);
         }
+        engine.RunFor(length * 0.5f + 0.5f);
         EXPECT_EQ(gm->textCount, k + 1);
     }
     EXPECT_TRUE(gm->youWinPanel->activeSelf());

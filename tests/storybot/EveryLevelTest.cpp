@@ -85,6 +85,9 @@ TEST_F(StoryLevels, TheBotWinsEveryLevelThroughTheTouchScreen) {
                     run.status == game::StoryBot::Status::Won ? "" : "  (not won)");
         std::fflush(stdout);
         ASSERT_EQ(run.status, game::StoryBot::Status::Won) << "last: " << run.last;
+        // A limit that the route uses less than 40 % of gives no hurry; more than 70 %, no room for a detour.
+        EXPECT_GE(run.used, 0.4 * run.limit) << "the countdown is too long for the level's content";
+        EXPECT_LE(run.used, 0.7 * run.limit) << "the countdown leaves too little room";
         EXPECT_GT(run.presses, 0) << "every level asks for at least one press";
         EXPECT_FALSE(run.countedBeforeStart) << "the countdown waits for the task panel to close";
         EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), level < 19 ? level + 1 : 19);

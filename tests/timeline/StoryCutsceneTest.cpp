@@ -4,6 +4,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/graphics/Camera.h"
+#include "game/story/GameManager.h"
 #include "game/story/TriggerScene.h"
 #include "game/story/timeline/CutsceneDirector.h"
 #include "scenes/SceneData.h"
@@ -116,4 +117,43 @@ TEST_F(StoryCutsceneTest, AStepsCutscenePlaysInTheStoryScene) {
     EXPECT_FALSE(window->activeSelf());
     EXPECT_EQ(gm->textCount, 1);
     EXPECT_FALSE(mother->GetComponentInChildren<engine::Animator>(true)->GetBool("Wave"));
+}
+
+// Feeding the baby: the bottle that the player fetched is in the right hand, and the cutscene brings that hand to
+// the baby's mouth; at its end the hand lets go, the bottle is put away and the level is won.
+TEST_F(StoryCutsceneTest, FeedingTheBabyHoldsTheBottleToItsMouth) {
+    engine::PlayerPrefs::SetInt("Level", 4);
+    ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+    engine.Frame(kStep);
+    auto* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    gm->textCount = 2;  // up to the baby's room and the milk fetched
+    GameObject::Find("Levels/Level5/Step1")->SetActive(false);
+    auto* bottle = GameObject::Find("PlayerItems");
+    ASSERT_NE(bottle, nullptr);
+    auto* milk = bottle->transform().Find("HandMilk");
+    ASSERT_NE(milk, nullptr);
+    milk->gameObject().SetActive(true);  // the pick-up brings the feeding step out
+    auto* feed = GameObject::Find("Levels/Level5/Step3");
+    ASSERT_NE(feed, nullptr);
+    ASSERT_TRUE(feed->activeSelf());
+    auto* t = feed->GetComponent<game::TriggerScene>();
+    t->Entered(*gm->Player);
+    gm->handIcon->GetComponent<engine::Button>()->Click();
+
+    auto* anim = gm->Player->GetComponent<engine::Animator>();
+    auto* hand = anim->GetBoneTransform(engine::HumanBodyBones::RightHand);
+    ASSERT_NE(hand, nullptr);
+    auto* mouth = GameObject::Find("Levels/Level5/BabyMouth");  // the spot the hand reaches for, marked in the level
+    ASSERT_NE(mouth, nullptr);
+    engine.RunFor(2.0f);
+    EXPECT_TRUE(milk->gameObject().activeInHierarchy());
+    EXPECT_LT(engine::Vector3::Distance(hand->position(), mouth->transform().position()), 0.2f);
+    const float reaching = engine::Vector3::Distance(hand->position(), mouth->transform().position());
+
+    engine.RunFor(3.5f);
+    EXPECT_GT(engine::Vector3::Distance(hand->position(), mouth->transform().position()), reaching + 0.2f)
+        << "the hand lets go at the end";
+    EXPECT_FALSE(milk->gameObject().activeSelf()) << "the bottle is put away";
+    EXPECT_TRUE(gm->youWinPanel->activeSelf());
 }
