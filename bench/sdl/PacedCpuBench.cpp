@@ -6,15 +6,12 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "GameInWindow.h"
 #include "ProcessClock.h"
-#include "XvfbDisplay.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/WindowFrontEnd.h"
-#include "engine/core/Debug.h"
-#include "engine/io/app/AppData.h"
 #include "game/puzzle/bot/PuzzleBot.h"
 #include "scenes/Scenes.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -23,28 +20,13 @@ using dvtest::WallSeconds;
 
 // state.range(0): 0 the still menu, 1 the puzzle played by the bot; state.range(1): the frame cap (0 uncapped).
 void BM_PacedWindowCpu(benchmark::State& state) {
-    std::string why;
-    if (!dvtest::EnsureDisplay(why)) {
-        state.SkipWithError(("no X display: " + why).c_str());
-        return;
-    }
     const bool puzzle = state.range(0) == 1;
     const int cap = static_cast<int>(state.range(1));
-    engine::Debug::SetStderrEnabled(false);
-    dvtest::TempFolder data;
-    engine::AppData::SetOverride(data.path());
-    engine::Engine e{engine::EngineOptions{nullptr, 5}};
+    benchsdl::GameInWindow game;
+    engine::Engine& e = game.engine;
+    backends::sdl::WindowFrontEnd& front = game.front;
     scenes::RegisterAll(e);
-    backends::sdl::WindowFrontEnd front(e);
-    backends::sdl::Options o;
-    o.window.vsync = false;
-    o.audio = false;
-    o.loadFirstScene = false;
-    std::string error;
-    if (!front.Open(o, error)) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return;
-    }
+    if (!game.Open(state)) return;
     e.LoadSceneNow(puzzle ? "JigsawPuzzle" : "MainMenu");
     for (int i = 0; i < 90; ++i) front.Frame(1.0f / 60);  // the pieces fly out to their places
 
@@ -87,7 +69,6 @@ void BM_PacedWindowCpu(benchmark::State& state) {
     }
     state.counters["cores"] = cpu / wall;
     state.counters["fps"] = static_cast<double>(frames) / wall;
-    engine::AppData::ClearOverride();
 }
 BENCHMARK(BM_PacedWindowCpu)
     ->ArgsProduct({{0, 1}, {0, 60}})

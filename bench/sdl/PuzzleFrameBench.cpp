@@ -8,11 +8,10 @@
 #include <cmath>
 
 #include "FrameStats.h"
-#include "XvfbDisplay.h"
+#include "GameInWindow.h"
 #include "backends/sdl/GlFunctions.h"
 #include "backends/sdl/GlRenderer.h"
 #include "backends/sdl/WindowFrontEnd.h"
-#include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
 #include "game/puzzle/engine/PreparedPuzzle.h"
 #include "game/puzzle/engine/PuzzleClock.h"
@@ -20,23 +19,10 @@
 namespace {
 
 void BM_Frame35x35PuzzleDraggingOnePiece(benchmark::State& state) {
-    std::string why;
-    if (!dvtest::EnsureDisplay(why)) {
-        state.SkipWithError(("no X display: " + why).c_str());
-        return;
-    }
-    engine::Debug::SetStderrEnabled(false);
-    engine::Engine e{engine::EngineOptions{nullptr, 5}};
-    backends::sdl::WindowFrontEnd front(e);
-    backends::sdl::Options o;
-    o.window.vsync = false;
-    o.audio = false;
-    o.loadFirstScene = false;
-    std::string error;
-    if (!front.Open(o, error)) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return;
-    }
+    benchsdl::GameInWindow game;
+    engine::Engine& e = game.engine;
+    backends::sdl::WindowFrontEnd& front = game.front;
+    if (!game.Open(state)) return;
     game::PuzzleClock::SetMillisecondSource([] { return 500; });
     game::PreparedPuzzle::Options po;
     po.name = "Puzzle_WindowBench_35x35";

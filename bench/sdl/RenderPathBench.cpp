@@ -9,15 +9,13 @@
 #include <chrono>
 
 #include "FrameStats.h"
-#include "XvfbDisplay.h"
+#include "GameInWindow.h"
 #include "backends/sdl/GlFunctions.h"
 #include "backends/sdl/WindowFrontEnd.h"
 #include "bench/render/SyntheticHouse.h"
-#include "engine/core/Debug.h"
 #include "engine/render/RenderWorld.h"
 #ifdef DV_HAVE_SCENES
 #include "engine/graphics/MeshRenderer.h"
-#include "engine/io/app/AppData.h"
 #include "game/puzzle/engine/PuzzleController.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
@@ -26,7 +24,6 @@
 #include "engine/graphics/Camera.h"
 #include "scenes/House.h"
 #include "scenes/Scenes.h"
-#include "tests/support/TempFolder.h"
 #endif
 
 namespace {
@@ -43,44 +40,14 @@ double WallNow() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// The game's scenes with a window front end, their data in a folder of their own that is let go only after the
-// engine has gone, whichever way the benchmark leaves.
-struct GameDataFolder {
-    dvtest::TempFolder folder;
-    GameDataFolder() {
-        engine::Debug::SetStderrEnabled(false);
-        engine::AppData::SetOverride(folder.path());
-    }
-    ~GameDataFolder() { engine::AppData::ClearOverride(); }
-};
-struct GameInWindow {
-    GameDataFolder data;
-    engine::Engine engine{engine::EngineOptions{nullptr, 5}};
-    backends::sdl::WindowFrontEnd front{engine};
-    GameInWindow() { scenes::RegisterAll(engine); }
-};
+using benchsdl::GameInWindow;
 
-bool OpenWindow(benchmark::State& state, backends::sdl::WindowFrontEnd& front, int samples = -1, int width = 1280,
-                int height = 720) {
-    std::string why;
-    if (!dvtest::EnsureDisplay(why)) {
-        state.SkipWithError(("no X display: " + why).c_str());
-        return false;
-    }
-    backends::sdl::Options o;
-    o.window.width = width;
-    o.window.height = height;
-    o.window.vsync = false;
-    o.window.samples = samples;
-    o.audio = false;
-    o.loadFirstScene = false;
-    std::string error;
-    if (!front.Open(o, error)) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return false;
-    }
-    return true;
-}
+#ifdef DV_HAVE_SCENES
+// The game's scenes registered in a window of the engine's own.
+struct ScenesInWindow : GameInWindow {
+    ScenesInWindow() { scenes::RegisterAll(engine); }
+};
+#endif
 
 // Times one frame: the main thread's processor time of it, and the frame description's build inside it.
 struct Timing {
@@ -104,10 +71,10 @@ struct Timing {
 
 // state.range(0): the shadow quality (0 off, 1 low, 2 high)
 void BM_HouseSizedSceneInTheWindow(benchmark::State& state) {
-    engine::Debug::SetStderrEnabled(false);
-    engine::Engine e{engine::EngineOptions{nullptr, 5}};
-    backends::sdl::WindowFrontEnd front(e);
-    if (!OpenWindow(state, front)) return;
+    GameInWindow game;
+    engine::Engine& e = game.engine;
+    backends::sdl::WindowFrontEnd& front = game.front;
+    if (!game.Open(state)) return;
     benchrender::SyntheticHouse house(e);
     engine::RenderWorld::Get(e).shadowQuality = static_cast<engine::ShadowQuality>(state.range(0));
     front.Frame(1.0f / 60.0f);
@@ -134,10 +101,10 @@ BENCHMARK(BM_HouseSizedSceneInTheWindow)
 // state.range(0): the shadow quality (0 off, 1 low, 2 high); state.range(1): samples a pixel (0: none, 4);
 // state.range(2): 1 with the house's static batches, 0 with every piece drawn from its own mesh.
 void BM_MainSceneInTheWindow(benchmark::State& state) {
-    GameInWindow game;
+    ScenesInWindow game;
     engine::Engine& e = game.engine;
     backends::sdl::WindowFrontEnd& front = game.front;
-    if (!OpenWindow(state, front, static_cast<int>(state.range(1)))) return;
+    if (!game.Open(state, static_cast<int>(state.range(1)))) return;
     e.LoadSceneNow("MainScene");
     engine::RenderWorld::Get(e).shadowQuality = static_cast<engine::ShadowQuality>(state.range(0));
     if (state.range(2) == 0)
@@ -165,10 +132,10 @@ BENCHMARK(BM_MainSceneInTheWindow)
 // way to one at eye height that looks across the room (from the garden: at the house's front).
 // state.range(0): 0 the living room, 1 the garden; state.range(1): the shadow quality (0 off, 1 low, 2 high).
 void BM_MainSceneRoomInTheWindow(benchmark::State& state) {
-    GameInWindow game;
+    ScenesInWindow game;
     engine::Engine& e = game.engine;
     backends::sdl::WindowFrontEnd& front = game.front;
-    if (!OpenWindow(state, front)) return;
+    if (!game.Open(state)) return;
     e.LoadSceneNow("MainScene");
     engine::RenderWorld::Get(e).shadowQuality = static_cast<engine::ShadowQuality>(state.range(1));
     std::string error;
@@ -208,36 +175,45 @@ BENCHMARK(BM_MainSceneRoomInTheWindow)
     ->UseRealTime()
     ->MinTime(3.0);
 
-void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
-    GameInWindow game;
+// The "JigsawPuzzle" scene with its first level's generator holding a side x side cut of a large plain picture,
+// as "create your own" makes, not yet handed to the level's controller; `overFrames` cuts it as the huge path does,
+// spread over frames. No puzzle (the benchmark skipped) where none came of it.
+struct Created {
+    game::GameController* controller = nullptr;
+    game::PuzzleController* puzzle = nullptr;
+};
+Created CreatedPuzzle(benchmark::State& state, GameInWindow& game, int side, bool overFrames) {
     engine::Engine& e = game.engine;
-    backends::sdl::WindowFrontEnd& front = game.front;
-    if (!OpenWindow(state, front)) return;
     e.LoadSceneNow("JigsawPuzzle");
-    front.Frame(1.0f / 60.0f);
-    auto* manager = game::GameManagerPuzzle::Instance();
-    game::GameController* gc = manager->gameControllerScripts[0].get();
-    // the level's puzzle swapped for a 35 x 35 cut of a large picture, as "create your own" makes
-    auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
-    const int side = static_cast<int>(state.range(0));
+    game.front.Frame(1.0f / 60.0f);
+    Created made;
+    made.controller = game::GameManagerPuzzle::Instance()->gameControllerScripts[0].get();
+    auto* gen = made.controller->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
     auto picture = engine::Texture::Create(2048, 2048, {120, 160, 200, 255});
     picture->name = "bench";
-    game::PuzzleController* big = nullptr;
-    if (side <= 35) {
+    if (!overFrames) {
         gen->cols = gen->rows = side;
-        big = gen->CreatePuzzleFromImage(picture);
+        made.puzzle = gen->CreatePuzzleFromImage(picture);
     } else {
-        // past the one-frame clamp: the huge puzzle's cut, spread over frames
         gen->CreatePuzzleOverFrames(picture, side, side);
         // the pixels are cut on a worker thread while frames go on: bounded in real time, not in frames
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (gen->IsGenerating() && std::chrono::steady_clock::now() < deadline) e.Frame(1.0f / 60.0f);
-        big = gen->puzzle.get();
+        made.puzzle = gen->puzzle.get();
     }
-    if (!big) {
-        state.SkipWithError("no puzzle of that size");
-        return;
-    }
+    if (!made.puzzle) state.SkipWithError("no puzzle of that size");
+    return made;
+}
+
+void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
+    ScenesInWindow game;
+    engine::Engine& e = game.engine;
+    backends::sdl::WindowFrontEnd& front = game.front;
+    if (!game.Open(state)) return;
+    const int side = static_cast<int>(state.range(0));
+    // past the one-frame clamp: the huge puzzle's cut, spread over frames
+    auto [gc, big] = CreatedPuzzle(state, game, side, side > 35);
+    if (!big) return;
     gc->SwitchPuzzle(big, nullptr);
     for (int i = 0; i < 180; ++i) front.Frame(1.0f / 60.0f);  // scattered and settled
     auto* cam = engine::Camera::main();
@@ -274,25 +250,12 @@ BENCHMARK(BM_JigsawPuzzleScene35x35DraggingInTheWindow)
 // bottom of the table, while a finger swipes the strip to and fro (it scrolls every frame). "scrolled" is how many
 // slots the strip moved over the run, so a run that stopped scrolling shows.
 void BM_JigsawPuzzleStripScrollingInTheWindow(benchmark::State& state) {
-    GameInWindow game;
+    ScenesInWindow game;
     engine::Engine& e = game.engine;
     backends::sdl::WindowFrontEnd& front = game.front;
-    if (!OpenWindow(state, front, -1, 720, 1280)) return;
-    e.LoadSceneNow("JigsawPuzzle");
-    front.Frame(1.0f / 60.0f);
-    auto* manager = game::GameManagerPuzzle::Instance();
-    game::GameController* gc = manager->gameControllerScripts[0].get();
-    auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
-    const int side = static_cast<int>(state.range(0));
-    auto picture = engine::Texture::Create(2048, 2048, {120, 160, 200, 255});
-    picture->name = "bench";
-    gen->CreatePuzzleOverFrames(picture, side, side);
-    for (int i = 0; i < 20000 && gen->IsGenerating(); ++i) e.Frame(1.0f / 60.0f);
-    game::PuzzleController* big = gen->puzzle.get();
-    if (!big) {
-        state.SkipWithError("no puzzle of that size");
-        return;
-    }
+    if (!game.Open(state, -1, 720, 1280)) return;
+    auto [gc, big] = CreatedPuzzle(state, game, static_cast<int>(state.range(0)), true);
+    if (!big) return;
     // handed over as the create panel does: the controller off, the puzzle in, the controller on
     gc->SetEnabled(false);
     gc->puzzle = big;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "FrameStats.h"
-#include "XvfbDisplay.h"
+#include "GameInWindow.h"
 #include "backends/sdl/GlFunctions.h"
 #include "backends/sdl/GlRenderer.h"
 #include "backends/sdl/WindowFrontEnd.h"
@@ -19,24 +19,10 @@ constexpr int kSide = 35;
 
 // One texture for every piece (a single batch), or a texture of its own for each piece, as cut puzzle pieces have.
 void Frames(benchmark::State& state, bool texturePerPiece, bool moving) {
-    std::string why;
-    if (!dvtest::EnsureDisplay(why)) {
-        state.SkipWithError(("no X display: " + why).c_str());
-        return;
-    }
-    engine::Engine e{engine::EngineOptions{nullptr, 1}};
-    backends::sdl::WindowFrontEnd front(e);
-    backends::sdl::Options o;
-    o.window.width = 1280;
-    o.window.height = 720;
-    o.window.vsync = false;
-    o.audio = false;
-    o.loadFirstScene = false;
-    std::string error;
-    if (!front.Open(o, error)) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return;
-    }
+    benchsdl::GameInWindow game{1};
+    engine::Engine& e = game.engine;
+    backends::sdl::WindowFrontEnd& front = game.front;
+    if (!game.Open(state)) return;
     std::vector<engine::SpriteRenderer*> sprites;
     {
         engine::Engine::BuildScope scope(e);

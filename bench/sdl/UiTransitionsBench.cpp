@@ -6,40 +6,20 @@
 #include <string>
 
 #include "FrameStats.h"
-#include "XvfbDisplay.h"
+#include "GameInWindow.h"
 #include "backends/sdl/WindowFrontEnd.h"
-#include "engine/core/Debug.h"
-#include "engine/io/app/AppData.h"
 #include "engine/scene/Engine.h"
 #include "packages/ads/AdService.h"
 #include "scenes/Scenes.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
 void PanelComingAndGoing(benchmark::State& state, const std::string& scene, const std::string& panel) {
-    engine::Debug::SetStderrEnabled(false);
-    dvtest::TempFolder data;
-    engine::AppData::SetOverride(data.path());
-    std::string why;
-    if (!dvtest::EnsureDisplay(why)) {
-        state.SkipWithError(("no X display: " + why).c_str());
-        return;
-    }
-    engine::Engine e{engine::EngineOptions{nullptr, 5}};
+    benchsdl::GameInWindow game;
+    engine::Engine& e = game.engine;
+    backends::sdl::WindowFrontEnd& front = game.front;
     scenes::RegisterAll(e);
-    backends::sdl::WindowFrontEnd front(e);
-    backends::sdl::Options o;
-    o.window.width = 1280;
-    o.window.height = 720;
-    o.window.vsync = false;
-    o.audio = false;
-    o.loadFirstScene = false;
-    std::string error;
-    if (!front.Open(o, error)) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return;
-    }
+    if (!game.Open(state)) return;
     e.LoadSceneNow(scene);
     for (int i = 0; i < 30; ++i) front.Frame(1.0f / 60.0f);
     engine::GameObject* canvas = engine::GameObject::Find("Canvas");
@@ -55,7 +35,6 @@ void PanelComingAndGoing(benchmark::State& state, const std::string& scene, cons
         stats.Frame(front);
     }
     stats.Report(state, front);
-    engine::AppData::ClearOverride();
 }
 
 void BM_MainMenuWithAPanelFadingInTheWindow(benchmark::State& s) {

@@ -86,7 +86,37 @@ struct CreatePanel : dvtest::PuzzleScreenFixture<11> {
         PanelButton("GenerateButton").Click();
         engine.RunFor(2.5f, kFrame);  // the pieces fly out to the table 2 s after the start
     }
+    // Frames until the puzzle named `cut` is shown. A file is read on the web request's worker, so frames alone may
+    // outrun it: real time passes between them, at most a minute.
+    void WaitForPuzzle(const std::string& cut) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (controller().puzzle->gameObject().name != cut && std::chrono::steady_clock::now() < deadline) {
+            engine.Frame(kFrame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Through the panel with a picture file of the player's: both sliders, its location, Generate, and the wait.
+    void GenerateFromFile(const std::filesystem::path& file, float cols, float rows, const std::string& cut) {
+        OpenPanel();
+        PanelPart("RowsSlider")->GetComponent<engine::Slider>()->SetValue(rows);
+        PanelPart("ColumnsSlider")->GetComponent<engine::Slider>()->SetValue(cols);
+        panel().SetAddress(file.string());
+        PanelButton("GenerateButton").Click();
+        WaitForPuzzle(cut);
+    }
 };
+
+// A copy of the moon picture named `fileName` in `folder`: a picture file of the player's own.
+std::filesystem::path WriteMoonPicture(const dvtest::TempFolder& folder, const std::string& fileName) {
+    std::string error;
+    auto bytes = engine::Assets::Read("pictures/moon.png", error);
+    EXPECT_TRUE(bytes) << error;
+    const auto file = folder.path() / fileName;
+    if (bytes)
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    return file;
+}
 
 TEST_F(CreatePanel, GeneratesTheChosenPictureWithTheSlidersGridInPlaceOfTheLevelsPuzzle) {
     struct Case {
@@ -235,22 +265,7 @@ TEST_F(CreatePanel, AHugePuzzleIsCutOverFramesWithTheBarShownAndComesBackWithIts
 
 TEST_F(CreatePanel, APictureFromALocalPathIsNamedAfterItsFile) {
     dvtest::TempFolder folder;
-    std::string error;
-    auto bytes = engine::Assets::Read("pictures/moon.png", error);
-    ASSERT_TRUE(bytes) << error;
-    const auto file = folder.path() / "night sky%1.png";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    OpenPanel();
-    PanelPart("RowsSlider")->GetComponent<engine::Slider>()->SetValue(2);
-    PanelPart("ColumnsSlider")->GetComponent<engine::Slider>()->SetValue(3);
-    panel().SetAddress(file.string());
-    PanelButton("GenerateButton").Click();
-    // The file is read on the web request's worker: frames alone may outrun it, so real time passes between them.
-    for (int f = 0; f < 3000 && controller().puzzle->gameObject().name != "Puzzle_night sky%1_3x2"; ++f) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        engine.Frame(kFrame);
-    }
+    GenerateFromFile(WriteMoonPicture(folder, "night sky%1.png"), 3, 2, "Puzzle_night sky%1_3x2");
     EXPECT_EQ(controller().puzzle->gameObject().name, "Puzzle_night sky%1_3x2");
     EXPECT_EQ(controller().puzzle->pieces.size(), 6u);
     EXPECT_TRUE(controller().enabled());
@@ -261,12 +276,7 @@ TEST_F(CreatePanel, APictureFromALocalPathIsNamedAfterItsFile) {
 // (a dropped file) shows in it.
 TEST_F(CreatePanel, APathTypedInTheAddressFieldIsCutOnEnter) {
     dvtest::TempFolder folder;
-    std::string error;
-    auto bytes = engine::Assets::Read("pictures/moon.png", error);
-    ASSERT_TRUE(bytes) << error;
-    const auto file = folder.path() / "typed.png";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    const auto file = WriteMoonPicture(folder, "typed.png");
     engine::AutomationDriver driver{engine};
     auto ok = [&](const nlohmann::json& request) {
         const auto answer = nlohmann::json::parse(driver.Handle(request.dump()));
@@ -293,10 +303,7 @@ TEST_F(CreatePanel, APathTypedInTheAddressFieldIsCutOnEnter) {
     ok({{"cmd", "step"}, {"frames", 1}});
     ok({{"cmd", "key"}, {"key", "Return"}, {"down", false}});
     EXPECT_FALSE(field->focused());
-    for (int f = 0; f < 3000 && controller().puzzle->gameObject().name != "Puzzle_typed_2x2"; ++f) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        engine.Frame(kFrame);
-    }
+    WaitForPuzzle("Puzzle_typed_2x2");
     EXPECT_EQ(controller().puzzle->gameObject().name, "Puzzle_typed_2x2");
 
     OpenPanel();
@@ -460,12 +467,7 @@ TEST_F(CreatePanel, WinningACreatedPuzzleIsNotWinningTheLevel) {
 // so on screen and leaves the puzzle on the table.
 TEST_F(CreatePanel, AFileDroppedOnTheWindowBecomesAPuzzleOrSaysItIsNoPicture) {
     dvtest::TempFolder folder;
-    std::string error;
-    auto bytes = engine::Assets::Read("pictures/moon.png", error);
-    ASSERT_TRUE(bytes) << error;
-    const auto picture = folder.path() / "dropped.png", notPicture = folder.path() / "notes.png";
-    std::ofstream(picture, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    const auto picture = WriteMoonPicture(folder, "dropped.png"), notPicture = folder.path() / "notes.png";
     std::ofstream(notPicture) << "a shopping list, not a picture";
     struct Case {
         std::filesystem::path file;
@@ -499,23 +501,8 @@ namespace {
 // the list, labelled with the picture's name, and comes back cut as before with its progress.
 TEST_F(CreatePanel, APictureOfThePlayersComesBackInTheListAfterItsFileIsGone) {
     dvtest::TempFolder folder;
-    std::string error;
-    auto bytes = engine::Assets::Read("pictures/moon.png", error);
-    ASSERT_TRUE(bytes) << error;
-    const auto file = folder.path() / "garden.png";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    OpenPanel();
-    PanelPart("RowsSlider")->GetComponent<engine::Slider>()->SetValue(3);
-    PanelPart("ColumnsSlider")->GetComponent<engine::Slider>()->SetValue(4);
-    panel().SetAddress(file.string());
-    PanelButton("GenerateButton").Click();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (controller().puzzle->gameObject().name != "Puzzle_garden_4x3" &&
-           std::chrono::steady_clock::now() < deadline) {
-        engine.Frame(kFrame);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const auto file = WriteMoonPicture(folder, "garden.png");
+    GenerateFromFile(file, 4, 3, "Puzzle_garden_4x3");
     ASSERT_EQ(controller().puzzle->gameObject().name, "Puzzle_garden_4x3");
     engine.RunFor(2.5f, kFrame);
     controller().ShowHint();
