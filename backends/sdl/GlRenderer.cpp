@@ -1,7 +1,6 @@
 #include "backends/sdl/GlRenderer.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -657,27 +656,17 @@ void GlRenderer::SetMaterial(const engine::Material* mat, float alpha) {
     gl::ActiveTexture(GL_TEXTURE0);
 }
 
-uint64_t GlRenderer::LightsReaching(const engine::FrameDescription& f, const engine::Bounds& box) const {
-    // the first eight point and spot lights whose range reaches the box (of the frame's first 64 lights)
-    uint64_t bits = 0;
-    int n = 0;
-    const size_t count = std::min<size_t>(f.lights.size(), 64);
-    for (size_t i = 0; i < count && n < 8; ++i) {
-        const auto& l = f.lights[i];
-        if (l.kind == engine::LightKind::Directional) continue;
-        Vector3 nearest = Vector3::Min(Vector3::Max(l.position, box.min()), box.max());
-        if (Vector3::Distance(l.position, nearest) >= l.range) continue;
-        bits |= uint64_t{1} << i;
-        ++n;
-    }
-    return bits;
+engine::LightSelection::Chosen GlRenderer::LightsFor(const engine::FrameDescription& f,
+                                                      const engine::Bounds& box) const {
+    // the description puts the sun first; it is lit apart from the others
+    return engine::LightSelection::Choose(f.lights, box, hasSun_ ? 1 : 0);
 }
 
 size_t GlRenderer::GatherRun(const engine::FrameDescription& f, const std::vector<uint32_t>& list, size_t i,
                              bool lit, Run& run) const {
     const engine::MeshDraw& first = f.meshes[list[i]];
     run.draw = list[i];
-    run.lights = lit ? LightsReaching(f, first.bounds) : 0;
+    run.lights = lit ? LightsFor(f, first.bounds) : engine::LightSelection::Chosen{};
     run.count = first.indexCount;
     run.box = first.bounds;
     size_t j = i + 1;
@@ -689,9 +678,7 @@ size_t GlRenderer::GatherRun(const engine::FrameDescription& f, const std::vecto
                 break;
             if (lit) {
                 // every piece of a run is lit by every light that reaches it, so a run holds eight lights at most
-                uint64_t both = run.lights | LightsReaching(f, d.bounds);
-                if (std::popcount(both) > 8) break;
-                run.lights = both;
+                if (!run.lights.Merge(LightsFor(f, d.bounds))) break;
             }
             run.count += d.indexCount;
             run.box.Encapsulate(d.bounds);
@@ -722,7 +709,7 @@ void GlRenderer::DrawRuns(const engine::FrameDescription& f, const std::vector<u
 }
 
 void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshDraw& d, uint32_t indexStart,
-                          uint32_t indexCount, uint64_t lights) {
+                          uint32_t indexCount, const engine::LightSelection::Chosen& lights) {
     const GlMesh* mesh = MeshFor(d.mesh);
     if (!mesh || indexCount == 0 || indexStart + indexCount > static_cast<uint32_t>(mesh->indexCount)) return;
     SetMaterial(d.material, depthPass_ ? 1.0f : d.alpha);  // a faded wall keeps its whole shadow
@@ -736,9 +723,8 @@ void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshD
         gl::UniformMatrix4fv(p.normalMat, 1, GL_FALSE, t.m);
         float pos[32], col[32], dir[32];
         int n = 0;
-        for (size_t i = 0; lights && i < std::min<size_t>(f.lights.size(), 64) && n < 8; ++i) {
-            if (!(lights >> i & 1)) continue;
-            const auto& l = f.lights[i];
+        for (int k = 0; k < lights.count; ++k) {
+            const auto& l = f.lights[lights.index[static_cast<size_t>(k)]];
             Color c = l.color * l.intensity;
             float cosOuter = std::cos(l.spotAngle * 0.5f * engine::Mathf::Deg2Rad);
             float cosInner = std::cos(std::min(l.innerSpotAngle, l.spotAngle) * 0.5f * engine::Mathf::Deg2Rad);
@@ -746,7 +732,9 @@ void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshD
             float* P = pos + n * 4;
             float* C = col + n * 4;
             float* D = dir + n * 4;
-            P[0] = l.position.x, P[1] = l.position.y, P[2] = l.position.z, P[3] = l.range;
+            // a directional light besides the sun: no place, no range (the shader reads a negative range so)
+            const bool directional = l.kind == engine::LightKind::Directional;
+            P[0] = l.position.x, P[1] = l.position.y, P[2] = l.position.z, P[3] = directional ? -1.0f : l.range;
             C[0] = c.r, C[1] = c.g, C[2] = c.b, C[3] = l.kind == engine::LightKind::Spot ? 1.0f + cosInner : 0.0f;
             D[0] = ld.x, D[1] = ld.y, D[2] = ld.z, D[3] = cosOuter;
             ++n;

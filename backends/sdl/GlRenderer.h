@@ -13,6 +13,7 @@
 #include "engine/core/Rect.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Texture.h"
+#include "engine/render/LightSelection.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Text.h"
@@ -109,13 +110,13 @@ private:
     void UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly,
                         const engine::Matrix4x4* depthViewProj = nullptr);
     void SetMaterial(const engine::Material* material, float alpha = 1.0f);
-    // The point and spot lights (bits into the frame's lights) that reach a box, at most the eight a draw takes.
-    uint64_t LightsReaching(const engine::FrameDescription& f, const engine::Bounds& box) const;
+    // The lights a box takes besides the sun (which every draw takes through its own uniforms).
+    engine::LightSelection::Chosen LightsFor(const engine::FrameDescription& f, const engine::Bounds& box) const;
     // Neighbouring pieces of one static batch with one material, taking eight lights at most between them: one
     // call. `pieces` draws of the list from `draw` on.
     struct Run {
         uint32_t draw = 0, count = 0, pieces = 1;
-        uint64_t lights = 0;
+        engine::LightSelection::Chosen lights;
         engine::Bounds box;
         float distance = 0;
     };
@@ -125,7 +126,7 @@ private:
     void DrawRuns(const engine::FrameDescription& f, const std::vector<uint32_t>& list, bool lit,
                   const engine::Vector3* eye);
     void DrawMesh(const engine::FrameDescription& f, const engine::MeshDraw& d, uint32_t indexStart,
-                  uint32_t indexCount, uint64_t lights);
+                  uint32_t indexCount, const engine::LightSelection::Chosen& lights);
     void PrepareLights(const engine::FrameDescription& f);
     void DrawShadowMap(const engine::FrameDescription& f);
     void DrawSky(const engine::FrameDescription& f, const engine::RenderView& view);

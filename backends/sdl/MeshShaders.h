@@ -154,6 +154,11 @@ void main() {
     vec3 color = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) * base.rgb * (1.0 - metal * 0.6);
     color += Shade(n, v, -uSunDir, base.rgb, metal, rough) * uSunColor * Lit(vWorld, n);
     for (int i = 0; i < uLightCount; ++i) {
+        if (uLightPos[i].w < 0.0) {
+            // a directional light: everywhere along its direction
+            color += Shade(n, v, -uLightDir[i].xyz, base.rgb, metal, rough) * uLightColor[i].rgb;
+            continue;
+        }
         vec3 d = uLightPos[i].xyz - vWorld;
         float dist = length(d);
         if (dist >= uLightPos[i].w) continue;

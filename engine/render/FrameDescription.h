@@ -76,6 +76,7 @@ struct LightDraw {
     Vector3 direction{0, -1, 0};  // where the light shines (unit length)
     bool shadows = false;
     int layer = 0;
+    int64_t id = 0;  // the light's own, for choices that must hold from frame to frame
 };
 
 // One entry of a view's blended list. A piece's shadow (a sprite display under a sprite display, behind it) is

@@ -597,6 +597,7 @@ const FrameDescription& RenderWorld::Build() {
         d.position = l->position();
         d.direction = l->direction();
         d.layer = l->gameObject().layer;
+        d.id = l->GetInstanceID();
         frame_.lights.push_back(d);
     }
     // the sun first: the first directional light that casts shadows, else the first directional one

@@ -184,6 +184,52 @@ TEST_F(RenderWindowTest, PointAndSpotLightsLightWhatTheyReachOnly) {
     EXPECT_LT(outsideCone.b, blue.b - 40);
 }
 
+// More lights reach the floor than a draw takes: the bright lamp listed last still lights it, and a second
+// directional light (after the sun) shines on it everywhere.
+TEST_F(RenderWindowTest, TheLightsThatGiveMostLightAnObjectWhereverTheyAreListed) {
+    engine::Camera* cam;
+    {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Camera");
+        cam = go->AddComponent<engine::Camera>();
+        cam->backgroundColor = Color::black();
+        go->transform().SetPosition({0, 10, 0});
+        go->transform().LookAt({0, 0, 0}, {0, 0, 1});
+        auto* sun = e().CreateObject("Sun")->AddComponent<engine::Light>();
+        sun->intensity = 0.05f;
+        sun->transform().SetEulerAngles({90, 0, 0});
+        // eight dim green lamps round the edge, each just above the floor, and the red one in the middle last
+        const Vector3 around[] = {{4, 1, 4}, {-4, 1, 4}, {4, 1, -4}, {-4, 1, -4},
+                                  {4, 1, 0}, {-4, 1, 0}, {0, 1, 4},  {0, 1, -4}};
+        for (Vector3 p : around) {
+            auto* lamp = e().CreateObject("Green")->AddComponent<engine::Light>();
+            lamp->lightType = engine::LightType::Point;
+            lamp->color = {0, 1, 0, 1};
+            lamp->intensity = 0.3f;
+            lamp->range = 6;
+            lamp->transform().SetPosition(p);
+        }
+        auto* red = e().CreateObject("Red")->AddComponent<engine::Light>();
+        red->lightType = engine::LightType::Point;
+        red->color = {1, 0, 0, 1};
+        red->intensity = 3;
+        red->range = 3;
+        red->transform().SetPosition({0, 1, 0});
+        auto* moon = e().CreateObject("Moon")->AddComponent<engine::Light>();
+        moon->color = {0, 0, 1, 1};
+        moon->intensity = 0.3f;
+        moon->transform().SetEulerAngles({90, 0, 0});
+    }
+    Solid("floor", engine::PrimitiveType::Plane, {0, 0, 0}, Color::white());
+    auto shot = Shot();
+    ASSERT_TRUE(shot);
+    Color32 middle = At(*shot, cam->WorldToScreenPoint({0, 0, 0}));
+    EXPECT_GT(middle.r, middle.g + 40) << "the red lamp, ninth in the list, lights the floor under it";
+    Color32 away = At(*shot, cam->WorldToScreenPoint({2, 0, 2}));  // out of the red lamp's reach
+    EXPECT_GT(away.b, away.r + 40) << "the second directional light shines there";
+    EXPECT_GT(away.b, away.g + 15);
+}
+
 // A square turned on its corner, white on black: multisampled, its edges have pixels part covered.
 TEST_F(RenderWindowTest, MultisamplingSoftensEdgesWhereOfferedAndAWindowOpensWhereNot) {
     {
