@@ -3,17 +3,13 @@
 #ifdef DV_HAVE_SCENES
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <set>
 
-#include "XvfbDisplay.h"
+#include "WindowFixture.h"
 #include "backends/sdl/AdCard.h"
 #include "backends/sdl/WindowFrontEnd.h"
-#include "engine/core/TestResets.h"
 #include "engine/graphics/Camera.h"
-#include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -34,36 +30,10 @@ namespace {
 
 using engine::Vector2;
 
-class FlowTest : public ::testing::Test {
+// The game from its first scene; it writes its files (analytics, reminders) into the test's data folder.
+class FlowTest : public dvtest::WindowFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
-        // the game writes its files (analytics, reminders) into a data folder of the test's own
-        std::string pattern = (std::filesystem::temp_directory_path() / "dv-sdl-flow-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder";
-        dir_ = pattern;
-        engine::AppData::SetOverride(dir_);
-        engine::ResetAllForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7});
-        scenes::RegisterAll(*engine_);
-        front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
-        backends::sdl::Options o;
-        o.window.vsync = false;
-        o.audio = false;
-        std::string error;
-        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
-    }
-    void TearDown() override {
-        front_.reset();
-        engine_.reset();
-        engine::ResetAllForTests();
-        if (!dir_.empty()) {
-            engine::AppData::ClearOverride();
-            std::error_code ec;
-            std::filesystem::remove_all(dir_, ec);
-        }
-    }
+    FlowTest() : WindowFixture({.seed = 7, .loadFirstScene = true, .registerScenes = scenes::RegisterAll}) {}
 
     // A mouse event at engine screen pixels into SDL's queue.
     void Mouse(Uint32 type, Vector2 p) {
@@ -155,10 +125,6 @@ protected:
             if (t->plainText() == text) return t;
         return nullptr;
     }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
 };
 
 TEST_F(FlowTest, TheStartScreenLeadsToTheMainMenuThroughClicksOnTheWindow) {

@@ -3,7 +3,6 @@
 // With DV_SCREENSHOT_DIR set, each frame is also written there as a PNG to look at.
 #ifdef DV_HAVE_SCENES
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "XvfbDisplay.h"
+#include "WindowFixture.h"
 #include "backends/sdl/WindowFrontEnd.h"
-#include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/io/image/ImageCodec.h"
 #include "engine/prefs/MemoryPrefsStore.h"
@@ -70,43 +68,18 @@ bool Clipped(const GameObject& go, engine::Vector2 p) {
     return false;
 }
 
-class ScreenShotsTest : public ::testing::Test {
+class ScreenShotsTest : public dvtest::WindowFixture {
 protected:
+    ScreenShotsTest() : WindowFixture({.seed = 3, .width = 960, .height = 540, .registerScenes = scenes::RegisterAll}) {}
     void SetUp() override {
-        std::string why;
-        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
-        std::string pattern = (std::filesystem::temp_directory_path() / "dv-screenshots-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder";
-        dir_ = pattern;
-        engine::AppData::SetOverride(dir_);
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{std::move(prefs_), 3});
-        front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
-        backends::sdl::Options o;
-        o.window.width = width_;
-        o.window.height = height_;
-        o.window.vsync = false;
-        o.audio = false;
-        o.loadFirstScene = false;
-        std::string error;
-        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
-        scenes::RegisterAll(*engine_);
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
         // no full-screen ad card over the screens
         auto& ads = packages::ads::AdService::Instance();
         for (auto kind :
              {packages::ads::AdKind::Interstitial, packages::ads::AdKind::Rewarded, packages::ads::AdKind::AppOpen})
             ads.SetReady(kind, false);
         if (const char* out = std::getenv("DV_SCREENSHOT_DIR")) saveTo_ = out;
-    }
-    void TearDown() override {
-        front_.reset();
-        engine_.reset();
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine::AppData::ClearOverride();
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
 
     void Save(const engine::Texture& shot, const std::string& name) {
@@ -189,12 +162,8 @@ protected:
         }
     }
 
-    std::unique_ptr<engine::PrefsStore> prefs_;  // null: the engine's in-memory store
-    int width_ = 960, height_ = 540;
     bool upright_ = false;  // kept upright whatever orientation a scene asks for
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
-    std::filesystem::path dir_, saveTo_;
+    std::filesystem::path saveTo_;
     int buttons_ = 0, coins_ = 0;
     bool checkFaces_ = true;
 };
@@ -212,7 +181,7 @@ TEST_F(ScreenShotsTest, EveryScreenAndPanelShowsItsButtonsAndCoins) {
 // The same screens on a window held upright, as a phone is.
 class UprightScreenShotsTest : public ScreenShotsTest {
 protected:
-    UprightScreenShotsTest() { width_ = 540, height_ = 960, upright_ = true; }
+    UprightScreenShotsTest() { setup_.width = 540, setup_.height = 960, upright_ = true; }
 };
 
 TEST_F(UprightScreenShotsTest, EveryMenuScreenAndPanelShowsItsButtonsAndCoins) {

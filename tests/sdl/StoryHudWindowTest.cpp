@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 
-#include "XvfbDisplay.h"
+#include "WindowFixture.h"
 #include "backends/sdl/WindowFrontEnd.h"
 #include "engine/graphics/Camera.h"
-#include "engine/io/app/AppData.h"
-#include "engine/io/app/AppServices.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -34,39 +31,10 @@ bool Near(Color32 a, Color32 b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-class StoryHudWindowTest : public ::testing::Test {
+class StoryHudWindowTest : public dvtest::WindowFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
-        std::string pattern = (std::filesystem::temp_directory_path() / "dv-story-hud-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder";
-        dir_ = pattern;
-        engine::AppData::SetOverride(dir_);
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 3});
-        front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
-        backends::sdl::Options o;
-        o.window.width = 960;
-        o.window.height = 540;
-        o.window.vsync = false;
-        o.audio = false;
-        o.loadFirstScene = false;
-        std::string error;
-        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
-        scenes::RegisterAll(*engine_);
-    }
-    void TearDown() override {
-        front_.reset();
-        engine_.reset();
-        game::GameManager::next = false;
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine::AppData::ClearOverride();
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-    }
+    StoryHudWindowTest()
+        : WindowFixture({.seed = 3, .width = 960, .height = 540, .registerScenes = scenes::RegisterAll}) {}
     std::shared_ptr<engine::Texture> Shot(int frames = 2) {
         for (int i = 0; i < frames; ++i) front_->Frame(1.0f / 60.0f);
         return front_->Screenshot();
@@ -74,9 +42,6 @@ protected:
     static Color32 At(const engine::Texture& t, Vector3 p) {
         return t.GetPixel32(static_cast<int>(p.x), static_cast<int>(p.y));
     }
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
-    std::filesystem::path dir_;
 };
 
 // The dashes are bright amber; neither the lawn nor the paving is.

@@ -2,18 +2,13 @@
 // as a touch event, and what it sees is the window's own frame.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "backends/sdl/WindowFrontEnd.h"
-#include "engine/core/Debug.h"
-#include "engine/core/TestResets.h"
-#include "engine/io/app/AppData.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/scene/Engine.h"
@@ -24,7 +19,7 @@
 #include "packages/ads/AdService.h"
 #include "packages/character/OnScreenStick.h"
 #include "scenes/Scenes.h"
-#include "tests/sdl/XvfbDisplay.h"
+#include "tests/sdl/WindowFixture.h"
 
 namespace {
 
@@ -52,42 +47,23 @@ float Brightness(Color32 c) {
     return (c.r + c.g + c.b) / 3.0f;
 }
 
-class StoryWindowTest : public ::testing::Test {
+class StoryWindowTest : public dvtest::WindowFixture {
 protected:
+    // a small window without shadows: the software renderer of a test display draws it several times faster
+    StoryWindowTest()
+        : WindowFixture({.seed = 7,
+                         .width = 640,
+                         .height = 360,
+                         .loadFirstScene = true,
+                         .quietLog = true,
+                         .registerScenes = scenes::RegisterAll}) {}
     void SetUp() override {
-        std::string why;
-        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
-        std::string pattern = (std::filesystem::temp_directory_path() / "dv-story-window-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder";
-        dir_ = pattern;
-        engine::AppData::SetOverride(dir_);
-        engine::ResetAllForTests();
-        engine::Debug::SetStderrEnabled(false);
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7});
-        scenes::RegisterAll(*engine_);
-        front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
-        backends::sdl::Options o;
-        o.window.vsync = false;
-        // a small window without shadows: the software renderer of a test display draws it several times faster
-        o.window.width = 640;
-        o.window.height = 360;
-        o.audio = false;
-        std::string error;
-        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
         engine::RenderWorld::Get(*engine_).shadowQuality = engine::ShadowQuality::Off;
         auto& ads = packages::ads::AdService::Instance();
         ads.SetReady(packages::ads::AdKind::Interstitial, false);
         ads.SetReady(packages::ads::AdKind::Rewarded, false);
-    }
-    void TearDown() override {
-        front_.reset();
-        engine_.reset();
-        engine::ResetAllForTests();
-        if (!dir_.empty()) {
-            engine::AppData::ClearOverride();
-            std::error_code ec;
-            std::filesystem::remove_all(dir_, ec);
-        }
     }
 
     // A finger at engine screen pixels (origin bottom left) into SDL's queue, as the touch screen reports it.
@@ -165,10 +141,6 @@ protected:
         }
         return out;
     }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
 };
 
 TEST_F(StoryWindowTest, TheStickRestsInTheCornerWithItsKnobInTheMiddleAtTheStart) {
