@@ -329,9 +329,23 @@ std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& err
             go.AddComponent<engine::NavMeshModifier>();
             go.AddComponent<game::DoorOpener>()->targetAngle = {0, door->openAngle, 0};
             built.doors.emplace_back(go.name, &go);
+            // a shut door between the camera and the player hides the player as a wall does
+            built.walls.push_back(r);
+            built.drawnWhole.push_back(nullptr);
             continue;
         }
         if (IsGround(go.name)) go.layer = ground;
+        if (go.name.find("Glass") != std::string::npos) {
+            // The panes draw as one until the camera looks at the player through one of them: that one fades
+            // with the walls around it, so the window does not show as a pane hanging in a faded wall.
+            AddMeshCollider(*r);
+            const auto panes = SplitIntoSolids(*r, true);
+            for (auto* pane : panes) {
+                built.walls.push_back(pane);
+                built.drawnWhole.push_back(panes.size() > 1 ? r : nullptr);
+            }
+            continue;
+        }
         if (!FadesForTheCamera(go.name)) {
             AddMeshCollider(*r);
             continue;

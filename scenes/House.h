@@ -71,8 +71,8 @@ struct BuiltHouse {
     std::vector<std::pair<std::string, engine::GameObject*>> doors;  // each swinging door by its name
     engine::GameObject* fridgeDoor = nullptr;
     engine::GameObject* baby = nullptr;
-    // Each wall (with its doorways and windows), each slab of the upper floor and the roof, drawn on its own so
-    // that the one between the camera and the player can fade.
+    // Each wall (with its doorways and windows), each slab of the upper floor and the roof, each swinging door
+    // and each window pane, drawn on its own so that the one between the camera and the player can fade.
     std::vector<engine::MeshRenderer*> walls;
     // For each wall, the renderer that draws it with the storey's other walls of its material while none of them
     // fades (or null).

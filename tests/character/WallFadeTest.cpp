@@ -33,11 +33,12 @@ std::shared_ptr<Mesh> WallWithDoorway() {
     return mesh;
 }
 
-// The camera at (0, 1.5, -5) looking along +z; a plain wall across z = 0, one far beside it at x = 10 and a
-// wall with a doorway across z = 10.
+// The camera at (0, 1.5, -5) looking along +z; a plain wall across z = 0, one far beside it at x = 10, a
+// wall with a doorway across z = 10, and a door on its hinge at (-4.5, 0, 0) across z = 0 from x = -4.5 to -3.5.
 struct WallFadeWorld : ::testing::Test {
     Engine engine{EngineOptions{nullptr, 5}};
     GameObject* target = nullptr;
+    GameObject* hinge = nullptr;
     WallFade* fade = nullptr;
     std::vector<MeshRenderer*> walls;
 
@@ -56,6 +57,11 @@ struct WallFadeWorld : ::testing::Test {
         Wall("front", Mesh::CreatePrimitive(PrimitiveType::Cube), {0, 1.5f, 0}, {4, 3, 0.2f});
         Wall("beside", Mesh::CreatePrimitive(PrimitiveType::Cube), {10, 1.5f, 0}, {1, 3, 1});
         Wall("doorway", WallWithDoorway(), {0, 0, 10}, {1, 1, 1});
+        hinge = engine.CreateObject("hinge");
+        hinge->transform().SetPosition({-4.5f, 0, 0});
+        MeshRenderer* door = Wall("door", Mesh::CreatePrimitive(PrimitiveType::Cube), {}, {1, 2, 0.05f});
+        door->transform().SetParent(&hinge->transform(), false);
+        door->transform().SetLocalPosition({0.5f, 1, 0});
         auto* cam = engine.CreateObject("Camera");
         cam->transform().SetPosition({0, 1.5f, -5});
         fade = cam->AddComponent<WallFade>();
@@ -75,6 +81,7 @@ TEST_F(WallFadeWorld, OnlyTheWallsThatALineToTheTargetPassesThroughAreInTheWay) 
         const char* where;
         Vector3 target;
         std::set<std::string> blocking;
+        float doorYaw = 0;  // how far the door has swung open
     };
     const Case cases[] = {
         {"behind the plain wall", {0, 0, 5}, {"front"}},
@@ -84,9 +91,13 @@ TEST_F(WallFadeWorld, OnlyTheWallsThatALineToTheTargetPassesThroughAreInTheWay) 
         {"behind both walls, beside the doorway", {-3, 0, 15}, {"front", "doorway"}},
         {"beside the far wall, the line clear of it", {10, 0, -4}, {}},
         {"behind the far wall", {20, 0, 5}, {"beside"}},
+        {"behind the shut door", {-8, 0, 5}, {"door"}},
+        {"behind the door swung open out of the way", {-8, 0, 5}, {}, 90},
+        {"behind the door swung a little open, still in the way", {-8, 0, 5}, {"door"}, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
+        hinge->transform().SetRotation(Quaternion::Euler(0, c.doorYaw, 0));
         target->transform().SetPosition(c.target);
         engine.Frame(kFrame);
         EXPECT_EQ(Blocking(), c.blocking);

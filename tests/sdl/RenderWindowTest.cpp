@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -547,6 +548,19 @@ TEST_F(SceneWindowTest, TheStoryDrawsThePlayerWhereItsTaggedCameraSeesIt) {
     EXPECT_GT(std::abs(Brightness(atPlayer) - Brightness(beside)), 25.0f);
     Color32 bg = Color32::From(cam->backgroundColor);
     EXPECT_FALSE(atPlayer.r == bg.r && atPlayer.g == bg.g && atPlayer.b == bg.b);
+}
+
+// The house at the first level's start, from the story camera with the sun's shadow at its best: the whole frame
+// (shadow map, depth, colour, blended items and the HUD) stays within the draw calls a phone takes in its stride.
+TEST_F(SceneWindowTest, TheHouseAtTheFirstLevelsStartTakesAtMost300DrawCalls) {
+    ASSERT_TRUE(Open("MainScene", 10));
+    engine::RenderWorld::Get(e()).shadowQuality = engine::ShadowQuality::High;
+    front_->Frame(1.0f / 60.0f);
+    const int calls = front_->renderer().lastFrame().drawCalls;
+    RecordProperty("drawCalls", calls);
+    std::printf("draw calls of the house at the first level's start: %d\n", calls);
+    EXPECT_GT(calls, 50) << "the house is drawn";
+    EXPECT_LE(calls, 300);
 }
 
 // A camera standing in each room of the house, looking at a free patch of the room's floor: the frame shows the

@@ -1,11 +1,12 @@
-// The walls of the shipped house fade for the player's camera: with a wall between the camera and the player
-// that wall (and only that one) fades, in the frame a backend draws as well; a doorway, a shared room or the open
-// view leave every wall as it is.
+// The walls of the shipped house fade for the player's camera: with a wall, a shut door or a window pane between
+// the camera and the player that one (and only that one) fades, in the frame a backend draws as well; an open
+// doorway, a shared room or the open view leave every wall as it is.
 #include <string>
 
 #include "StoryFixture.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
+#include "game/story/DoorOpener.h"
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/WallFade.h"
 #include "scenes/Scenes.h"
@@ -53,7 +54,9 @@ TEST_F(WallFadeInTheHouseTest, TheWallBetweenTheCameraAndThePlayerFadesAndNoOthe
         const char* what;
         Vector3 player, camera;
         bool wallBetween;
-        Vector3 wall;  // a point inside the wall that stands between them
+        Vector3 wall;                  // a point inside the wall that stands between them
+        const char* named = nullptr;   // of the walls whose box holds that point, those named so (a door, a pane)
+        const char* openDoor = nullptr;  // a door standing open
     };
     const Case cases[] = {
         {"living room, seen from the hall", {0, 0.05f, 11}, {5, 1.6f, 9}, true, {3, 1.2f, 9.8f}},
@@ -61,16 +64,30 @@ TEST_F(WallFadeInTheHouseTest, TheWallBetweenTheCameraAndThePlayerFadesAndNoOthe
         {"children's room, seen from the parents' bedroom", {0, 3.05f, 17}, {0, 4.6f, 10}, true, {0, 4.2f, 14}},
         {"living room, seen from the garden between two windows", {0, 0.05f, 11}, {0, 1.6f, 4}, true, {0, 1.2f, 8}},
         {"parents' bedroom, seen from under its floor", {0, 3.05f, 12}, {0, 2.6f, 10}, true, {0, 2.9f, 11}},
-        {"hall, seen through the living room's doorway", {5, 0.05f, 12}, {0, 1.6f, 12}, false, {}},
+        {"hall, seen through the living room's open door", {5, 0.05f, 12}, {0, 1.6f, 12}, false, {}, nullptr,
+         "Door_LivingRoom"},
+        {"hall, seen through the living room's shut door", {5, 0.05f, 12}, {0, 1.6f, 12}, true, {3, 1.2f, 12},
+         "Door_LivingRoom"},
+        {"living room, seen from the garden through a window", {1, 0.05f, 11}, {1, 1.6f, 5}, true, {1, 1.5f, 8},
+         "Glass"},
         {"living room, seen from inside it", {0, 0.05f, 12}, {0, 1.6f, 9}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        for (auto* door : engine.FindObjectsOfType<game::DoorOpener>()) {
+            const bool open = c.openDoor && door->gameObject().name == c.openDoor;
+            door->opendoor = open;
+            door->currentAngle = open ? door->targetAngle : door->originalAngle;
+        }
         player->transform().SetPosition(c.player);
         camera->transform().SetPosition(c.camera);
         camera->transform().LookAt(c.player + Vector3{0, 1, 0});
         engine.Frames(30);  // the fade's time and more
-        const std::vector<size_t> between = c.wallBetween ? WallsAt(c.wall) : std::vector<size_t>{};
+        std::vector<size_t> between = c.wallBetween ? WallsAt(c.wall) : std::vector<size_t>{};
+        if (c.named)
+            std::erase_if(between, [&](size_t i) {
+                return fade->wall(i)->gameObject().name.find(c.named) == std::string::npos;
+            });
         if (c.wallBetween) {
             ASSERT_FALSE(between.empty()) << "the case names a point inside a wall";
         }
