@@ -8,19 +8,16 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "XvfbDisplay.h"
+#include "WindowFixture.h"
 #include "backends/sdl/WindowFrontEnd.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
-#include "engine/io/app/AppData.h"
-#include "engine/io/app/AppServices.h"
 #include "engine/io/image/ImageCodec.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/story/GameManager.h"
 #include "game/story/TriggerScene.h"
-#include "packages/ads/AdService.h"
 #include "scenes/SceneData.h"
 #include "scenes/Scenes.h"
 
@@ -36,49 +33,20 @@ bool Near(Color32 a, Color c, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-class CutsceneWindowTest : public ::testing::Test {
+class CutsceneWindowTest : public dvtest::WindowFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dv-cutscene-window-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder";
-        dir_ = pattern;
-        std::string why;
-        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
-        engine::AppData::SetOverride(dir_);
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 3});
-        front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
-        backends::sdl::Options o;
-        o.window.width = 640;
-        o.window.height = 360;
-        o.window.vsync = false;
-        o.audio = false;
-        o.loadFirstScene = false;
-        std::string error;
-        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
-        scenes::RegisterAll(*engine_);
-    }
+    CutsceneWindowTest()
+        : WindowFixture({.seed = 3, .width = 640, .height = 360, .registerScenes = scenes::RegisterAll}) {}
     void TearDown() override {
-        front_.reset();
-        engine_.reset();
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
+        WindowFixture::TearDown();
         scenes::SetDataFolder(std::nullopt);
-        engine::AppData::ClearOverride();
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
 };
 
 TEST_F(CutsceneWindowTest, TheCutsceneCameraAndTheDialogueBoxAreOnScreen) {
     // The level file with the first step of level 2 turned into a cutscene looking at a red box high above the
     // house, where the gameplay camera never looks.
-    const auto data = dir_ / "data";
+    const auto data = dataFolder() / "data";
     std::filesystem::create_directories(data);
     std::ifstream in(scenes::DataFolder() / "story_levels.json");
     auto levels = nlohmann::json::parse(in);

@@ -7,44 +7,23 @@
 #include <memory>
 
 #include "ProcessClock.h"
-#include "XvfbDisplay.h"
+#include "WindowFixture.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/WindowFrontEnd.h"
-#include "engine/core/TestResets.h"
-#include "engine/io/app/AppData.h"
-#include "engine/io/app/AppServices.h"
-#include "packages/ads/AdService.h"
 #include "scenes/Scenes.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
 using dvtest::ProcessCpuSeconds;
 using dvtest::WallSeconds;
 
-class FramePacingTest : public ::testing::Test {
+class FramePacingTest : public dvtest::WindowFixture {
 protected:
+    FramePacingTest() : WindowFixture({.seed = 7, .registerScenes = scenes::RegisterAll}) {}
     void SetUp() override {
-        std::string why;
-        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
-        engine::AppData::SetOverride(data_.path());
-        engine::ResetAllForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 7});
-        scenes::RegisterAll(*engine_);
-        front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
-        backends::sdl::Options o;
-        o.window.vsync = false;  // what a virtual display or a driver without vsync gives
-        o.audio = false;
-        o.loadFirstScene = false;
-        std::string error;
-        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
         ASSERT_TRUE(engine_->LoadSceneNow("MainMenu"));
-    }
-    void TearDown() override {
-        front_.reset();
-        engine_.reset();
-        engine::ResetAllForTests();
-        engine::AppData::ClearOverride();
     }
     void PushFocus(bool gained) {
         SDL_Event ev{};
@@ -53,10 +32,6 @@ protected:
         ev.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
         SDL_PushEvent(&ev);
     }
-
-    dvtest::TempFolder data_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
 };
 
 TEST_F(FramePacingTest, AStillMenuWithoutVsyncUsesUnderOneAndAHalfCoresAndHoldsTheCap) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "XvfbDisplay.h"
+#include "WindowFixture.h"
 #include "backends/sdl/GlRenderer.h"
 #include "backends/sdl/WindowFrontEnd.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -15,15 +15,12 @@
 #include "engine/graphics/Light.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/StaticBatching.h"
-#include "engine/io/app/AppServices.h"
 #include "engine/render/RenderWorld.h"
-#include "packages/ads/AdService.h"
 #ifdef DV_HAVE_SCENES
 #include <stdlib.h>
 
 #include "engine/animation/Animator.h"
 #include "engine/graphics/SpriteRenderer.h"
-#include "engine/io/app/AppData.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -51,41 +48,15 @@ float Brightness(Color32 c) {
     return (c.r + c.g + c.b) / 3.0f;
 }
 
-class RenderWindowTest : public ::testing::Test {
+class RenderWindowTest : public dvtest::WindowFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 3});
-        front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
-        backends::sdl::Options o;
-        o.window.width = 640;
-        o.window.height = 360;
-        o.window.vsync = false;
-        o.audio = false;
-        o.loadFirstScene = false;
-        std::string error;
-        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
-    }
-    void TearDown() override {
-        front_.reset();
-        engine_.reset();
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
-    }
+    RenderWindowTest() : WindowFixture({.seed = 3, .width = 640, .height = 360}) {}
     engine::Engine& e() { return *engine_; }
     // The window again, with this many samples a pixel asked for.
     bool Reopen(int samples, std::string& error) {
         front_->Close();
-        backends::sdl::Options o;
-        o.window.width = 640;
-        o.window.height = 360;
-        o.window.vsync = false;
+        backends::sdl::Options o = windowOptions();
         o.window.samples = samples;
-        o.audio = false;
-        o.loadFirstScene = false;
         return front_->Open(o, error);
     }
     std::shared_ptr<engine::Texture> Shot() {
@@ -103,9 +74,6 @@ protected:
         mr->transform().SetPosition(pos);
         return mr;
     }
-
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<backends::sdl::WindowFrontEnd> front_;
 };
 
 TEST_F(RenderWindowTest, ABoxOnAPlaneThrowsTheSunsShadowAtEveryShadowQuality) {
@@ -446,23 +414,7 @@ TEST_F(RenderWindowTest, AnArmRaisedByTheIkPassShowsWhereItWasRaised) {
 // drawn where its camera (or its canvas) puts it.
 class SceneWindowTest : public RenderWindowTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dv-scene-window-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder";
-        dir_ = pattern;
-        engine::AppData::SetOverride(dir_);
-        RenderWindowTest::SetUp();
-        if (IsSkipped()) return;
-        scenes::RegisterAll(*engine_);
-    }
-    void TearDown() override {
-        RenderWindowTest::TearDown();
-        game::GameManager::next = false;
-        game::GameManagerPuzzle::nextPuzzleNew = false;
-        engine::AppData::ClearOverride();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    SceneWindowTest() { setup_.registerScenes = scenes::RegisterAll; }
     std::shared_ptr<engine::Texture> Open(const std::string& scene, int frames = 60) {
         EXPECT_TRUE(e().LoadSceneNow(scene));
         for (int i = 0; i < frames && e().activeScene().name == scene; ++i) front_->Frame(1.0f / 60.0f);
@@ -489,7 +441,6 @@ protected:
         Vector3 p{r.xMax() - 6, r.y + 6, 0};
         EXPECT_TRUE(Near(At(shot, p), img->color)) << path << " at " << p.x << ", " << p.y;
     }
-    std::filesystem::path dir_;
 };
 
 TEST_F(SceneWindowTest, TheFlowScenesShowTheirBackgroundsAndButtons) {

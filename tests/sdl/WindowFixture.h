@@ -45,14 +45,8 @@ protected:
         engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{std::move(prefs_), setup_.seed});
         if (setup_.registerScenes) setup_.registerScenes(*engine_);
         front_ = std::make_unique<backends::sdl::WindowFrontEnd>(*engine_);
-        backends::sdl::Options o;
-        o.window.width = setup_.width;
-        o.window.height = setup_.height;
-        o.window.vsync = false;
-        o.audio = setup_.audio;
-        o.loadFirstScene = setup_.loadFirstScene;
         std::string error;
-        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
+        if (!front_->Open(windowOptions(), error)) GTEST_SKIP() << "no window: " << error;
     }
     void TearDown() override {
         front_.reset();
@@ -62,6 +56,16 @@ protected:
         data_.reset();
     }
 
+    // The window the setup asks for, vsync off as a virtual display gives.
+    backends::sdl::Options windowOptions() const {
+        backends::sdl::Options o;
+        o.window.width = setup_.width;
+        o.window.height = setup_.height;
+        o.window.vsync = false;
+        o.audio = setup_.audio;
+        o.loadFirstScene = setup_.loadFirstScene;
+        return o;
+    }
     // The test's data folder (empty when it was skipped before one was made).
     std::filesystem::path dataFolder() const { return data_ ? data_->folder.path() : std::filesystem::path{}; }
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <set>
 
-#include "XvfbDisplay.h"
+#include "WindowFixture.h"
 #include "backends/sdl/AdCard.h"
 #include "backends/sdl/GlRenderer.h"
 #include "backends/sdl/SdlAudio.h"
@@ -18,7 +18,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/automation/AutomationDriver.h"
 #include "engine/core/Debug.h"
-#include "engine/core/TestResets.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/SpriteRenderer.h"
@@ -36,36 +35,15 @@
 
 namespace {
 
-using backends::sdl::Options;
-using backends::sdl::WindowFrontEnd;
 using engine::Color;
 using engine::Color32;
 using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public dvtest::WindowFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!dvtest::EnsureDisplay(why)) GTEST_SKIP() << "no X display: " << why;
-        packages::ads::AdService::ResetForTests();
-        engine::AppServices::ResetForTests();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{nullptr, 1});
-        front_ = std::make_unique<WindowFrontEnd>(*engine_);
-        Options o;
-        o.window.width = 640;
-        o.window.height = 360;
-        o.window.vsync = false;
-        o.loadFirstScene = false;
-        std::string error;
-        if (!front_->Open(o, error)) GTEST_SKIP() << "no window: " << error;
-    }
-    void TearDown() override {
-        front_.reset();
-        engine_.reset();
-        engine::ResetAllForTests();
-    }
+    WindowTest() : WindowFixture({.seed = 1, .width = 640, .height = 360, .audio = true}) {}
 
     engine::Engine& e() { return *engine_; }
 
@@ -154,9 +132,6 @@ protected:
         PushMouse(SDL_MOUSEBUTTONUP, screen);
         front_->Frame(1.0f / 60.0f);
     }
-
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<WindowFrontEnd> front_;
 };
 
 bool Near(Color32 a, Color32 b, int tolerance = 6) {
