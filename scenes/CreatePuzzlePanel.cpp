@@ -47,26 +47,22 @@ CreatePuzzlePanel::Grid CreatePuzzlePanel::LargestPickableGrid(engine::Vector2 _
     auto smallestSide = [&](int cols, int rows) {
         const engine::Vector2 cell{_picturePixels.x / static_cast<float>(cols),
                                    _picturePixels.y / static_cast<float>(rows)};
-        const engine::Vector2 table{_tablePixels.x,
-                                    _tablePixels.y - (cols * rows > _stripAbove ? _stripPixels : 0.0f)};
-        const auto fit =
-            game::GameController::FitTableScale(_picturePixels, {cell.x * kTabSpan, cell.y * kTabSpan}, table);
+        const bool strip = cols * rows > _stripAbove;
+        const engine::Vector2 table{_tablePixels.x, _tablePixels.y - (strip ? _stripPixels : 0.0f)};
+        const engine::Vector2 piece{cell.x * kTabSpan, cell.y * kTabSpan};
+        // The table's own fit: with the strip the picture alone fills the table.
+        const auto fit = strip ? game::GameController::FitPictureScale(_picturePixels, piece, table)
+                               : game::GameController::FitTableScale(_picturePixels, piece, table);
         if (!(fit.unitsPerPixel > 0) || !(_canvasScale > 0)) return engine::Vector2{0, 0};
         return engine::Vector2{cell.x / fit.unitsPerPixel / _canvasScale, cell.y / fit.unitsPerPixel / _canvasScale};
     };
     _cols = std::clamp(_cols, kFewest, kMost);
     _rows = std::clamp(_rows, kFewest, kMost);
+    // Counted up to the first grid that is too small: past the strip's threshold the picture alone fills the table
+    // and pieces grow again, but a slider cannot skip the smaller grids below that.
     Grid most{kFewest, kFewest};
-    for (int c = kMost; c > kFewest; --c)
-        if (smallestSide(c, _rows).x >= kSmallestPiece) {
-            most.cols = c;
-            break;
-        }
-    for (int r = kMost; r > kFewest; --r)
-        if (smallestSide(_cols, r).y >= kSmallestPiece) {
-            most.rows = r;
-            break;
-        }
+    while (most.cols < kMost && smallestSide(most.cols + 1, _rows).x >= kSmallestPiece) ++most.cols;
+    while (most.rows < kMost && smallestSide(_cols, most.rows + 1).y >= kSmallestPiece) ++most.rows;
     return most;
 }
 
@@ -113,6 +109,7 @@ void CreatePuzzlePanel::ApplyGridLimits(const TexturePtr& _picture) {
 void CreatePuzzlePanel::Reflect(engine::Reflector<CreatePuzzlePanel>& r) {
     r.field("generation", &CreatePuzzlePanel::generation)
         .field("savedPuzzles", &CreatePuzzlePanel::savedPuzzles)
+        .field("chooser", &CreatePuzzlePanel::chooser)
         .field("rowsSlider", &CreatePuzzlePanel::rowsSlider)
         .field("colsSlider", &CreatePuzzlePanel::colsSlider)
         .field("sourceLabel", &CreatePuzzlePanel::sourceLabel)
@@ -313,6 +310,32 @@ void CreatePuzzlePanel::GenerateFrom(int hugeSide) {
 void CreatePuzzlePanel::LoadSaved(const std::string& entryName) {
     auto* lg = savedPuzzles.get();
     if (!lg || !Bind()) return;
+    int index = -1;
+    const auto [end, ec] = std::from_chars(entryName.data(), entryName.data() + entryName.size(), index);
+    if (ec != std::errc() || end != entryName.data() + entryName.size() || index < 0 ||
+        index >= static_cast<int>(lg->loadDatas.size())) {
+        engine::Debug::LogWarning("There is no saved puzzle number " + entryName);
+        return;
+    }
+    auto* list = chooser.get();
+    if (!list) {
+        PrepareSaved(index);
+        return;
+    }
+    list->gameController = generation->gameController;
+    list->puzzles.resize(lg->loadDatas.size());
+    list->prepare = [self = engine::Ref<CreatePuzzlePanel>(this)](int i) {
+        if (self) self->PrepareSaved(i);
+    };
+    list->SwitchPuzzle(index);
+    if (auto* ui = lg->generationUI.get()) ui->SetActive(false);
+    if (auto* sc = lg->scroll.get()) sc->gameObject().SetActive(false);
+}
+
+void CreatePuzzlePanel::PrepareSaved(int index) {
+    auto* lg = savedPuzzles.get();
+    if (!lg || !Bind() || index < 0 || index >= static_cast<int>(lg->loadDatas.size())) return;
+    const std::string entryName = std::to_string(index);
     // The list only labels an entry with its picture; that picture is the one cut again, so the entry's saved
     // pieces fit.
     TexturePtr picture;
@@ -341,26 +364,30 @@ void CreatePuzzlePanel::LoadSaved(const std::string& entryName) {
     if (auto* gc = rg->gameController.get(); gc && gc->puzzle) gc->Save();
     rg->image = picture;
     rg->pathToImage.clear();
-    // A huge puzzle comes back through the huge path: the list's own would cut it at the generator's 35 x 35.
-    int index = -1;
-    std::from_chars(entryName.data(), entryName.data() + entryName.size(), index);
-    if (index >= 0 && index < static_cast<int>(lg->loadDatas.size())) {
-        const engine::Vector2 size = lg->loadDatas[static_cast<size_t>(index)];
-        const int cols = static_cast<int>(size.x), rows = static_cast<int>(size.y);
-        if (cols > 35 || rows > 35) {
-            const bool clear = rg->clearOldSaves;
-            rg->clearOldSaves = false;
-            rg->GenerateHugePuzzle(cols, rows);
-            rg->clearOldSaves = clear;
-            if (auto* ui = lg->generationUI.get()) ui->SetActive(false);
-            if (auto* sc = lg->scroll.get()) sc->gameObject().SetActive(false);
-            return;
-        }
-    }
+    const engine::Vector2 size = lg->loadDatas[static_cast<size_t>(index)];
+    const int cols = static_cast<int>(size.x), rows = static_cast<int>(size.y);
+    // Once it runs, the chooser's entry is this puzzle (a later cut that overtook this one is not).
+    rg->onStarted = [list = chooser, index,
+                     name = game::PuzzleGenerator_Runtime::PuzzleName(picture->name, cols, rows)](
+                        game::PuzzleController& p) {
+        auto* c = list.get();
+        if (!c || p.puzzleName() != name || index >= static_cast<int>(c->puzzles.size())) return;
+        auto* gc = c->gameController.get();
+        c->puzzles[static_cast<size_t>(index)] = {&p, gc ? gc->background.get() : nullptr};
+        c->SwitchPuzzle(index);
+    };
     const bool clear = rg->clearOldSaves;
     rg->clearOldSaves = false;
-    lg->LoadGenerated(entryName);
+    // A huge puzzle comes back through the huge path: the list's own would cut it at the generator's 35 x 35.
+    if (cols > 35 || rows > 35) {
+        rg->GenerateHugePuzzle(cols, rows);
+        if (auto* ui = lg->generationUI.get()) ui->SetActive(false);
+        if (auto* sc = lg->scroll.get()) sc->gameObject().SetActive(false);
+    } else {
+        lg->LoadGenerated(entryName);
+    }
     rg->clearOldSaves = clear;
+    rg->onStarted = nullptr;
 }
 
 void CreatePuzzlePanel::TakeOverSavedEntries() {

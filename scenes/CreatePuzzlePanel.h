@@ -11,6 +11,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
+#include "game/puzzle/game/ChoosePuzzleFromList.h"
 #include "game/puzzle/game/LoadGeneratedPuzzles.h"
 #include "game/puzzle/game/RuntimeGeneration.h"
 #include "scenes/GenerationProgressBar.h"
@@ -33,6 +34,9 @@ class CreatePuzzlePanel : public engine::Component {
 public:
     engine::Ref<game::RuntimeGeneration> generation;
     engine::Ref<game::LoadGeneratedPuzzles> savedPuzzles;
+    // Serves the saved list, entry for entry: picking an entry switches to it, cutting it again first when it is
+    // not on the table (only the one being played is ever kept as pieces).
+    engine::Ref<game::ChoosePuzzleFromList> chooser;
     engine::Ref<engine::Slider> rowsSlider, colsSlider;
     // The side of a "huge puzzle" (that many columns and rows, up to 100 x 100).
     engine::Ref<engine::Slider> hugeSlider;
@@ -64,6 +68,9 @@ public:
     void GenerateHuge();
     // The saved entry with this index (its button's name) comes back with its progress.
     void LoadSaved(const std::string& entryName);
+    // Cuts saved entry `index` again with the shapes and grid it had and runs it with its progress; the chooser's
+    // entry is filled once it runs.
+    void PrepareSaved(int index);
 
     // "file://" + the path for a plain local path (made absolute, spaces and '%' escaped); a location that already
     // names a scheme is kept. Empty for an empty text.
@@ -78,9 +85,10 @@ public:
         int cols = 0, rows = 0;
     };
     // The most columns (with `_rows` rows) and the most rows (with `_cols` columns), from 2 to 35, that keep every
-    // piece of a picture of `_picturePixels` at least kSmallestPiece canvas pixels wide and high when the table
-    // shows it in `_tablePixels` of a screen drawn at `_canvasScale` screen pixels to a canvas pixel, less the
-    // strip's `_stripPixels` at the bottom for a puzzle of more than `_stripAbove` pieces. Never below 2.
+    // piece of a picture of `_picturePixels` at least kSmallestPiece canvas pixels wide and high, in that grid and
+    // in every smaller one, when the table shows it in `_tablePixels` of a screen drawn at `_canvasScale` screen
+    // pixels to a canvas pixel, less the strip's `_stripPixels` at the bottom for a puzzle of more than
+    // `_stripAbove` pieces. Never below 2.
     static Grid LargestPickableGrid(engine::Vector2 _picturePixels, engine::Vector2 _tablePixels, float _canvasScale,
                                     int _cols, int _rows, int _stripAbove = 1 << 30, float _stripPixels = 0);
     // Stops the rows and columns sliders at the largest pickable grid for `_picture` (the chosen picture when none,

@@ -29,6 +29,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/puzzle/game/CameraController.h"
+#include "game/puzzle/game/ChoosePuzzleFromList.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/game/LoadGeneratedPuzzles.h"
@@ -47,6 +48,7 @@
 #include "scenes/PictureDrop.h"
 #include "scenes/PlayerPictures.h"
 #include "scenes/SceneData.h"
+#include "scenes/StripHint.h"
 #include "scenes/TurnHint.h"
 #include "scenes/ui/MirrorText.h"
 #include "scenes/ui/TutorialHand.h"
@@ -652,6 +654,10 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
             saved->sourceImages.push_back(sprite);
         }
     create->savedPuzzles = saved;
+    // Switched to by the list's entries, not at the scene's start: it waits switched off.
+    auto* chooser = frontGo->AddComponent<game::ChoosePuzzleFromList>();
+    chooser->SetEnabled(false);
+    create->chooser = chooser;
     // Outside the panel, which closes when a cut starts: the notice must outlive it.
     create->badPictureNotice = kit.Notice("BadPictureNotice", *hud.canvas, "That is not a picture the game can open");
     frontGo->AddComponent<PictureDrop>()->panel = create;
@@ -680,6 +686,20 @@ void BuildTurnHint(const PuzzleHud& hud, const std::vector<LevelData>& levels) {
             hint->firstTurnedLevel = static_cast<int>(i);
             break;
         }
+}
+
+// How to take a piece out of the strip and put one back, in one line just above the strip, the first time it shows.
+void BuildStripHint(const PuzzleHud& hud) {
+    GameObject* holder = UiKit::Element("StripHint", *hud.canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* hint = holder->AddComponent<StripHint>();
+    auto* strip = UiKit::Fill("Line", holder->transform(), {0, 0}, {1, 0},
+                              {0, kBarHeight + kToolsHeight + kTrayHeight + 24}, {0, 48}, Palette::kBar);
+    strip->raycastTarget = false;
+    UiKit::Label("Text", strip->transform(), "Swipe a piece up out of the strip; drop one on it to put it back",
+                 Palette::kCaption, {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kPaper)
+        ->raycastTarget = false;
+    strip->gameObject().SetActive(false);
+    hint->line = &strip->gameObject();
 }
 
 // Lays out level i's objects; its picture is cut when the level is first shown (LevelPuzzle).
@@ -783,6 +803,7 @@ void BuildJigsawPuzzleScene() {
     BuildCreatePanel(kit, hud, createPictures);
 
     BuildTurnHint(hud, *levels);
+    BuildStripHint(hud);
 
     auto* managerGo = engine::GameObject::Create("GameManagerPuzzle");
     auto* adGo = engine::GameObject::Create("RectangleAd");

@@ -19,6 +19,8 @@
 //   "HatSelected"           int     index of the worn hat; shown only while "Hat" + index is 1.
 //   "MusicPlayer"           int     puzzle-screen music, 1 on / 0 off; read only when the key exists.
 //   "SoundPlayer"           int     puzzle-screen sound effects, same rule.
+//   "StripHintSeen"         int     1 once the player has taken a piece out of the strip of loose pieces or put
+//                                   one back; the strip's one-line hint shows until then.
 //
 // Keys built at run time (N in decimal, no leading zeros; P the puzzle's object name, for a generated puzzle
 // "Puzzle_" + picture name + "_" + columns + "x" + rows)

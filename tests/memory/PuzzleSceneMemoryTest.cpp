@@ -47,6 +47,24 @@ struct PuzzleSceneMemory : dvtest::PuzzleScreenFixture<3> {
         engine.LoadSceneNow("JigsawPuzzle");
         engine.Frames(3, kFrame);
     }
+    scenes::CreatePuzzlePanel* Panel() {
+        auto found = engine.FindObjectsOfType<scenes::CreatePuzzlePanel>(true);
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? nullptr : found[0];
+    }
+    game::GameController* Controller() {
+        auto* m = game::GameManagerPuzzle::Instance();
+        EXPECT_NE(m, nullptr);
+        return m ? m->gameControllerScripts[static_cast<size_t>(m->currentLevel)].get() : nullptr;
+    }
+    // The cut runs on a worker thread: its end is waited for in time, as headless frames are quick.
+    bool WaitFor35x35(game::GameController* gc) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!(gc->puzzle && gc->puzzle->pieces.size() == 1225u && gc->enabled()) &&
+               std::chrono::steady_clock::now() < deadline)
+            engine.Frame(kFrame);
+        return gc->puzzle && gc->puzzle->pieces.size() == 1225u;
+    }
 };
 
 }  // namespace
@@ -94,5 +112,38 @@ TEST_F(PuzzleSceneMemory, ACreatedPuzzleOfThirtyFiveByThirtyFiveAddsAtMostFortyM
     const double after = ResidentBytes();
     std::printf("resident before the 35 x 35 create: %.1f MiB, after: %.1f MiB (+%.1f MiB)\n", before / kMiB,
                 after / kMiB, (after - before) / kMiB);
+    EXPECT_LE(after - before, 40 * kMiB);
+}
+
+// A 35 x 35 puzzle picked from the saved list is held once: the list keeps no hidden copy of its pieces.
+TEST_F(PuzzleSceneMemory, ASaved35x35PickedFromTheListIsHeldOnce) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory is no figure of the game's";
+    LoadScene();
+    auto* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->Open();
+    panel->hugeSlider->SetValue(35);
+    panel->GenerateHuge();
+    auto* gc = Controller();
+    ASSERT_TRUE(WaitFor35x35(gc));
+    engine.Frames(10, kFrame);
+    gc->Save();
+
+    LoadScene();
+    malloc_trim(0);
+    const double before = ResidentBytes();
+    panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->Open();
+    for (int pick = 0; pick < 2; ++pick) {
+        panel->LoadSaved("0");
+        gc = Controller();
+        ASSERT_TRUE(WaitFor35x35(gc));
+        engine.Frames(10, kFrame);
+    }
+    EXPECT_EQ(engine.FindObjectsOfType<game::PuzzleController>(true).size(), 1u);
+    const double after = ResidentBytes();
+    std::printf("resident before picking the saved 35 x 35: %.1f MiB, after two picks: %.1f MiB (+%.1f MiB)\n",
+                before / kMiB, after / kMiB, (after - before) / kMiB);
     EXPECT_LE(after - before, 40 * kMiB);
 }

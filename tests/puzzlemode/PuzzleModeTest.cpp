@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/puzzle/game/ChoosePuzzleFromList.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/game/PieceTray.h"
@@ -277,6 +278,57 @@ TEST_F(PuzzleMode, APuzzleCutInTheCreatePanelNeverTouchesALevelsProgress) {
         listed.push_back(
             content->transform().GetChild(i)->gameObject().GetComponentInChildren<engine::Text>(true)->text);
     EXPECT_EQ(listed, std::vector<std::string>{"sunset 4x4"});
+}
+
+// The saved list brings a puzzle back with its progress through the chooser, which keeps only the puzzle being
+// played as pieces: the one left goes, and the one already on the table is not cut a second time.
+TEST_F(PuzzleMode, TheSavedListBringsAPuzzleBackAndKeepsOnlyTheOneBeingPlayed) {
+    for (int side : {3, 5}) {
+        SCOPED_TRACE(side);
+        Play(0);
+        Click("Canvas/BottomBar/CreateButton");
+        Click("Canvas/CreatePanel/Picture_sunset");
+        for (const char* slider : {"Canvas/CreatePanel/RowsSlider", "Canvas/CreatePanel/ColumnsSlider"})
+            engine::GameObject::Find(slider)->GetComponent<engine::Slider>()->SetValue(static_cast<float>(side));
+        Click("Canvas/CreatePanel/GenerateButton");
+        engine.RunFor(2.5f, kFrame);
+        ASSERT_EQ(puzzle().pieces.size(), static_cast<size_t>(side * side));
+        controller().ShowHint();
+        engine.RunFor(0.5f, kFrame);
+        engine.SetFocus(false);
+        engine.SetFocus(true);
+    }
+    Play(0);
+    auto* chooser = engine::GameObject::Find("PuzzleCreation")->GetComponent<game::ChoosePuzzleFromList>();
+    ASSERT_NE(chooser, nullptr);
+    auto pick = [&](int entry) {
+        Click("Canvas/BottomBar/CreateButton");
+        Click("Canvas/CreatePanel/SavedList/Content/" + std::to_string(entry));
+        engine.RunFor(0.5f, kFrame);
+        EXPECT_FALSE(Shown("Canvas/CreatePanel"));
+    };
+    auto puzzlesInScene = [&] { return engine.FindObjectsOfType<game::PuzzleController>(true).size(); };
+    struct Pick {
+        int entry;
+        const char* name;
+        int loose;
+    };
+    game::PuzzleController* first = nullptr;
+    for (const Pick& p : {Pick{1, "Puzzle_sunset_5x5", 24}, Pick{0, "Puzzle_sunset_3x3", 8}}) {
+        SCOPED_TRACE(p.name);
+        pick(p.entry);
+        EXPECT_EQ(chooser->activePuzzle, p.entry);
+        EXPECT_EQ(puzzle().puzzleName(), p.name);
+        EXPECT_EQ(puzzle().remainingPieces(), p.loose) << "the hint's piece is still in place";
+        EXPECT_EQ(chooser->puzzles.at(static_cast<size_t>(p.entry)).puzzle.get(), &puzzle());
+        EXPECT_EQ(puzzlesInScene(), 1u) << "only the puzzle being played is kept as pieces";
+        first = &puzzle();
+    }
+    EXPECT_EQ(chooser->puzzles.at(1).puzzle.get(), nullptr) << "the puzzle left is let go";
+    pick(0);
+    EXPECT_EQ(&puzzle(), first) << "the puzzle on the table is not cut again";
+    EXPECT_TRUE(controller().enabled());
+    EXPECT_EQ(puzzle().remainingPieces(), 8);
 }
 
 // Progress saved under the picture-and-grid name, before levels had names of their own, is the level's.
@@ -714,8 +766,12 @@ TEST_F(PuzzleMode, TheGridSlidersStopWherePiecesWouldBeTooSmallToPick) {
         Click("Canvas/CreatePanel/Picture_sunset");
         auto* rows = engine::GameObject::Find("Canvas/CreatePanel/RowsSlider")->GetComponent<engine::Slider>();
         auto* cols = engine::GameObject::Find("Canvas/CreatePanel/ColumnsSlider")->GetComponent<engine::Slider>();
-        cols->SetValue(35);
-        rows->SetValue(35);
+        // Each slider's limit follows the other's value: both pushed to their ends in turn until they rest there.
+        for (int k = 0; k < 4; ++k) {
+            cols->SetValue(35);
+            rows->SetValue(35);
+        }
+        EXPECT_EQ(rows->maxValue, rows->value());
         const int maxCols = static_cast<int>(cols->value()), maxRows = static_cast<int>(rows->value());
         EXPECT_LT(maxCols * maxRows, 35 * 35) << "a phone's table cannot show 35 x 35 pickable pieces";
         EXPECT_GE(std::min(maxCols, maxRows), 4);
@@ -951,6 +1007,70 @@ TEST_F(PieceStrip, TheStripComesBackAsItWasLeftAndLetsGoOfPlacedPieces) {
     Click("Canvas/ToolBar/GatherButton");
     EXPECT_TRUE(tray().Holds(out) || !Loose(out));
     EXPECT_EQ(tray().held().size(), count - 3);
+}
+
+
+// With the strip holding the loose pieces, the picture takes the room their areas had: it fills the table above the
+// strip from side to side or from top to bottom, at the narrowest phone, the usual phone and a landscape screen,
+// with every piece and the picture clear of the strip, the bars and the screen's edges.
+TEST_F(PieceStrip, ThePictureFillsTheTableAboveTheStripAtEveryShape) {
+    struct Screen {
+        int w, h;
+    };
+    for (Screen screen : {Screen{720, 1680}, Screen{720, 1280}, Screen{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+        engine.screenWidth = screen.w;
+        engine.screenHeight = screen.h;
+        PlayerPrefs::DeleteAll();
+        CreateLarge();
+        ASSERT_TRUE(tray().active());
+        const engine::Rect table =
+            engine::GameObject::Find("Canvas/TableArea")->GetComponent<engine::RectTransform>()->screenRect();
+        const engine::Rect strip = StripRect();
+        const engine::Rect above{table.xMin(), strip.yMax(), table.width, table.yMax() - strip.yMax()};
+        const engine::Vector2 lo = ScreenOf(puzzle().puzzleBounds.min()), hi = ScreenOf(puzzle().puzzleBounds.max());
+        EXPECT_GE(lo.x, above.xMin() - 0.5f);
+        EXPECT_LE(hi.x, above.xMax() + 0.5f);
+        EXPECT_GE(lo.y, above.yMin() - 0.5f);
+        EXPECT_LE(hi.y, above.yMax() + 0.5f);
+        EXPECT_GE(std::max((hi.x - lo.x) / above.width, (hi.y - lo.y) / above.height), 0.9f)
+            << "the picture is fitted to the table, not to the table and the loose pieces' areas";
+        int outside = 0;
+        for (size_t id = 0; id < puzzle().pieces.size(); ++id) {
+            const auto& piece = puzzle().pieces[id];
+            if (!piece->gameObject()->activeSelf()) continue;  // in the strip, out of its window
+            const engine::Vector2 plo = ScreenOf(piece->bounds().min()), phi = ScreenOf(piece->bounds().max());
+            const engine::Rect& room = tray().Holds(static_cast<int>(id)) ? strip : above;
+            if (plo.x < room.xMin() - 0.5f || phi.x > room.xMax() + 0.5f || plo.y < room.yMin() - 0.5f ||
+                phi.y > room.yMax() + 0.5f)
+                ++outside;
+        }
+        EXPECT_EQ(outside, 0) << "of " << puzzle().pieces.size();
+    }
+}
+
+// The strip's one line of help shows the first time the strip does, stays while the strip is only scrolled, goes
+// once a piece is taken out of it, and is not shown again: not with the next large puzzle, not after a restart.
+TEST_F(PieceStrip, TheStripsHintShowsUntilAPieceIsFirstTakenOutAndNeverAgain) {
+    const std::string line = "Canvas/StripHint/Line";
+    Play(19);  // 10 x 10: no strip, no hint
+    engine.RunFor(3.0f, kFrame);
+    EXPECT_FALSE(Shown(line));
+
+    CreateLarge();
+    EXPECT_TRUE(Shown(line));
+    const float slot = StripRect().height;
+    Drag(SlotPoint(3), SlotPoint(3) - engine::Vector2{2 * slot, 0});
+    EXPECT_TRUE(Shown(line)) << "scrolling does not take a piece out";
+    Drag(SlotPoint(1), SlotPoint(1) + engine::Vector2{0, 3 * slot});
+    engine.Frame(kFrame);
+    EXPECT_FALSE(Shown(line));
+    EXPECT_EQ(PlayerPrefs::GetInt("StripHintSeen"), 1);
+
+    CreateLarge();
+    ASSERT_TRUE(tray().active());
+    engine.Frame(kFrame);
+    EXPECT_FALSE(Shown(line));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "game/puzzle/game/ChoosePuzzleFromList.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/Quaternion.h"
-#include "engine/scene/Engine.h"
 #include "engine/scene/Reflection.h"
 
 namespace game {
+
+namespace {
+constexpr const char* kOutOfList = "Saved puzzle number is out of <i>Puzzles list</i> in <b>ChoosePuzzle</b> component";
+}
 
 void ChoosePuzzleFromList::OnEnable() {
     if (!gameController) {
@@ -24,34 +26,30 @@ void ChoosePuzzleFromList::SwitchPuzzle(int _id) {
                                   &gameObject());
         return;
     }
-    if (_id < 0 || _id >= static_cast<int>(puzzles.size())) {
-        engine::Debug::LogWarning("Saved puzzle number is out of <i>Puzzles list</i> in <b>ChoosePuzzle</b> component",
-                                  &gameObject());
+    const bool inList = _id >= 0 && _id < static_cast<int>(puzzles.size());
+    if (!inList) {
+        engine::Debug::LogWarning(kOutOfList, &gameObject());
     } else {
-        gc->SetEnabled(false);
-        if (gc->background) gc->background->gameObject().SetActive(false);
-        if (gc->puzzle) gc->puzzle->gameObject().SetActive(false);
-        activePuzzle = _id;
         const Puzzles& entry = puzzles[static_cast<size_t>(_id)];
-        engine::Engine& e = engine::Engine::current();
-        if (entry.puzzle) {
-            engine::GameObject* copy =
-                e.Instantiate(entry.puzzle->gameObject(), puzzlePosition, engine::Quaternion::identity());
-            gc->puzzle = copy->GetComponent<PuzzleController>();
+        if (!entry.puzzle && prepare) {
+            // Made first; `prepare` switches here again once the puzzle is in the scene.
+            prepare(_id);
+            return;
         }
-        if (entry.background) {
-            engine::GameObject* copy =
-                e.Instantiate(entry.background->gameObject(), engine::Vector3(0, 0, 0), engine::Quaternion::identity());
-            gc->background = copy->GetComponent<engine::SpriteRenderer>();
+        if (gc->enabled() && entry.puzzle && gc->puzzle.get() == entry.puzzle.get() &&
+            (!entry.background || gc->background.get() == entry.background.get())) {
+            // Already running: switching it off and on would only start it over.
+            activePuzzle = _id;
+            return;
         }
+        gc->SetEnabled(false);
+        // What the controller shows goes out of sight, unless it is the entry's own.
+        if (auto* bg = gc->background.get(); bg && bg != entry.background.get()) bg->gameObject().SetActive(false);
+        if (auto* p = gc->puzzle.get(); p && p != entry.puzzle.get()) p->gameObject().SetActive(false);
+        activePuzzle = _id;
     }
-    if (activePuzzle < 0 || activePuzzle >= static_cast<int>(puzzles.size())) {
-        engine::Debug::LogWarning("Saved puzzle number is out of <i>Puzzles list</i> in <b>ChoosePuzzle</b> component",
-                                  &gameObject());
-        return;
-    }
-    // The entry's own objects differ from the copies just assigned, so the game controller starts those and hides
-    // the copies.
+    // A scene-set index outside the list has no entry to fall back on.
+    if (activePuzzle < 0 || activePuzzle >= static_cast<int>(puzzles.size())) return;
     const Puzzles& current = puzzles[static_cast<size_t>(activePuzzle)];
     gc->SwitchPuzzle(current.puzzle.get(), current.background.get());
     gc->SetEnabled(true);

@@ -661,6 +661,13 @@ GameController::TableFit GameController::FitTableScale(Vector2 _picture, Vector2
     return sV <= sH ? TableFit{sV, true} : TableFit{sH, false};
 }
 
+GameController::TableFit GameController::FitPictureScale(Vector2 _picture, Vector2 _largestPiece,
+                                                         Vector2 _freePixels) {
+    if (!(_freePixels.x >= 1 && _freePixels.y >= 1)) return {0, true};
+    const float margin = 0.1f * std::min(_largestPiece.x, _largestPiece.y);
+    return {std::max((_picture.x + 2 * margin) / _freePixels.x, (_picture.y + 2 * margin) / _freePixels.y), true};
+}
+
 void GameController::FitTable() {
     PuzzleController* p = puzzle.get();
     engine::Camera* cam = gameCamera.get();
@@ -672,8 +679,9 @@ void GameController::FitTable() {
     const float W = static_cast<float>(e.screenWidth), H = static_cast<float>(e.screenHeight);
     engine::Rect free = area->screenRect();
     free = {std::max(free.x, 0.0f), std::max(free.y, 0.0f), std::min(free.width, W), std::min(free.height, H)};
-    if (TrayWanted()) {
-        // The strip takes the bottom of the table; the picture and its areas fit above it.
+    const bool strip = TrayWanted();
+    if (strip) {
+        // The strip takes the bottom of the table; the picture fits above it.
         const engine::Rect strip = tray->strip->screenRect();
         const float top = free.yMax();
         free.y = std::max(free.y, std::min(strip.yMax(), top));
@@ -691,7 +699,9 @@ void GameController::FitTable() {
     }
     if (p->randomizeRotation) pw = ph = std::max(pw, ph);  // a turned piece may stand either way
     const float gap = 0.25f * std::min(pw, ph), margin = 0.1f * std::min(pw, ph);
-    const TableFit fit = FitTableScale({w, h}, {pw, ph}, {free.width, free.height});
+    // With the strip the loose pieces wait there, not beside the picture: the room of their areas goes to the picture.
+    const TableFit fit = strip ? FitPictureScale({w, h}, {pw, ph}, {free.width, free.height})
+                               : FitTableScale({w, h}, {pw, ph}, {free.width, free.height});
     const bool vertical = fit.vertical;
     const float s = fit.unitsPerPixel;
 
@@ -709,7 +719,8 @@ void GameController::FitTable() {
     if (vertical) {
         p->autoVerticalAreaOffset = false;
         p->verticalAreaOffset = {0, gap, p->verticalAreaOffset.z};
-        p->verticalAreasSize = {visW - 2 * margin, (visH - h) / 2 - gap - margin, p->verticalAreasSize.z};
+        p->verticalAreasSize = {visW - 2 * margin, std::max(0.0f, (visH - h) / 2 - gap - margin),
+                                p->verticalAreasSize.z};
     } else {
         p->autoHorizontalAreaOffset = false;
         p->horizontalAreaOffset = {gap, 0, p->horizontalAreaOffset.z};

@@ -103,6 +103,10 @@ public:
         bool vertical = true;
     };
     static TableFit FitTableScale(engine::Vector2 _picture, engine::Vector2 _largestPiece, engine::Vector2 _freePixels);
+    // The same when the strip holds the loose pieces: the table needs room for the picture only (and a margin), so
+    // the picture is shown as large as `_freePixels` allow.
+    static TableFit FitPictureScale(engine::Vector2 _picture, engine::Vector2 _largestPiece,
+                                    engine::Vector2 _freePixels);
     // The loose pieces outside any group scattered afresh over the table at once: back in view after panning and
     // piling up.
     void GatherLoosePieces();

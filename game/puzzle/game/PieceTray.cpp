@@ -211,6 +211,7 @@ bool PieceTray::TakeIfDroppedOn(int _id, Vector3 _screenPoint) {
     inTray_[static_cast<size_t>(_id)] = 1;
     held_.insert(pos, _id);
     dirty_ = full_ = true;
+    ++uses_;
     return true;
 }
 
@@ -273,6 +274,7 @@ bool PieceTray::HandlePointer(bool& _pull, Vector3& _pickAt) {
     press_.on = false;
     _pickAt = p->pieces[static_cast<size_t>(id)]->bounds().center;
     _pull = true;
+    ++uses_;
     return false;
 }
 

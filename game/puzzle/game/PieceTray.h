@@ -58,6 +58,9 @@ public:
     // start finds them again; the strip lays them out anew at its next frame.
     void ParkForSave();
 
+    // How often the player has pulled a piece out of the strip or put one back, since the game started.
+    int uses() const { return uses_; }
+
     bool Holds(int _id) const;
     const std::vector<int>& held() const { return held_; }
     float scroll() const { return scroll_; }
@@ -103,6 +106,7 @@ private:
     engine::Rect parkedFrom_{};  // the table's world rectangle at Begin: pieces are parked right of it
     Press press_;
     size_t movedCount_ = 0;
+    int uses_ = 0;
     bool dirty_ = true;
     // Which pieces it holds, or how it shows them, changed since the last layout: every piece gets a look.
     bool full_ = true;

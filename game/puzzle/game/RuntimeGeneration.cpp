@@ -60,6 +60,7 @@ void RuntimeGeneration::TearDown() {
 engine::Sequence RuntimeGeneration::StartPuzzleWhenReady() {
     // The choice made when this generation was asked for, even if the flag changes while the puzzle is being cut.
     const bool clear = clearOldSaves;
+    const auto started = onStarted;
     // A puzzle made over frames is finished within some frame's sequences; starting it (scattering every piece)
     // waits for the next frame, so that the two never stall one frame together.
     const bool overFrames = puzzleGenerator && puzzleGenerator->IsGenerating();
@@ -84,6 +85,7 @@ engine::Sequence RuntimeGeneration::StartPuzzleWhenReady() {
         gameController->background = fresh->GenerateBackground(puzzleGenerator->GetSourceImage(), true,
                                                                puzzleGenerator->anchoring == PuzzleAnchor::Center);
     gameController->SetEnabled(true);
+    if (started) started(*fresh);
     if (shuffleButton) {
         // One more handler per generation: after n generations a click shuffles n times.
         engine::Ref<PuzzleGenerator_Runtime> generator = puzzleGenerator;

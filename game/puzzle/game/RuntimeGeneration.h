@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/graphics/Texture.h"
@@ -25,6 +26,9 @@ public:
     engine::Ref<engine::Text> rows;
     engine::Ref<engine::Text> cols;
     engine::Ref<engine::Button> shuffleButton;
+    // Called with the new puzzle once the game controller runs it. Each generation keeps the handler set when it
+    // was asked for, so a later change does not reach a cut already under way.
+    std::function<void(PuzzleController&)> onStarted;
 
     void GeneratePuzzle();
     // The "huge puzzle" path: as GeneratePuzzle, from `image`, with up to 100 x 100 pieces (not the 2..35 of the

@@ -1,0 +1,28 @@
+#pragma once
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
+
+namespace scenes {
+
+// The one line that tells how to take a piece out of the strip of loose pieces and put one back: shown the first
+// time the strip is on screen, until the player has done either once. The preference "StripHintSeen" remembers that
+// for good. Lives on an object that stays active, so that it can show a hidden line.
+class StripHint : public engine::Component {
+    DV_COMPONENT(StripHint)
+public:
+    static constexpr const char* kKey = "StripHintSeen";
+    engine::Ref<engine::GameObject> line;
+
+    void Start() override;
+    void Update() override;
+
+    static void Reflect(engine::Reflector<StripHint>& r);
+
+private:
+    // The strip's count of uses when the line first showed; below 0: not shown yet.
+    int usesAtShow_ = -1;
+    bool seen_ = false;
+};
+
+}  // namespace scenes
