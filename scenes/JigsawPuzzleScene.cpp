@@ -818,8 +818,8 @@ void BuildJigsawPuzzleScene() {
         MoveOldLevelProgress(i, (*levels)[k]);
         controllers.push_back(BuildLevel(i, (*levels)[k], pictures[k], tab, camera, hud));
         controllers.back()->GetComponent<LevelPuzzle>()->shown.AddListener(
-            [a = engine::Ref<game::AnalyticsEvents>(analytics), i] {
-                if (auto* events = a.get()) (events->*kLevelStartEvents[static_cast<size_t>(i)])();
+            [a = engine::Ref<game::AnalyticsEvents>(analytics), start = kLevelStartEvents[k]] {
+                if (auto* events = a.get()) (events->*start)();
             });
     }
 
