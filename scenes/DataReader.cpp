@@ -1,5 +1,6 @@
 #include "scenes/DataReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -15,6 +16,32 @@ std::string Bound(double v) {
     std::ostringstream s;
     s << v;
     return s.str();
+}
+
+// What a failed read found, short enough for one log line: a text is cut, a list or an object only named.
+std::string Found(const DataNode& n) {
+    if (!n) return "nothing";
+    const Json& v = *n.value;
+    if (v.is_array()) {
+        // A point or a colour is shown whole; any other list only by its length.
+        const bool numbers =
+            !v.empty() && v.size() <= 4 && std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_number(); });
+        if (!numbers) return "a list of " + std::to_string(v.size()) + (v.size() == 1 ? " entry" : " entries");
+        std::string out = "[";
+        for (const Json& e : v) out += (out.size() > 1 ? ", " : "") + e.dump();
+        return out + "]";
+    }
+    if (v.is_object()) return "an object";
+    if (v.is_string()) {
+        const auto& text = v.get_ref<const std::string&>();
+        if (text.empty()) return "an empty text";
+        constexpr size_t kShown = 40;
+        // Cutting may split a multi-byte letter; the dump shows that as a replacement mark rather than throwing.
+        const bool cut = text.size() > kShown;
+        return Json(cut ? text.substr(0, kShown) : text).dump(-1, ' ', false, Json::error_handler_t::replace) +
+               (cut ? "..." : "");
+    }
+    return v.dump();  // a number, true, false or null
 }
 
 // Anything beyond this is a typing slip in a house of a few tens of metres, and keeps every later sum finite.
@@ -39,7 +66,7 @@ DataNode DataReader::Item(const DataNode& list, size_t i) const {
 bool DataReader::Fail(const DataNode& n, const std::string& expected) {
     if (error_.empty())
         error_ = DataFileLabel(file_) + ": " + (n.path.empty() ? std::string("the top level") : n.path) +
-                 ": expected " + expected;
+                 ": expected " + expected + ", found " + Found(n);
     return false;
 }
 

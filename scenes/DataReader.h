@@ -20,8 +20,8 @@ struct DataNode {
 };
 
 // Checked reads of one data file. Every read names what it expects; the first failure is kept as
-// "scenes/data/<file>: <path>: expected <what>" and every later read fails at once, so a builder can read the whole
-// file in a row and look at `ok()` once before it builds anything.
+// "scenes/data/<file>: <path>: expected <what>, found <what is there>" and every later read fails at once, so a builder
+// can read the whole file in a row and look at `ok()` once before it builds anything.
 class DataReader {
 public:
     explicit DataReader(std::string file) : file_(std::move(file)) {}

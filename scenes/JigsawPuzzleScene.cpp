@@ -47,6 +47,7 @@
 #include "scenes/LevelPuzzle.h"
 #include "scenes/PictureDrop.h"
 #include "scenes/PlayerPictures.h"
+#include "scenes/PuzzleLevels.h"
 #include "scenes/SceneData.h"
 #include "scenes/StripHint.h"
 #include "scenes/TurnHint.h"
@@ -63,13 +64,10 @@ using engine::Vector3;
 
 namespace {
 
-constexpr const char* kLevelsFile = "puzzle_levels.json";
-constexpr int kLevelCount = 20;
+constexpr int kLevelCount = kPuzzleLevelCount;
 constexpr int kMainMenuIndex = 2;
 // Pictures are shown this many pixels to a world unit; the camera is fitted to whatever size results.
 constexpr int kPixelsPerUnit = 100;
-// The panel has room for one row of picture buttons.
-constexpr size_t kMaxCreatePictures = 4;
 // HUD sizes in reference pixels (720 x 1280): the two bars, and the strip kept free for the top banner ad.
 constexpr float kBarHeight = 120;
 constexpr float kBannerReserve = 60;
@@ -92,98 +90,6 @@ constexpr LevelStartEvent kLevelStartEvents[] = {
     &game::AnalyticsEvents::levelEvent19, &game::AnalyticsEvents::levelEvent20};
 static_assert(std::size(kLevelStartEvents) == kLevelCount);
 
-struct LevelData {
-    std::string picture;
-    int columns = 0, rows = 0;
-    float timeLimit = 0;
-    int hintLimit = -1;
-    // Pieces scatter turned by quarter turns, and the player turns them back.
-    bool turnedPieces = false;
-};
-
-// Every level of the file, or nothing and `error` naming the file, the place and what was expected.
-std::optional<std::vector<LevelData>> ReadLevels(std::string& error) {
-    auto json = ReadDataFile(kLevelsFile, error);
-    if (!json) return std::nullopt;
-    const std::string label = DataFileLabel(kLevelsFile);
-    if (!json->is_object() || !json->contains("levels") || !(*json)["levels"].is_array()) {
-        error = label + ": expected an object with an array \"levels\"";
-        return std::nullopt;
-    }
-    const auto& list = (*json)["levels"];
-    if (list.size() != kLevelCount) {
-        error = label + ": \"levels\" has " + std::to_string(list.size()) + " entries; expected " +
-                std::to_string(kLevelCount);
-        return std::nullopt;
-    }
-    std::vector<LevelData> out;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const auto& e = list[i];
-        const std::string place = label + ": levels[" + std::to_string(i) + "]";
-        auto intIn = [&](const char* key, int lo, int hi, int& v) {
-            if (!e.contains(key) || !e[key].is_number_integer() || e[key].get<int64_t>() < lo ||
-                e[key].get<int64_t>() > hi) {
-                error = place + "." + key + ": expected a whole number from " + std::to_string(lo) + " to " +
-                        std::to_string(hi);
-                return false;
-            }
-            v = e[key].get<int>();
-            return true;
-        };
-        if (!e.is_object()) {
-            error = place + ": expected an object";
-            return std::nullopt;
-        }
-        LevelData d;
-        if (!e.contains("picture") || !e["picture"].is_string() || e["picture"].get<std::string>().empty()) {
-            error = place + ".picture: expected the name of a picture under assets/";
-            return std::nullopt;
-        }
-        d.picture = e["picture"].get<std::string>();
-        int timeLimit = 0;
-        if (!intIn("columns", 2, 35, d.columns) || !intIn("rows", 2, 35, d.rows) ||
-            !intIn("timeLimit", 0, 24 * 3600, timeLimit) || !intIn("hintLimit", -1, 1000, d.hintLimit))
-            return std::nullopt;
-        d.timeLimit = static_cast<float>(timeLimit);
-        if (e.contains("turnedPieces")) {
-            if (!e["turnedPieces"].is_boolean()) {
-                error = place + ".turnedPieces: expected true or false";
-                return std::nullopt;
-            }
-            d.turnedPieces = e["turnedPieces"].get<bool>();
-        }
-        out.push_back(d);
-    }
-    return out;
-}
-
-// The bundled pictures the create panel offers: "createPictures" of the levels file, names under assets/. Nothing
-// and `error` set when the list is missing or malformed; the panel then offers locations only.
-std::vector<std::string> ReadCreatePictures(std::string& error) {
-    auto json = ReadDataFile(kLevelsFile, error);
-    if (!json) return {};
-    const std::string place = DataFileLabel(kLevelsFile) + ": createPictures";
-    if (!json->is_object() || !json->contains("createPictures") || !(*json)["createPictures"].is_array()) {
-        error = place + ": expected an array of picture names under assets/";
-        return {};
-    }
-    const auto& list = (*json)["createPictures"];
-    if (list.size() > kMaxCreatePictures) {
-        error = place + ": has " + std::to_string(list.size()) + " entries; expected at most " +
-                std::to_string(kMaxCreatePictures);
-        return {};
-    }
-    std::vector<std::string> out;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].is_string() || list[i].get<std::string>().empty()) {
-            error = place + "[" + std::to_string(i) + "]: expected the name of a picture under assets/";
-            return {};
-        }
-        out.push_back(list[i].get<std::string>());
-    }
-    return out;
-}
-
 // A level's puzzle is named after the level, never "Puzzle_" + picture + grid as a cut of the player's own is
 // (those always end in "_<columns>x<rows>"), so the two never share saved keys.
 std::string LevelPuzzleName(int index) {
@@ -192,7 +98,7 @@ std::string LevelPuzzleName(int index) {
 
 // Progress saved before levels had names of their own sits under the picture-and-grid name; it moves to the level
 // once, and the old keys go, so the saved list no longer offers it as a puzzle of the player's.
-void MoveOldLevelProgress(int index, const LevelData& d) {
+void MoveOldLevelProgress(int index, const PuzzleLevel& d) {
     using engine::PlayerPrefs;
     const std::string now = LevelPuzzleName(index);
     const std::string old = game::PuzzleGenerator_Runtime::PuzzleName(
@@ -668,7 +574,7 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
 }
 
 // How to turn a piece, in one line under the top bar, on the first level whose pieces come turned.
-void BuildTurnHint(const PuzzleHud& hud, const std::vector<LevelData>& levels) {
+void BuildTurnHint(const PuzzleHud& hud, const std::vector<PuzzleLevel>& levels) {
     GameObject* holder = UiKit::Element("TurnHint", *hud.canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* hint = holder->AddComponent<TurnHint>();
     // a dark strip across the top of the table, so the line reads over the pieces
@@ -703,7 +609,7 @@ void BuildStripHint(const PuzzleHud& hud) {
 }
 
 // Lays out level i's objects; its picture is cut when the level is first shown (LevelPuzzle).
-game::GameController* BuildLevel(int index, const LevelData& d, const std::shared_ptr<engine::Texture>& picture,
+game::GameController* BuildLevel(int index, const PuzzleLevel& d, const std::shared_ptr<engine::Texture>& picture,
                                  const std::shared_ptr<engine::Texture>& tab, engine::Camera* camera,
                                  const PuzzleHud& hud) {
     GameObject* level = engine::GameObject::Create("Level_" + std::to_string(index));
@@ -761,7 +667,7 @@ game::GameController* BuildLevel(int index, const LevelData& d, const std::share
 
 void BuildJigsawPuzzleScene() {
     std::string error;
-    auto levels = ReadLevels(error);
+    auto levels = LoadPuzzleLevels(error);
     auto tab = levels ? LoadPicture("puzzle/tab.png", error) : nullptr;
     // Every picture before any object, so that a bad file leaves no half-built scene.
     std::vector<std::shared_ptr<engine::Texture>> pictures;
@@ -791,7 +697,7 @@ void BuildJigsawPuzzleScene() {
     // The create panel is optional: a bad list or picture is reported and the panel offers what it could load.
     std::vector<std::shared_ptr<engine::Texture>> createPictures;
     std::string createError;
-    for (const auto& name : ReadCreatePictures(createError)) {
+    for (const auto& name : LoadCreatePictures(createError)) {
         auto picture = LoadPicture(name, createError);
         if (!picture) break;
         createPictures.push_back(std::move(picture));

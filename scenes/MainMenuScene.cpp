@@ -33,8 +33,10 @@
 #include "game/services/OnEnableScript.h"
 #include "packages/character/HumanoidBody.h"
 #include "scenes/FlowScenes.h"
+#include "scenes/PuzzleLevels.h"
 #include "scenes/SceneData.h"
 #include "scenes/StoreLinks.h"
+#include "scenes/Wiring.h"
 #include "scenes/ui/CoinCountdown.h"
 #include "scenes/ui/PanelTransition.h"
 #include "scenes/ui/PortraitLayout.h"
@@ -51,8 +53,7 @@ using engine::Vector3;
 
 namespace {
 
-constexpr const char* kPuzzleLevelsFile = "puzzle_levels.json";
-constexpr int kLevels = 20;
+constexpr int kLevels = kPuzzleLevelCount;
 // Thumbnails are made 200 x 150; a larger file is cut down to this while it is read.
 constexpr int kThumbnailSide = 256;
 
@@ -68,32 +69,6 @@ using ObjectRef = engine::Ref<GameObject>;
 using Style = UiKit::Style;
 using Icon = UiSprites::Icon;
 using engine::Transform;
-
-// A call of a registered operation of a component, as the scene's wiring does everywhere: the operation is looked
-// up now, so a misspelt name is caught while building, and the target is reached through a weak reference, so a
-// click after the target has gone does nothing.
-std::function<void()> Call(engine::Component* target, const std::string& op, Json args = Json::array()) {
-    const engine::MethodInfo* m = target ? target->type().Method(op) : nullptr;
-    if (!m) {
-        engine::Debug::LogError("MainMenu scene: no operation \"" + op + "\" to wire.");
-        return {};
-    }
-    engine::Ref<engine::Component> ref(target);
-    return [ref, m, args] {
-        if (ref) m->invoke(*ref, args);
-    };
-}
-
-void Wire(engine::Event<>& ev, engine::Component* target, const std::string& op, Json args = Json::array()) {
-    if (auto call = Call(target, op, std::move(args))) ev.AddListener(std::move(call));
-}
-
-void WireShow(engine::Event<>& ev, GameObject* target, bool on) {
-    ObjectRef ref(target);
-    ev.AddListener([ref, on] {
-        if (ref) ref->SetActive(on);
-    });
-}
 
 }  // namespace
 
@@ -198,8 +173,8 @@ void BuildSoundSwitch(Menu& m, Transform& parent) {
                             Icon::SoundOn);
     auto* off = m.kit.Button("SoundOffButton", parent, "Off", {0.5f, 0.5f}, {90, -175}, {170, 68}, Style::Neutral,
                              Icon::SoundOff);
-    Wire(on->onClick, m.menu, "audioOnFunc");
-    Wire(off->onClick, m.menu, "audioOffFunc");
+    Wire(on->onClick, m.menu, &game::MainMenuManager::audioOnFunc);
+    Wire(off->onClick, m.menu, &game::MainMenuManager::audioOffFunc);
     UiKit::Caption("SoundCaption", parent, "Sound", {0, -125}, {300, 36}, Palette::kCaption + 2);
     auto tick = [&](const char* name, engine::Button* b) {
         auto* ring = m.kit.Box(name, b->transform(), {0, 0}, {1, 1}, {0, 0}, {10, 10}, Palette::kHighlight,
@@ -225,34 +200,35 @@ void BuildMainPanel(Menu& m) {
                                {0, -UiKit::kBannerReserve - 90}, {800, 120});
     PortraitLayout::Move(title->gameObject(), {0, -UiKit::kBannerReserve - 150}, {600, 120});
     menu->cashText.push_back(m.kit.CoinBadge("Coins", panel, {1, 1}, {-130, -UiKit::kBannerReserve - 44}));
-    Wire(m.kit.Button("PlayButton", panel, "Play", {0.5f, 0.5f}, {0, 50}, {320, 100}, Style::Success, Icon::Play,
-                      Palette::kHeading)
+    Wire(m.kit
+             .Button("PlayButton", panel, "Play", {0.5f, 0.5f}, {0, 50}, {320, 100}, Style::Success, Icon::Play,
+                     Palette::kHeading)
              ->onClick,
-         menu, "showAdPanelMenuToCustomize");
+         menu, &game::MainMenuManager::showAdPanelMenuToCustomize);
     m.kit.Button("RewardButton", panel, "+300 coins", {0.5f, 0.5f}, {0, -55}, {320, 76}, Style::Accent, Icon::Coin);
     BuildSoundSwitch(m, panel);
     // the way out and the links, in a column at the lower right
     Wire(m.kit.Button("RateUsButton", panel, "Rate us", {1, 0}, {-130, 300}, {220, 64}, Style::Primary, Icon::Star)
              ->onClick,
-         menu, "rateUS");
-    Wire(m.kit.Button("MoreGamesButton", panel, "More games", {1, 0}, {-130, 220}, {220, 64}, Style::Primary,
-                      Icon::Play)
+         menu, &game::MainMenuManager::rateUS);
+    Wire(m.kit
+             .Button("MoreGamesButton", panel, "More games", {1, 0}, {-130, 220}, {220, 64}, Style::Primary, Icon::Play)
              ->onClick,
-         menu, "moreGames");
+         menu, &game::MainMenuManager::moreGames);
     engine::Button* privacy =
         m.kit.Button("PrivacyButton", panel, "Privacy", {1, 0}, {-130, 140}, {220, 64}, Style::Neutral, Icon::Share);
     privacy->gameObject().SetActive(false);
-    Wire(privacy->onClick, menu, "privacyPolicy");
+    Wire(privacy->onClick, menu, &game::MainMenuManager::privacyPolicy);
     menu->privacyButton = &privacy->gameObject();
     Wire(m.kit.Button("ExitButton", panel, "Exit", {1, 0}, {-130, 60}, {220, 64}, Style::Danger, Icon::Close)->onClick,
-         menu, "showAdPaneExit");
+         menu, &game::MainMenuManager::showAdPaneExit);
 }
 
 void BuildCoinReward(Menu& m) {
     auto* menu = m.menu;
     Dialog d = MakeDialog(m, "RewardPanel", m.root(), "Watch a video for 300 coins?", "WatchButton", "Watch",
                           "CloseButton", "No thanks");
-    Wire(d.yes->onClick, menu, "watchRewardedVideo");
+    Wire(d.yes->onClick, menu, &game::MainMenuManager::watchRewardedVideo);
     WireShow(d.no->onClick, d.panel, false);
     menu->rewardPanel = d.panel;
     auto* coinOffer = m.mainPanel->transform().Find("RewardButton")->gameObject().GetComponent<engine::Button>();
@@ -260,7 +236,8 @@ void BuildCoinReward(Menu& m) {
     menu->adNotAvailableReward = m.kit.Notice("AdNotAvailable", m.root(), "No video right now, try again later");
     menu->noBrowserNotice = m.kit.Notice("NoBrowserNotice", m.root(), "No browser could be opened for the store page");
     menu->adLoadingPanelReward =
-        &m.kit.HandOverPanel("AdLoadingPanelReward", m.root(), 0.1f, Call(menu, "showRewardAd"))->gameObject();
+        &m.kit.HandOverPanel("AdLoadingPanelReward", m.root(), 0.1f, Call(menu, &game::MainMenuManager::showRewardAd))
+             ->gameObject();
     menu->backFromPuzzlePanel = m.kit.Panel("BackFromPuzzlePanel", m.root(), Palette::kBackdrop);
 }
 
@@ -345,7 +322,7 @@ void BuildDressUp(Menu& m) {
     // The buy button with its price badge; the badge holds one price label per item, one shown at a time.
     engine::Button* buy =
         m.kit.Button("BuyButton", panel, "Buy", {1, 0}, {-380, 60}, {220, 80}, Style::Accent, Icon::Coin);
-    Wire(buy->onClick, shopScript, "buyButton");
+    Wire(buy->onClick, shopScript, &game::PlayerCustomizationScript::buyButton);
     PortraitLayout::Add(buy->gameObject(), {{0.5f, 0}, {0.5f, 0}, {0, 60}, {190, 80}});
     buy->gameObject().SetActive(false);
     shopScript->itemPriceButton = &buy->gameObject();
@@ -356,7 +333,8 @@ void BuildDressUp(Menu& m) {
     shopScript->priceImage = &badge->gameObject();
 
     // Tabs: the open one is ringed; changing tab puts the saved outfit back on the preview and hides the price.
-    const char* tabOps[] = {"shirtPartSelected", "hairPartSelected", "hatPartSelected"};
+    using Shop = game::PlayerCustomizationScript;
+    void (Shop::*const tabOps[])() = {&Shop::shirtPartSelected, &Shop::hairPartSelected, &Shop::hatPartSelected};
     const char* tabNames[] = {"ShirtsTab", "HairTab", "HatsTab"};
     const char* tabCaptions[] = {"Shirts", "Hair", "Hats"};
     engine::Button* tabs[3];
@@ -365,7 +343,7 @@ void BuildDressUp(Menu& m) {
                                {164, 60}, Style::Primary, Icon::Shop);
     for (int t = 0; t < 3; ++t) {
         engine::Button* tab = tabs[t];
-        Wire(tab->onClick, shopScript, "originalClothesAssign");
+        Wire(tab->onClick, shopScript, &game::PlayerCustomizationScript::originalClothesAssign);
         Wire(tab->onClick, shopScript, tabOps[t]);
         for (int g = 0; g < 3; ++g) WireShow(tab->onClick, groups[g], g == t);
         WireShow(tab->onClick, &buy->gameObject(), false);
@@ -385,15 +363,15 @@ void BuildDressUp(Menu& m) {
         const char* wornKey;
         const std::vector<ShopItem>* items;
         GameObject* group;
-        const char* assignOp;
-        const char* priceOp;
+        void (game::PlayerCustomizationScript::*assignOp)(int);
+        void (game::PlayerCustomizationScript::*priceOp)(int);
         std::vector<ObjectRef>* priceLabels;
     } categories[] = {
-        {"Shirt", "ShirtSelected", &m.shop.shirts, shirtItems, "clothsAssign", "checkIfItemBought",
+        {"Shirt", "ShirtSelected", &m.shop.shirts, shirtItems, &Shop::clothsAssign, &Shop::checkIfItemBought,
          &shopScript->shirtPricesText},
-        {"Hair", "HairSelected", &m.shop.hair, hairItems, "hairAssign", "checkIfItemBoughtHair",
+        {"Hair", "HairSelected", &m.shop.hair, hairItems, &Shop::hairAssign, &Shop::checkIfItemBoughtHair,
          &shopScript->hairPricesText},
-        {"Hat", "HatSelected", &m.shop.hats, hatItems, "hatAssign", "checkIfItemBoughtHat",
+        {"Hat", "HatSelected", &m.shop.hats, hatItems, &Shop::hatAssign, &Shop::checkIfItemBoughtHat,
          &shopScript->hatPricesText},
     };
     for (auto& cat : categories) {
@@ -403,8 +381,8 @@ void BuildDressUp(Menu& m) {
             const float x = -165.0f + 165 * static_cast<float>(i % 3), y = 85.0f - 170 * static_cast<float>(i / 3);
             engine::Button* b = ShopTile(m, id, cat.group->transform(), item, cat.word, cat.wornKey,
                                          static_cast<int>(i), {x, y}, bought);
-            Wire(b->onClick, shopScript, cat.assignOp, Json::array({static_cast<int>(i)}));
-            Wire(b->onClick, shopScript, cat.priceOp, Json::array({static_cast<int>(i)}));
+            Wire(b->onClick, shopScript, cat.assignOp, static_cast<int>(i));
+            Wire(b->onClick, shopScript, cat.priceOp, static_cast<int>(i));
             engine::Text* price = UiKit::Label(id + "Price", badge->transform(), Coins(item.price), Palette::kBody,
                                                {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kInk);
             price->gameObject().SetActive(false);
@@ -423,14 +401,14 @@ void BuildDressUpWays(Menu& m) {
         engine::Button* play =
             m.kit.Button("PlayButton", panel, "Play", {1, 0}, {-130, 60}, {200, 80}, Style::Success, Icon::Play);
         PortraitLayout::Move(play->gameObject(), {-120, 60}, {190, 80});
-        Wire(play->onClick, shopScript, "originalClothesAssign");
-        Wire(play->onClick, menu, "characterCustomizeEvent");
-        Wire(play->onClick, menu, "showModeSelection");
+        Wire(play->onClick, shopScript, &game::PlayerCustomizationScript::originalClothesAssign);
+        Wire(play->onClick, menu, &game::MainMenuManager::characterCustomizeEvent);
+        Wire(play->onClick, menu, &game::MainMenuManager::showModeSelection);
         WireShow(play->onClick, dressUp, false);
         WireShow(play->onClick, m.character, false);
         engine::Button* back =
             m.kit.Button("BackButton", panel, "Back", {0, 0}, {110, 60}, {180, 72}, Style::Neutral, Icon::Back);
-        Wire(back->onClick, shopScript, "originalClothesAssign");
+        Wire(back->onClick, shopScript, &game::PlayerCustomizationScript::originalClothesAssign);
         WireShow(back->onClick, dressUp, false);
         WireShow(back->onClick, m.character, false);
         WireShow(back->onClick, m.mainPanel, true);
@@ -438,14 +416,17 @@ void BuildDressUpWays(Menu& m) {
     // Not enough coins: the shop's own reward offer.
     Dialog d = MakeDialog(m, "ShopRewardPanel", panel, "Not enough coins. Watch a video for 500 coins?", "WatchButton",
                           "Watch", "CloseButton", "No thanks");
-    Wire(d.yes->onClick, shopScript, "watchRewardedVideo");
+    Wire(d.yes->onClick, shopScript, &game::PlayerCustomizationScript::watchRewardedVideo);
     WireShow(d.no->onClick, d.panel, false);
     // The preview character steps aside for the offer and comes back when it goes, however it goes.
     WireShow(d.panel->AddComponent<game::OnEnableScript>()->onDisableUE, m.character, true);
     shopScript->rewardPanel = d.panel;
     shopScript->adNotAvailableReward = m.kit.Notice("AdNotAvailable", panel, "No video right now, try again later");
     shopScript->AdLoadingPanelReward =
-        &m.kit.HandOverPanel("AdLoadingPanelReward", panel, 0.1f, Call(shopScript, "showAdForReward"))->gameObject();
+        &m.kit
+             .HandOverPanel("AdLoadingPanelReward", panel, 0.1f,
+                            Call(shopScript, &game::PlayerCustomizationScript::showAdForReward))
+             ->gameObject();
     {
         auto* toLoading = m.kit.InterstitialPanel("AdLoadingPanel", panel);
         toLoading->intAdClosed.AddListener([] { engine::SceneManager::LoadScene("Loading"); });
@@ -454,8 +435,8 @@ void BuildDressUpWays(Menu& m) {
     // The ad-loading panel between the play button and the dress-up panel.
     {
         auto* toDressUp = m.kit.InterstitialPanel("AdLoadingPanel", m.root());
-        Wire(toDressUp->intAdClosed, shopScript, "openCustomizePanel");
-        Wire(toDressUp->intAdClosed, menu, "checkIfCharacter");
+        Wire(toDressUp->intAdClosed, shopScript, &game::PlayerCustomizationScript::openCustomizePanel);
+        Wire(toDressUp->intAdClosed, menu, &game::MainMenuManager::checkIfCharacter);
         menu->adLoadingPanel = &toDressUp->gameObject();
     }
 }
@@ -491,45 +472,33 @@ void BuildModeChoice(Menu& m) {
     PortraitLayout::Move(modeTitle->gameObject(), {0, -UiKit::kBannerReserve - 60}, {600, 80});
     auto* story = ModeButton(m, "StoryButton", "Story", -220, Palette::kSky,
                              {{Icon::Home, {0.85f, 0.36f, 0.3f, 1}}, {Icon::Car, Palette::kPrimary}});
-    Wire(story->onClick, m.modes, "storyModeSelect");
+    Wire(story->onClick, m.modes, &game::ModeSelectionScript::storyModeSelect);
     auto* puzzle = ModeButton(m, "PuzzleButton", "Puzzle", 220, Palette::kCream,
                               {{Icon::Star, Palette::kAccent}, {Icon::Hint, Palette::kSuccess}});
-    Wire(puzzle->onClick, m.modes, "puzzleModeSelect");
+    Wire(puzzle->onClick, m.modes, &game::ModeSelectionScript::puzzleModeSelect);
     // upright, one above the other
     PortraitLayout::Move(story->gameObject(), {0, 170}, {380, 320});
     PortraitLayout::Move(puzzle->gameObject(), {0, -190}, {380, 320});
     engine::Button* back = m.kit.Button("BackButton", m.modePanel->transform(), "Back", {0, 0}, {110, 60}, {180, 72},
                                         Style::Neutral, Icon::Back);
     WireShow(back->onClick, m.modePanel, false);
-    Wire(back->onClick, m.shopScript, "openCustomizePanel");
+    Wire(back->onClick, m.shopScript, &game::PlayerCustomizationScript::openCustomizePanel);
 }
 
 // The puzzle levels' thumbnails for the puzzle grid, one a level, null where there is none. A levels file or a
 // thumbnail that cannot be read costs those tiles their pictures, never the menu; the log says which and why.
 std::vector<std::shared_ptr<engine::Sprite>> LevelThumbnails() {
-    std::vector<std::shared_ptr<engine::Sprite>> out(kLevels);
     auto warn = [](const std::string& why) {
         engine::Debug::LogWarning("MainMenu scene: " + why + " (the level's tile shows no picture)");
     };
-    std::string error;
-    auto json = ReadDataFile(kPuzzleLevelsFile, error);
-    const std::string label = DataFileLabel(kPuzzleLevelsFile);
-    if (!json) {
-        warn(error);
-        return out;
-    }
-    if (!json->is_object() || !json->contains("levels") || !(*json)["levels"].is_array()) {
-        warn(label + ": expected an object with an array \"levels\"");
-        return out;
-    }
-    const Json& levels = (*json)["levels"];
-    for (size_t i = 0; i < levels.size() && i < out.size(); ++i) {
-        const Json& e = levels[i];
-        if (!e.is_object() || !e.contains("thumbnail") || !e["thumbnail"].is_string()) {
-            warn(label + ": levels[" + std::to_string(i) + "].thumbnail: expected the name of a picture under assets/");
-            continue;
-        }
-        out[i] = UiKit::Picture(e["thumbnail"].get<std::string>(), error, kThumbnailSide);
+    std::vector<std::string> errors;
+    const std::vector<std::string> names = LoadLevelThumbnails(errors);
+    for (const auto& e : errors) warn(e);
+    std::vector<std::shared_ptr<engine::Sprite>> out(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty()) continue;
+        std::string error;
+        out[i] = UiKit::Picture(names[i], error, kThumbnailSide);
         if (!out[i]) warn(error);
     }
     return out;
@@ -543,7 +512,7 @@ engine::Button* LevelTile(Menu& m, game::LevelManager* levels, Transform& group,
     engine::Button* b = m.kit.Button("Level" + std::to_string(i + 1), group, std::to_string(i + 1), {0.5f, 0.5f},
                                      {x, y}, {176, 96}, mode == 0 ? Style::Primary : Style::Success, std::nullopt,
                                      thumbnail ? Palette::kHeading : Palette::kTitle);
-    Wire(b->onClick, levels, mode == 0 ? "levelLoad" : "levelLoadPuzzle", Json::array({i}));
+    Wire(b->onClick, levels, mode == 0 ? &game::LevelManager::levelLoad : &game::LevelManager::levelLoadPuzzle, i);
     // upright, three columns of seven rows
     PortraitLayout::Move(b->gameObject(),
                          {-210.0f + 210 * static_cast<float>(i % 3), 378.0f - 108 * static_cast<float>(i / 3)},
@@ -578,7 +547,7 @@ engine::Button* LevelTile(Menu& m, game::LevelManager* levels, Transform& group,
                     Palette::kMuted);
     UiKit::Label("Number", lock->transform(), std::to_string(i + 1), Palette::kHeading, {0.5f, 0.5f}, {0.5f, 0.5f},
                  {-30, 0}, {70, 60}, Palette::kMuted);
-    Wire(lock->gameObject().AddComponent<engine::Button>()->onClick, levels, "lockFunctionPanel", Json::array({i}));
+    Wire(lock->gameObject().AddComponent<engine::Button>()->onClick, levels, &game::LevelManager::lockFunctionPanel, i);
     (mode == 0 ? levels->gameLocks : levels->gameLocksPuzzle).push_back(&lock->gameObject());
     return b;
 }
@@ -596,7 +565,7 @@ void BuildLevelSelection(Menu& m) {
     modes->levelSelection = levelPanel;
     {
         auto* modeAd = m.kit.InterstitialPanel("AdLoadingPanel", m.modePanel->transform());
-        Wire(modeAd->intAdClosed, modes, "ModeClosedFunc");
+        Wire(modeAd->intAdClosed, modes, &game::ModeSelectionScript::ModeClosedFunc);
         modes->adLoadingPanel = &modeAd->gameObject();
     }
     const Vector2 descriptionAt{0, -UiKit::kBannerReserve - 85};
@@ -630,12 +599,14 @@ void BuildLevelSelection(Menu& m) {
     }
     Dialog d = MakeDialog(m, "LockPanelReward", panel, "Watch a video to open this level?", "WatchButton", "Watch",
                           "CloseButton", "No thanks");
-    Wire(d.yes->onClick, levels, "lockUnlockRewardFunc");
+    Wire(d.yes->onClick, levels, &game::LevelManager::lockUnlockRewardFunc);
     WireShow(d.no->onClick, d.panel, false);
     levels->lockPanelReward = d.panel;
     levels->adNotAvailableReward = m.kit.Notice("AdNotAvailable", panel, "No video right now, try again later");
     levels->adLoadingPanelRewardLevel =
-        &m.kit.HandOverPanel("AdLoadingPanelRewardLevel", panel, 0.1f, Call(levels, "lockUnlockRewardFuncChild"))
+        &m.kit
+             .HandOverPanel("AdLoadingPanelRewardLevel", panel, 0.1f,
+                            Call(levels, &game::LevelManager::lockUnlockRewardFuncChild))
              ->gameObject();
     levels->adLoadingPanel = &m.kit.InterstitialPanel("AdLoadingPanel", panel)->gameObject();
 }
@@ -656,11 +627,14 @@ void BuildWayOut(Menu& m) {
         // hung from the view's top, where the scroll's first position puts it: the list opens at its first entry
         content->GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
         scroll->content = content;
+        using Manager = game::MainMenuManager;
+        void (Manager::*const promos[])() = {&Manager::crossPromo1, &Manager::crossPromo2, &Manager::crossPromo3,
+                                             &Manager::crossPromo4, &Manager::crossPromo5};
         for (int i = 0; i < 5; ++i) {
             engine::Button* b = m.kit.Button("PromoButton" + std::to_string(i + 1), content->transform(),
                                              "Game " + std::to_string(i + 1), {0.5f, 0.5f}, {0, 340.0f - 170 * i},
                                              {820, 150}, Style::Primary, Icon::Play, Palette::kHeading);
-            Wire(b->onClick, menu, "crossPromo" + std::to_string(i + 1));
+            Wire(b->onClick, menu, promos[i]);
             PortraitLayout::Move(b->gameObject(), {0, 340.0f - 170 * static_cast<float>(i)}, {560, 150});
         }
         auto* bar = UiKit::Element("Scrollbar", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {470, -10}, {24, 400});
@@ -673,7 +647,7 @@ void BuildWayOut(Menu& m) {
     {
         engine::Button* close =
             m.kit.Button("CloseButton", panel, "Close", {0.5f, 0}, {0, 60}, {220, 72}, Style::Neutral, Icon::Close);
-        Wire(close->onClick, menu, "closePromoFunc");
+        Wire(close->onClick, menu, &game::MainMenuManager::closePromoFunc);
         WireShow(close->onClick, promo, false);
     }
     {
@@ -682,14 +656,14 @@ void BuildWayOut(Menu& m) {
         menu->adLoadingPanelExit = &exitAd->gameObject();
     }
     Dialog d = MakeDialog(m, "ExitPanel", m.root(), "Leave the game?", "YesButton", "Yes", "NoButton", "No", Icon::Door);
-    Wire(d.yes->onClick, menu, "exitFunc");
+    Wire(d.yes->onClick, menu, &game::MainMenuManager::exitFunc);
     WireShow(d.no->onClick, d.panel, false);
     menu->exitPanel = d.panel;
     {
         // The exit confirmation carries the menu's medium rectangle while it is up.
         auto* onShow = d.panel->AddComponent<game::OnEnableScript>();
-        Wire(onShow->onEnableUE, menu, "showRectangleBanner");
-        Wire(onShow->onDisableUE, m.rectangle, "DestroyBannerView");
+        Wire(onShow->onEnableUE, menu, &game::MainMenuManager::showRectangleBanner);
+        Wire(onShow->onDisableUE, m.rectangle, &game::AdRectangle::DestroyBannerView);
     }
 }
 

@@ -21,7 +21,7 @@ struct ShopData {
 };
 
 // Reads the shop's data; on a fault returns nothing and says in `error` which file, where and what was expected.
-std::optional<ShopData> ParseShopData(const nlohmann::json& doc, const std::string& fileLabel, std::string& error);
+std::optional<ShopData> ParseShopData(const nlohmann::json& doc, std::string& error);
 std::optional<ShopData> LoadShopData(std::string& error);
 
 }  // namespace scenes

@@ -17,6 +17,6 @@ inline constexpr const char* kStoreLinksFile = "links.json";
 
 // Nothing, with `error` naming the file, the key and what was expected, when the file is missing or wrong.
 std::optional<StoreLinks> LoadStoreLinks(std::string& error);
-std::optional<StoreLinks> ParseStoreLinks(const nlohmann::json& doc, const std::string& fileLabel, std::string& error);
+std::optional<StoreLinks> ParseStoreLinks(const nlohmann::json& doc, std::string& error);
 
 }  // namespace scenes

@@ -54,13 +54,9 @@ struct World {
         if (!house) std::abort();
         targets = {
             {"links.json", "Loading",
-             [](const nlohmann::json& j, std::string& e) {
-                 return scenes::ParseStoreLinks(j, scenes::DataFileLabel("links.json"), e).has_value();
-             }},
+             [](const nlohmann::json& j, std::string& e) { return scenes::ParseStoreLinks(j, e).has_value(); }},
             {"shop.json", "MainMenu",
-             [](const nlohmann::json& j, std::string& e) {
-                 return scenes::ParseShopData(j, scenes::DataFileLabel("shop.json"), e).has_value();
-             }},
+             [](const nlohmann::json& j, std::string& e) { return scenes::ParseShopData(j, e).has_value(); }},
             {"story_levels.json", "MainScene",
              [this](const nlohmann::json& j, std::string& e) {
                  return scenes::StoryLevels::Read(j, *house, e).has_value();

@@ -86,12 +86,17 @@ TEST_F(LinksFileTest, BadFilesNameTheFileThePlaceAndWhatWasExpected) {
         {"broken JSON", "{\n  \"storePage\": \"https://a.example\",\n  oops\n}",
          "scenes/data/links.json: line 3, column 3:"},
         {"not an object", "[1, 2]",
-         "scenes/data/links.json: at the top: expected an object of store addresses, found a list"},
-        {"key missing", "{" + good + "}", "at \"promotedGamePage\": expected an http(s) address, found nothing"},
+         "scenes/data/links.json: the top level: expected an object of store addresses, found [1, 2]"},
+        {"key missing", "{" + good + "}",
+         "scenes/data/links.json: promotedGamePage: expected an http(s) address, found nothing"},
         {"wrong type", "{" + good + R"(, "promotedGamePage": 7})",
-         "at \"promotedGamePage\": expected an http(s) address as a text, found a number"},
+         "scenes/data/links.json: promotedGamePage: expected an http(s) address, found 7"},
         {"not a web address", "{" + good + R"(, "promotedGamePage": "file:///etc/passwd"})",
-         "at \"promotedGamePage\": expected an http(s) address, found \"file:///etc/passwd\""},
+         "scenes/data/links.json: promotedGamePage: expected an http(s) address, found \"file:///etc/passwd\""},
+        {"an empty address", "{" + good + R"(, "promotedGamePage": ""})",
+         "scenes/data/links.json: promotedGamePage: expected an http(s) address, found an empty text"},
+        {"the first key wrong", R"({"storePage": null, "publisherPage": 1, "promotedGamePage": 2})",
+         "scenes/data/links.json: storePage: expected an http(s) address, found null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -392,11 +392,15 @@ TEST_F(CreatePanel, ABrokenPictureListIsReportedAndThePuzzleScreenStillPlays) {
         std::string logged;
     };
     const Case cases[] = {
-        {"missing", nullptr, "scenes/data/puzzle_levels.json: createPictures: expected an array of picture names"},
-        {"not a name", {"pictures/sunset.png", 42}, "scenes/data/puzzle_levels.json: createPictures[1]: expected"},
+        {"missing", nullptr,
+         "scenes/data/puzzle_levels.json: createPictures: expected a list of at most 4 picture names under assets/, "
+         "found nothing"},
+        {"not a name",
+         {"pictures/sunset.png", 42},
+         "scenes/data/puzzle_levels.json: createPictures[1]: expected the name of a picture under assets/, found 42"},
         {"too many",
          {"a.png", "b.png", "c.png", "d.png", "e.png"},
-         "createPictures: has 5 entries; expected at most 4"},
+         "createPictures: expected a list of at most 4 picture names under assets/, found a list of 5 entries"},
         {"no such picture", {"pictures/sunset.png", "pictures/nope.png"}, "pictures/nope.png"},
         {"a folder", {"pictures/sunset.png", "pictures"}, "assets/pictures: it is a folder, not a file"},
     };

@@ -188,7 +188,8 @@ TEST_F(MainMenuSceneTest, AThumbnailThatCannotBeReadLeavesOnlyItsTileWithoutAPic
     const Case cases[] = {
         {"no such file", 3, "pictures/thumbs/nope.jpg", "pictures/thumbs/nope.jpg"},
         {"a folder", 5, "pictures", "assets/pictures: it is a folder, not a file"},
-        {"not a name", 7, 42, "scenes/data/puzzle_levels.json: levels[7].thumbnail: expected the name of a picture"},
+        {"not a name", 7, 42,
+         "scenes/data/puzzle_levels.json: levels[7].thumbnail: expected the name of a picture under assets/, found 42"},
         {"not a picture", 9, "LICENSES.md", "assets/LICENSES.md: "},
     };
     scenes::SetDataFolder(std::nullopt);
@@ -352,11 +353,24 @@ TEST_F(MainMenuSceneTest, AMalformedShopFileNamesThePlaceAndBuildsNothingOfTheMe
         {"not JSON", "{\"shirts\": [", ""},
         {"four shirts", R"({"shirts": [{"name":"a","price":0,"color":[0,0,0]},{"name":"b","price":1,"color":[0,0,0]},
             {"name":"c","price":1,"color":[0,0,0]},{"name":"d","price":1,"color":[0,0,0]}]})",
-         "scenes/data/shop.json: at shirts: expected a list of exactly 5 items"},
+         "scenes/data/shop.json: shirts: expected a list of exactly 5 items, found a list of 4 entries"},
         {"negative price", "",
-         "scenes/data/shop.json: at hair[3].price: expected a whole number of coins from 0 to 1000000000"},
-        {"dear first shirt", "", "scenes/data/shop.json: at shirts[0].price: expected 0, the first item is free"},
-        {"colour out of range", "", "scenes/data/shop.json: at hats[1].color[2]: expected a number from 0 to 1"},
+         "scenes/data/shop.json: hair[3].price: expected a whole number of coins from 0 to 1000000000, found -5"},
+        {"dear first shirt", "",
+         "scenes/data/shop.json: shirts[0].price: expected 0, the first item is free, found 10"},
+        {"colour out of range", "",
+         "scenes/data/shop.json: hats[1].color[2]: expected a number from 0 to 1, found 1.5"},
+        {"not an object", "[1]",
+         "scenes/data/shop.json: the top level: expected an object with \"shirts\", \"hair\" and \"hats\", found [1]"},
+        {"no name", "", "scenes/data/shop.json: hair[1].name: expected a name (a non-empty text), found nothing"},
+        {"an item that is a text", "",
+         "scenes/data/shop.json: hats[0]: expected an object with name, price and color, found \"cap\""},
+        {"a price that is a text", "",
+         "scenes/data/shop.json: shirts[2].price: expected a whole number of coins from 0 to 1000000000, found \"5\""},
+        {"two colour parts", "",
+         "scenes/data/shop.json: shirts[4].color: expected three numbers from 0 to 1 (red, green, blue), found "
+         "[0.5, 0.5]"},
+        {"no hats", "", "scenes/data/shop.json: hats: expected a list of exactly 2 items, found nothing"},
     };
     auto good = nlohmann::json::parse(std::ifstream(scenes::DataFolder() / "shop.json"));
     {
@@ -369,6 +383,21 @@ TEST_F(MainMenuSceneTest, AMalformedShopFileNamesThePlaceAndBuildsNothingOfTheMe
         j = good;
         j["hats"][1]["color"][2] = 1.5;
         cases[4].text = j.dump();
+        j = good;
+        j["hair"][1].erase("name");
+        cases[6].text = j.dump();
+        j = good;
+        j["hats"][0] = "cap";
+        cases[7].text = j.dump();
+        j = good;
+        j["shirts"][2]["price"] = "5";
+        cases[8].text = j.dump();
+        j = good;
+        j["shirts"][4]["color"] = {0.5, 0.5};
+        cases[9].text = j.dump();
+        j = good;
+        j.erase("hats");
+        cases[10].text = j.dump();
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
