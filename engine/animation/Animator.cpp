@@ -82,6 +82,7 @@ Transform* HumanoidRig::Build(GameObject& root, float height) {
 void Animator::Reflect(Reflector<Animator>& r) {
     r.field("speed", &Animator::speed)
         .field("crossFade", &Animator::crossFade)
+        .field("updateMode", &Animator::updateMode)
         .method("SetBool", &Animator::SetBool)
         .method("SetTrigger", &Animator::SetTrigger)
         .method("SetFloat", &Animator::SetFloat)
@@ -423,10 +424,12 @@ AnimationSystem& AnimationSystem::instance() {
 }
 
 void AnimationSystem::OnAnimate(float deltaTime) {
+    Engine& e = Engine::current();
     std::vector<Ref<Animator>> all;
-    for (auto* a : Engine::current().FindObjectsOfType<Animator>()) all.emplace_back(a);
+    for (auto* a : e.FindObjectsOfType<Animator>()) all.emplace_back(a);
     for (auto& r : all)
-        if (Animator* a = r.get(); a && a->isActiveAndEnabled()) a->Evaluate(deltaTime);
+        if (Animator* a = r.get(); a && a->isActiveAndEnabled())
+            a->Evaluate(a->updateMode == AnimatorUpdateMode::UnscaledTime ? e.unscaledDeltaTime() : deltaTime);
 }
 
 }  // namespace engine

@@ -35,6 +35,10 @@ inline constexpr int kHumanBoneCount = static_cast<int>(HumanBodyBones::LastBone
 
 enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
 
+// Which clock an Animator runs on: game time (stops with the time scale) or real time (keeps moving while game
+// time is frozen, for characters in a scene played over a pause).
+enum class AnimatorUpdateMode { Normal, UnscaledTime };
+
 // The bone objects of a humanoid: children of the character named after the bones.
 class HumanoidRig {
 public:
@@ -57,8 +61,8 @@ class Animator : public Component {
 public:
     Animator() = default;
     Animator(const Animator& o)
-        : Component(o), speed(o.speed), crossFade(o.crossFade), flags_(o.flags_), floats_(o.floats_), clips_(o.clips_),
-          playing_(o.playing_) {}
+        : Component(o), speed(o.speed), crossFade(o.crossFade), updateMode(o.updateMode), flags_(o.flags_),
+          floats_(o.floats_), clips_(o.clips_), playing_(o.playing_) {}
     static void Reflect(Reflector<Animator>& r);
 
     static constexpr const char* kWalk = "Walk";
@@ -67,6 +71,7 @@ public:
 
     float speed = 1.0f;      // playback rate of the clips
     float crossFade = 0.25f;  // seconds to blend from one clip to the next
+    AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
 
     void SetBool(const std::string& name, bool value);
     bool GetBool(const std::string& name) const;
@@ -146,7 +151,8 @@ private:
     bool inIK_ = false;
 };
 
-// Runs every active Animator after LateUpdate. Made and added to the engine by the first Animator.
+// Runs every active Animator after LateUpdate, each on the clock of its update mode. Made and added to the engine
+// by the first Animator.
 class AnimationSystem : public Subsystem {
 public:
     void OnAnimate(float deltaTime) override;

@@ -78,6 +78,13 @@ void FeetIKPlacementHandler::PlaceFoot(AvatarIKGoal goal, Vector3 target, engine
 
 void FeetIKPlacementHandler::OnAnimatorIK(int) {
     if (!anim) return;
+    // Lying down, the feet are not on the floor: planting them on whatever is under them (a bed's whole box, up to
+    // its headboard) would lift the body off the mattress. The pelvis starts afresh on getting up.
+    if (anim->currentClip() == engine::Animator::kSleep) {
+        lastPelvisY = 0;
+        lastLeftFootY = lastRightFootY = 0;
+        return;
+    }
     MovePelvis();
     PlaceFoot(AvatarIKGoal::RightFoot, rightFootIKPos, rightFootIKRotation, lastRightFootY);
     PlaceFoot(AvatarIKGoal::LeftFoot, leftFootIKPos, leftFootIKRotation, lastLeftFootY);

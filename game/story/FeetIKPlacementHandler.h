@@ -5,7 +5,7 @@
 
 namespace game {
 
-// Plants the feet on uneven floor and lowers the pelvis so the lower foot reaches the ground.
+// Plants the feet on uneven floor and lowers the pelvis so the lower foot reaches the ground; not while lying.
 class FeetIKPlacementHandler : public engine::Component {
     DV_COMPONENT(FeetIKPlacementHandler)
 public:

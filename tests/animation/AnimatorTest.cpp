@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "engine/animation/Animator.h"
 
@@ -221,6 +223,46 @@ TEST_F(AnimFixture, InactiveOrDisabledComponentsAreNotCalledAndTimeScaleZeroFree
     engine.SetTimeScale(1);
     engine.Frames(3);
     EXPECT_EQ(driver->calls, before);
+}
+
+// Frozen game time stops a game-time animator mid-stride; one on real time walks on, and both walk at a normal
+// time scale. Put back on game time, the real-time one stops too.
+TEST_F(AnimFixture, OnlyTheUnscaledModeAnimatesWhileGameTimeIsFrozen) {
+    struct ModeCase {
+        AnimatorUpdateMode mode;
+        float timeScale;
+        bool moves;
+    };
+    const ModeCase cases[] = {
+        {AnimatorUpdateMode::Normal, 1, true},
+        {AnimatorUpdateMode::Normal, 0, false},
+        {AnimatorUpdateMode::UnscaledTime, 1, true},
+        {AnimatorUpdateMode::UnscaledTime, 0, true},
+    };
+    anim->SetBool("Walk", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " at time scale " + std::to_string(c.timeScale));
+        anim->updateMode = c.mode;
+        engine.SetTimeScale(1);
+        engine.Frames(10);
+        engine.SetTimeScale(c.timeScale);
+        const auto before = AllBones();
+        engine.Frames(12);
+        float moved = 0;
+        const auto after = AllBones();
+        for (size_t i = 0; i < before.size(); ++i) moved = std::max(moved, Vector3::Distance(before[i], after[i]));
+        if (c.moves)
+            EXPECT_GT(moved, 0.01f);
+        else
+            EXPECT_LT(moved, 1e-6f);
+    }
+    engine.SetTimeScale(0);
+    anim->updateMode = AnimatorUpdateMode::Normal;
+    engine.Frames(1);
+    const auto held = AllBones();
+    engine.Frames(6);
+    const auto later = AllBones();
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_LT(Vector3::Distance(held[i], later[i]), 1e-6f);
 }
 
 }  // namespace

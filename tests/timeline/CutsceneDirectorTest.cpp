@@ -237,6 +237,63 @@ TEST_F(CutsceneTest, FilmFreezesGameTimeAndGivesItBack) {
     EXPECT_TRUE(s.gm->youWinPanel->activeSelf());
 }
 
+struct FilmCase {
+    const char* name;
+    const char* clock;
+    engine::AnimatorUpdateMode during;
+};
+class FilmCast : public CutsceneTest, public ::testing::WithParamInterface<FilmCase> {};
+
+// Under a film's frozen game time its cast sits down and moves on real time: the mother its cue seats and the
+// player the step seats. The pause panel holds them with the film; at the end each is back on game time. A
+// cutscene on game time leaves the clock of its cast alone.
+TEST_P(FilmCast, SitsDownOnTheCutscenesClock) {
+    using engine::AnimatorUpdateMode;
+    auto* motherAnim = mother->GetComponent<engine::Animator>();
+    engine::Animator* playerAnim = nullptr;
+    {
+        engine::Engine::BuildScope scope(engine);
+        engine::HumanoidRig::Build(*mother);
+        playerAnim = s.player->AddComponent<engine::Animator>();
+        engine::HumanoidRig::Build(*s.player);
+    }
+    auto hipsY = [](engine::Animator* a) {
+        return a->GetBoneTransform(engine::HumanBodyBones::Hips)->localPosition().y;
+    };
+    Step(std::string(R"({"length": 3, )") + GetParam().clock +
+         R"("characters": [{"at": 0, "until": 3, "object": "Mother", "flag": "Sit"}]})");
+    trigger->animationParameter = "Sit";
+    trigger->animPlay = true;
+    engine.Frames(2);
+    const float motherStanding = hipsY(motherAnim), playerStanding = hipsY(playerAnim);
+    Start();
+    Run(1.0f);
+    EXPECT_EQ(motherAnim->updateMode, GetParam().during);
+    EXPECT_EQ(playerAnim->updateMode, GetParam().during);
+    EXPECT_LT(hipsY(motherAnim), motherStanding - 0.2f) << "the mother sits";
+    EXPECT_LT(hipsY(playerAnim), playerStanding - 0.2f) << "the player sits";
+    if (GetParam().during == AnimatorUpdateMode::UnscaledTime) {
+        s.gm->pauseFunc();
+        Run(0.1f);
+        EXPECT_EQ(motherAnim->updateMode, AnimatorUpdateMode::Normal) << "held still with the film";
+        EXPECT_EQ(playerAnim->updateMode, AnimatorUpdateMode::Normal);
+        s.gm->resumeFunc();
+        Run(0.1f);
+        EXPECT_EQ(motherAnim->updateMode, AnimatorUpdateMode::UnscaledTime);
+    }
+    Run(3.0f);
+    EXPECT_FALSE(director->playing());
+    EXPECT_EQ(motherAnim->updateMode, AnimatorUpdateMode::Normal);
+    EXPECT_EQ(playerAnim->updateMode, AnimatorUpdateMode::Normal);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, FilmCast,
+                         ::testing::Values(FilmCase{"FrozenGameTime", R"("clock": "unscaled", "pauseGame": true, )",
+                                                    engine::AnimatorUpdateMode::UnscaledTime},
+                                           FilmCase{"GameTime", "", engine::AnimatorUpdateMode::Normal}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Cues happen at their times and are undone at their ends; a hand bound without an end lets go when the cutscene
 // ends. The states and the camera at a given second are the same at any frame rate.
 TEST_F(CutsceneTest, CuesInTimeOrderAtAnyFrameRate) {

@@ -4,9 +4,13 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/io/app/Assets.h"
+#include "engine/io/model/ModelLoader.h"
 #include "game/story/GameManager.h"
 #include "game/story/TriggerScene.h"
 #include "game/story/timeline/CutsceneDirector.h"
+#include "scenes/House.h"
 #include "scenes/SceneData.h"
 #include "scenes/Scenes.h"
 #include "tests/story/StoryFixture.h"
@@ -156,4 +160,94 @@ TEST_F(StoryCutsceneTest, FeedingTheBabyHoldsTheBottleToItsMouth) {
         << "the hand lets go at the end";
     EXPECT_FALSE(milk->gameObject().activeSelf()) << "the bottle is put away";
     EXPECT_TRUE(gm->youWinPanel->activeSelf());
+}
+
+// The bed scenes lay the player on the mattress of the parents' bed, as the bed model has it: every bone over the
+// mattress, just above its top (not up on the headboard), the head towards the headboard.
+TEST_F(StoryCutsceneTest, TheBedScenesLayThePlayerOnTheMattress) {
+    std::string error;
+    const auto layout = scenes::HouseLayout::Read(error);
+    ASSERT_TRUE(layout) << error;
+    const scenes::HouseLayout::Placement* bed = nullptr;
+    for (const auto& p : layout->props)
+        if (p.model == "DoubleBed") bed = &p;
+    ASSERT_NE(bed, nullptr);
+
+    // The mattress: the part of the model raised off the floor; the headboard: what stands above the mattress.
+    engine::Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    std::vector<engine::Vector3> points;
+    {
+        engine::Engine::BuildScope scope(engine);
+        auto* model = engine::ModelLoader::Spawn(
+            (engine::Assets::Folder() / "models" / "props" / "DoubleBed.glb").string(), nullptr, &error);
+        ASSERT_NE(model, nullptr) << error;
+        float raised = -1;
+        for (auto* r : model->GetComponentsInChildren<engine::MeshRenderer>()) {
+            const engine::Mesh& mesh = *r->mesh;
+            for (int i = 0; i < mesh.subMeshCount(); ++i) {
+                const engine::SubMesh sub = mesh.subMesh(i);
+                engine::Vector3 a{1e9f, 1e9f, 1e9f}, b{-1e9f, -1e9f, -1e9f};
+                for (uint32_t k = sub.indexStart; k < sub.indexStart + sub.indexCount; ++k) {
+                    const engine::Vector3 v = r->transform().TransformPoint(mesh.vertices[mesh.triangles[k]]);
+                    a = engine::Vector3::Min(a, v);
+                    b = engine::Vector3::Max(b, v);
+                    points.push_back(v);
+                }
+                if (a.y > raised) {
+                    raised = a.y;
+                    lo = a;
+                    hi = b;
+                }
+            }
+        }
+        engine.DestroyImmediate(model);
+    }
+    ASSERT_GT(lo.y, 0.1f) << "a mattress above the floor";
+    float headboardZ = 0;
+    int above = 0;
+    for (const auto& v : points)
+        if (v.y > hi.y + 0.1f) {
+            headboardZ += v.z;
+            ++above;
+        }
+    ASSERT_GT(above, 0) << "a headboard above the mattress";
+    headboardZ /= static_cast<float>(above);
+    const engine::Quaternion toBed = engine::Quaternion::Euler(0, -bed->yaw, 0);
+    auto onBed = [&](engine::Vector3 world) { return toBed * (world - bed->position); };
+
+    struct BedCase {
+        int level;
+        const char* step;
+    };
+    for (const BedCase c : {BedCase{0, "Step1"}, BedCase{18, "Step4"}, BedCase{19, "Step3"}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " " + c.step);
+        engine::PlayerPrefs::SetInt("Level", c.level);
+        ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+        engine.Frame(kStep);
+        auto* gm = GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        auto* level = GameObject::Find("Levels/Level" + std::to_string(c.level + 1));
+        ASSERT_NE(level, nullptr);
+        auto* step = level->transform().Find(c.step);  // a later step, still hidden
+        ASSERT_NE(step, nullptr);
+        step->gameObject().SetActive(true);
+        step->gameObject().GetComponent<game::TriggerScene>()->triggerFunc();
+        engine.RunFor(1.5f);
+        auto* anim = gm->Player->GetComponent<engine::Animator>();
+        ASSERT_EQ(anim->currentClip(), "Sleep");
+        for (int b = 0; b < engine::kHumanBoneCount; ++b) {
+            const auto bone = static_cast<engine::HumanBodyBones>(b);
+            SCOPED_TRACE(engine::HumanoidRig::BoneName(bone));
+            const engine::Vector3 p = onBed(anim->GetBoneTransform(bone)->position());
+            EXPECT_GT(p.x, lo.x);
+            EXPECT_LT(p.x, hi.x);
+            EXPECT_GT(p.z, lo.z);
+            EXPECT_LT(p.z, hi.z);
+            EXPECT_GT(p.y, hi.y) << "above the mattress";
+            EXPECT_LT(p.y, hi.y + 0.35f) << "lying on it, not floating over it";
+        }
+        const float head = onBed(anim->GetBoneTransform(engine::HumanBodyBones::Head)->position()).z;
+        const float feet = onBed(anim->GetBoneTransform(engine::HumanBodyBones::LeftFoot)->position()).z;
+        EXPECT_LT(std::abs(head - headboardZ), std::abs(feet - headboardZ)) << "the head towards the headboard";
+    }
 }

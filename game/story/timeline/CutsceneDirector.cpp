@@ -89,6 +89,7 @@ void CutsceneDirector::Play() {
             gameplayCamera = go->GetComponent<engine::Camera>();
     if (auto* cam = cineCamera.get()) cam->SetEnabled(true);
     start_ = GameplayPose();
+    TakeActors();
     Apply(0);
 }
 
@@ -101,7 +102,10 @@ void CutsceneDirector::Update() {
     // A film holds game time frozen against a resume from the pause panel, and waits while that panel is up.
     if (froze_ && engine::Time::timeScale() != 0)
         if (auto* tm = timeManager.get()) tm->timeStop();
-    if (!PlayerPaused()) Advance(engine::Time::unscaledDeltaTime());
+    // The characters hold still with the film while the pause panel is up.
+    const bool paused = PlayerPaused();
+    ActorsOnRealTime(!paused);
+    if (!paused) Advance(engine::Time::unscaledDeltaTime());
 }
 
 void CutsceneDirector::Advance(double dt) {
@@ -248,8 +252,36 @@ void CutsceneDirector::ResumeGameTime() {
         engine::Time::SetTimeScale(1);
 }
 
+void CutsceneDirector::TakeActors() {
+    ReleaseActors();
+    if (timeline.clock != Timeline::Clock::Unscaled) return;
+    auto take = [this](engine::GameObject* go) {
+        engine::Animator* a = go ? AnimatorOf(*go) : nullptr;
+        if (!a) return;
+        for (const auto& actor : actors_)
+            if (actor.animator.get() == a) return;
+        actors_.push_back({a, a->updateMode});
+    };
+    // the player sits or lies through the trigger's flag, on the same clock as the rest of the cast
+    take(engine::GameObject::FindWithTag("Player"));
+    for (const auto& cue : timeline.cues) take(cue.objectRef.get());
+    ActorsOnRealTime(!PlayerPaused());
+}
+
+void CutsceneDirector::ActorsOnRealTime(bool real) {
+    for (const auto& actor : actors_)
+        if (auto* a = actor.animator.get())
+            a->updateMode = real ? engine::AnimatorUpdateMode::UnscaledTime : actor.mode;
+}
+
+void CutsceneDirector::ReleaseActors() {
+    ActorsOnRealTime(false);
+    actors_.clear();
+}
+
 void CutsceneDirector::Finish() {
     playing_ = false;
+    ReleaseActors();
     // Back to the gameplay camera also where nobody hides the rig (a replay from TimelineTesting).
     if (auto* cam = cineCamera.get()) cam->SetEnabled(false);
     HideLine();
@@ -262,6 +294,7 @@ void CutsceneDirector::Finish() {
 void CutsceneDirector::OnDisable() {
     if (!playing_) return;
     playing_ = false;
+    ReleaseActors();
     HideLine();
     shownLine_ = -1;
     ReleaseHands();

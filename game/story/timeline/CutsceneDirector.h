@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Event.h"
 #include "engine/graphics/Camera.h"
 #include "engine/scene/Component.h"
@@ -14,9 +15,11 @@
 namespace game {
 
 // Plays one timeline each time its object is shown: moves the cutscene camera through the shots, applies the
-// cues in time order, shows the lines through the dialog and types them. What it did that must not outlive the
-// cutscene (hands bound, lines on screen, frozen game time) it undoes when the timeline ends or its object is
-// hidden. The end of the step itself belongs to the trigger that plays it.
+// cues in time order, shows the lines through the dialog and types them. On the unscaled clock its characters (the
+// objects its cues name and the player) animate on real time too, so a film under frozen game time still shows
+// them sitting down and moving. What it did that must not outlive the cutscene (hands bound, lines on screen,
+// frozen game time, the characters' clock) it undoes when the timeline ends or its object is hidden. The end of
+// the step itself belongs to the trigger that plays it.
 class CutsceneDirector : public engine::Component {
     DV_COMPONENT(CutsceneDirector)
 public:
@@ -58,6 +61,9 @@ private:
     void HideLine();
     void ReleaseHands();
     void ResumeGameTime();
+    void TakeActors();
+    void ActorsOnRealTime(bool real);
+    void ReleaseActors();
     void Finish();
     CameraPose GameplayPose() const;
     bool PlayerPaused() const;
@@ -72,6 +78,11 @@ private:
     bool dialogStarted_ = false;
     CameraPose start_;
     std::vector<size_t> heldHands_;  // hand cues bound and not yet released
+    struct Actor {
+        engine::Ref<engine::Animator> animator;
+        engine::AnimatorUpdateMode mode;  // its own, given back at the end
+    };
+    std::vector<Actor> actors_;
 };
 
 }  // namespace game
