@@ -122,8 +122,8 @@ TEST_F(MainSceneTest, MalformedFileIsNamedWithPlaceAndExpectationAndNothingIsBui
     };
     const std::string file = "scenes/data/story_levels.json: ";
     const std::vector<Case> cases = {
-        {[](nlohmann::json& d) { d["levels"][2]["objectives"][2]["length"] = "soon"; },
-         file + "levels[2].objectives[2].length: expected a number from 0 to 600"},
+        {[](nlohmann::json& d) { d["levels"][2]["objectives"][0]["length"] = "soon"; },
+         file + "levels[2].objectives[0].length: expected a number from 0 to 600"},
         {[](nlohmann::json& d) { d["levels"].erase(19); }, file + "levels: expected a list of exactly 20 levels"},
         {[](nlohmann::json& d) { d["levels"][4]["timeLevels"] = -1; },
          file + "levels[4].timeLevels: expected a whole number of minutes from 1 to 600"},
