@@ -78,9 +78,11 @@ void FeetIKPlacementHandler::PlaceFoot(AvatarIKGoal goal, Vector3 target, engine
 
 void FeetIKPlacementHandler::OnAnimatorIK(int) {
     if (!anim) return;
-    // Lying down, the feet are not on the floor: planting them on whatever is under them (a bed's whole box, up to
-    // its headboard) would lift the body off the mattress. The pelvis starts afresh on getting up.
-    if (anim->currentClip() == engine::Animator::kSleep) {
+    // Lying or sitting, the body rests on the bed or the seat, not on the feet: planting them on whatever is under
+    // them (the furniture's whole box, up to a headboard or a sofa's back) would lift the body off it. The pelvis
+    // starts afresh on getting up.
+    if (const std::string& clip = anim->currentClip();
+        clip == engine::Animator::kSleep || clip == engine::Animator::kSit) {
         lastPelvisY = 0;
         lastLeftFootY = lastRightFootY = 0;
         return;

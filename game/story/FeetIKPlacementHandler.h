@@ -5,7 +5,8 @@
 
 namespace game {
 
-// Plants the feet on uneven floor and lowers the pelvis so the lower foot reaches the ground; not while lying.
+// Plants the feet on uneven floor and lowers the pelvis so the lower foot reaches the ground; not while
+// lying or sitting.
 class FeetIKPlacementHandler : public engine::Component {
     DV_COMPONENT(FeetIKPlacementHandler)
 public:

@@ -258,33 +258,36 @@ TEST(FeetPlacement, FootOverAGapFollowsTheAnimationAndThePelvisStays) {
     EXPECT_NEAR(plainHips, placedHips, 1e-3);
 }
 
-// Lying down, the feet are not planted: a box under the legs (a bed's collider, as tall as its headboard) leaves
-// the body where the pose puts it; standing up again, the feet are placed once more.
-TEST(FeetPlacement, LyingDownLeavesTheBodyWhereThePoseIs) {
-    engine::Engine e{engine::EngineOptions{nullptr, 1}};
-    Character plain, placed;
-    game::FeetIKPlacementHandler* feet;
-    {
-        engine::Engine::BuildScope scope(e);
-        // a box 0.5 high wherever the feet of either character are, standing or lying
-        for (float z : {0.0f, 5.0f}) {
-            auto* box = GameObject::Create("Bed");
-            box->transform().SetPosition({0, 0.25f, z});
-            box->AddComponent<engine::BoxCollider>()->size = {2, 0.5f, 4};
+// Lying or sitting, the feet are not planted: a box under the legs (a bed's or a sofa's collider, as tall as its
+// headboard or back) leaves the body where the pose puts it; standing up again, the feet are placed once more.
+TEST(FeetPlacement, LyingOrSittingLeavesTheBodyWhereThePoseIs) {
+    for (const char* rest : {engine::Animator::kSleep, engine::Animator::kSit}) {
+        SCOPED_TRACE(rest);
+        engine::Engine e{engine::EngineOptions{nullptr, 1}};
+        Character plain, placed;
+        game::FeetIKPlacementHandler* feet;
+        {
+            engine::Engine::BuildScope scope(e);
+            // a box 0.5 high wherever the feet of either character are, standing, sitting or lying
+            for (float z : {0.0f, 5.0f}) {
+                auto* box = GameObject::Create("Furniture");
+                box->transform().SetPosition({0, 0.25f, z});
+                box->AddComponent<engine::BoxCollider>()->size = {2, 0.5f, 4};
+            }
+            plain = MakeCharacter("Plain", {0, 0, 5});
+            placed = MakeCharacter("Placed", {0, 0, 0});
+            feet = placed.go->AddComponent<game::FeetIKPlacementHandler>();
+            feet->IKSpeed = 20;
+            feet->pelvisAdjustmentSpeed = 20;
         }
-        plain = MakeCharacter("Plain", {0, 0, 5});
-        placed = MakeCharacter("Placed", {0, 0, 0});
-        feet = placed.go->AddComponent<game::FeetIKPlacementHandler>();
-        feet->IKSpeed = 20;
-        feet->pelvisAdjustmentSpeed = 20;
+        auto hips = [](Character& c) { return c.anim->GetBoneTransform(engine::HumanBodyBones::Hips)->position().y; };
+        for (auto* c : {&plain, &placed}) c->anim->SetBool(rest, true);
+        e.RunFor(1.0f);
+        EXPECT_NEAR(hips(placed), hips(plain), 1e-3);
+        for (auto* c : {&plain, &placed}) c->anim->SetBool(rest, false);
+        e.RunFor(1.0f);
+        EXPECT_GT(hips(placed), hips(plain) + 0.2f) << "standing on the box, the feet are placed on it again";
     }
-    auto hips = [](Character& c) { return c.anim->GetBoneTransform(engine::HumanBodyBones::Hips)->position().y; };
-    for (auto* c : {&plain, &placed}) c->anim->SetBool(engine::Animator::kSleep, true);
-    e.RunFor(1.0f);
-    EXPECT_NEAR(hips(placed), hips(plain), 1e-3);
-    for (auto* c : {&plain, &placed}) c->anim->SetBool(engine::Animator::kSleep, false);
-    e.RunFor(1.0f);
-    EXPECT_GT(hips(placed), hips(plain) + 0.2f) << "standing on the box, the feet are placed on it again";
 }
 
 TEST(StepLift, RisesWhileTheLowerRayMeetsAStepAndNeverUpAWall) {
