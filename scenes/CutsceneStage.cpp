@@ -1,5 +1,7 @@
 #include "scenes/CutsceneStage.h"
 
+#include <algorithm>
+
 #include "engine/graphics/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -78,13 +80,28 @@ game::CutsceneDirector* CutsceneStage::Wire(game::TriggerScene& trigger, game::T
 }
 
 engine::GameObject* CutsceneStage::FindUnder(const std::vector<engine::GameObject*>& roots, const std::string& name) {
+    std::vector<std::string> path;
+    for (size_t begin = 0;;) {
+        const size_t slash = name.find('/', begin);
+        path.push_back(name.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin));
+        if (slash == std::string::npos) break;
+        begin = slash + 1;
+    }
+    std::reverse(path.begin(), path.end());  // the object's own name first, then up through its parents
+    auto matches = [&path](engine::Transform* t) {
+        for (const auto& part : path) {
+            if (!t || t->gameObject().name != part) return false;
+            t = t->parent();
+        }
+        return true;
+    };
     std::vector<engine::Transform*> stack;
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         if (*it) stack.push_back(&(*it)->transform());
     while (!stack.empty()) {
         engine::Transform* t = stack.back();
         stack.pop_back();
-        if (t->gameObject().name == name) return &t->gameObject();
+        if (matches(t)) return &t->gameObject();
         for (int i = t->childCount() - 1; i >= 0; --i) stack.push_back(t->GetChild(i));
     }
     return nullptr;

@@ -40,7 +40,9 @@ struct CutsceneStage {
     game::CutsceneDirector* Wire(game::TriggerScene& trigger, game::Timeline timeline, const Finder& find,
                                  const std::string& place, std::string& error) const;
 
-    // The first object called `name` under any of `roots`, hidden ones included, depth first.
+    // The first object called `name` under any of `roots`, hidden ones included, depth first. A name with slashes
+    // ("Family/Father") is the end of a path: the object's last name and those of its parents above it, so that one
+    // of two objects of a name can be told from the other by where it is.
     static engine::GameObject* FindUnder(const std::vector<engine::GameObject*>& roots, const std::string& name);
 };
 

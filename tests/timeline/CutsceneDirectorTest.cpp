@@ -350,6 +350,32 @@ TEST_F(CutsceneTest, AReplayEndsOnTheGameplayCamera) {
     EXPECT_TRUE(director->cineCamera->isActiveAndEnabled());
 }
 
+// A cue names its object by its name or by the end of its path, which tells two objects of one name apart.
+TEST_F(CutsceneTest, ANameWithSlashesIsTheEndOfAPath) {
+    GameObject *family, *seated;
+    {
+        engine::Engine::BuildScope scope(engine);
+        auto* home = GameObject::Create("Family");
+        family = GameObject::Create("Father", &home->transform());
+        auto* props = GameObject::Create("Props");
+        auto* prop = GameObject::Create("FilmFather", &props->transform());
+        seated = GameObject::Create("Father", &prop->transform());
+        seated->SetActive(false);
+    }
+    const std::vector<GameObject*> roots{GameObject::Find("Props"), GameObject::Find("Family")};
+    struct PathCase {
+        const char* name;
+        GameObject* found;
+    };
+    for (const PathCase& c : {PathCase{"Father", seated}, PathCase{"Family/Father", family},
+                              PathCase{"FilmFather/Father", seated}, PathCase{"Props/FilmFather/Father", seated},
+                              PathCase{"Kitchen/Father", nullptr}, PathCase{"Props/Father", nullptr},
+                              PathCase{"Family/", nullptr}, PathCase{"/Father", nullptr}, PathCase{"", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scenes::CutsceneStage::FindUnder(roots, c.name), c.found);
+    }
+}
+
 TEST_F(CutsceneTest, ANameTheSceneDoesNotHaveIsRefused) {
     engine::Engine::BuildScope scope(engine);
     auto* go = GameObject::Create("Lonely", &s.gm->levels[0]->transform());
