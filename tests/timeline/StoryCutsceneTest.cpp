@@ -176,10 +176,11 @@ TEST_F(StoryCutsceneTest, TheBedScenesLayThePlayerOnTheMattress) {
     // The mattress: the part of the model raised off the floor; the headboard: what stands above the mattress.
     engine::Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
     std::vector<engine::Vector3> points;
+    GameObject* model = nullptr;
     {
         engine::Engine::BuildScope scope(engine);
-        auto* model = engine::ModelLoader::Spawn(
-            (engine::Assets::Folder() / "models" / "props" / "DoubleBed.glb").string(), nullptr, &error);
+        model = engine::ModelLoader::Spawn((engine::Assets::Folder() / "models" / "props" / "DoubleBed.glb").string(),
+                                           nullptr, &error);
         ASSERT_NE(model, nullptr) << error;
         float raised = -1;
         for (auto* r : model->GetComponentsInChildren<engine::MeshRenderer>()) {
@@ -200,8 +201,8 @@ TEST_F(StoryCutsceneTest, TheBedScenesLayThePlayerOnTheMattress) {
                 }
             }
         }
-        engine.DestroyImmediate(model);
     }
+    engine.DestroyImmediate(model);  // once the scope has woken its components
     ASSERT_GT(lo.y, 0.1f) << "a mattress above the floor";
     float headboardZ = 0;
     int above = 0;
