@@ -54,6 +54,7 @@
 #include "game/story/CheckPointScript.h"
 #include "game/story/PlayerPosScript.h"
 #include "game/story/timeline/CutsceneDirector.h"
+#include "game/ui/ShadowQualitySetting.h"
 #include "packages/character/OnScreenStick.h"
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/WallFade.h"
@@ -742,18 +743,43 @@ void BuildMainScene() {
              call(&game::GameManager::mainMenuFunc));
 
     auto* pause = Panel("PausePanel", canvas, "Paused");
-    UiButton("ResumeButton", pause->transform(), "Resume", {0.5f, 0.5f}, {0, 40}, {240, 70},
+    pause->GetComponent<engine::RectTransform>()->sizeDelta = {640, 520};  // room for the shadows' row
+    UiButton("ResumeButton", pause->transform(), "Resume", {0.5f, 0.5f}, {0, 90}, {240, 70},
              call(&game::GameManager::resumeFunc));
     UiButton("RestartButton", pause->transform(), "Restart", {0.5f, 0}, {-160, 70}, {200, 70},
              call(&game::GameManager::restartFunc));
     UiButton("MenuButton", pause->transform(), "Menu", {0.5f, 0}, {160, 70}, {200, 70},
              call(&game::GameManager::mainMenuFunc));
-    auto* soundOn = UiButton("SoundOnButton", pause->transform(), "Sound on", {0.5f, 0.5f}, {-120, -60}, {200, 60},
+    auto* soundOn = UiButton("SoundOnButton", pause->transform(), "Sound on", {0.5f, 0.5f}, {-120, 10}, {200, 60},
                              call(&game::GameManager::audioOnFunc));
-    auto* soundOff = UiButton("SoundOffButton", pause->transform(), "Sound off", {0.5f, 0.5f}, {120, -60}, {200, 60},
+    auto* soundOff = UiButton("SoundOffButton", pause->transform(), "Sound off", {0.5f, 0.5f}, {120, 10}, {200, 60},
                               call(&game::GameManager::audioOffFunc));
     auto* soundOnTick = UiKit::Fill("SoundOnTick", soundOn->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
     auto* soundOffTick = UiKit::Fill("SoundOffTick", soundOff->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
+    // Shadows: the setting lives on the canvas, which is always there, so the stored choice applies as the
+    // scene starts; the pause panel only shows it.
+    auto* shadows = canvas.gameObject().AddComponent<game::ShadowQualitySetting>();
+    engine::Ref<game::ShadowQualitySetting> shadowsRef(shadows);
+    UiKit::Label("ShadowsLabel", pause->transform(), "Shadows", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f},
+                 {-225, -70}, {150, 60});
+    const std::pair<const char*, void (game::ShadowQualitySetting::*)()> shadowChoices[] = {
+        {"Off", &game::ShadowQualitySetting::SetOff},
+        {"Low", &game::ShadowQualitySetting::SetLow},
+        {"High", &game::ShadowQualitySetting::SetHigh}};
+    engine::GameObject* shadowTicks[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const auto [label, choose] = shadowChoices[i];
+        auto* button = UiButton(std::string("Shadows") + label + "Button", pause->transform(), label, {0.5f, 0.5f},
+                                {-70.0f + 145.0f * static_cast<float>(i), -70}, {130, 60}, [shadowsRef, choose] {
+                                    if (auto* s = shadowsRef.get()) (s->*choose)();
+                                });
+        shadowTicks[i] = &UiKit::Fill(std::string("Shadows") + label + "Tick", button->transform(), {1, 1}, {1, 1},
+                                      {0, 0}, {30, 30})
+                              ->gameObject();
+    }
+    shadows->offTick = shadowTicks[0];
+    shadows->lowTick = shadowTicks[1];
+    shadows->highTick = shadowTicks[2];
 
     auto* objective = Panel("ObjectivePanel", canvas, "Your tasks");
     engine::Ref<game::Timer> timerRef(timer);

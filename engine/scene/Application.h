@@ -12,6 +12,14 @@ public:
     // One flag for the whole process: the window front end clears it (AppServices), so nothing in a test or bot
     // ever reaches the desktop.
     static bool isHeadless() { return AppServices::Headless(); }
+    // A phone or tablet build: a smaller GPU on a battery, so some defaults are lighter there.
+    static constexpr bool isMobilePlatform() {
+#if defined(__ANDROID__) || defined(DV_MOBILE)
+        return true;
+#else
+        return false;
+#endif
+    }
 };
 
 // Screen size of the running engine in pixels.

@@ -6,6 +6,7 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "game/story/TriggerScene.h"
@@ -281,4 +282,40 @@ TEST_F(MainSceneTest, PlayerWalksFilmNightWithTheStickAndTapsTheHandButton) {
     }
     EXPECT_TRUE(gm->youWinPanel->activeSelf());
     EXPECT_EQ(PlayerPrefs::GetInt("LevelCompleted"), 16);
+}
+
+// The pause panel's shadow buttons: each choice is used at once and stored, the next start of the scene uses it
+// again, and the tick stands beside the choice in force.
+TEST_F(MainSceneTest, ThePausePanelsShadowButtonsApplyTheirChoiceNowAndAtTheNextStart) {
+    auto& world = engine::RenderWorld::Get(engine);
+    struct Case {
+        const char* button;
+        engine::ShadowQuality quality;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"ShadowsOffButton", engine::ShadowQuality::Off, "Off"},
+                          Case{"ShadowsLowButton", engine::ShadowQuality::Low, "Low"},
+                          Case{"ShadowsHighButton", engine::ShadowQuality::High, "High"}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+        engine.Frame(1.0f / 60);
+        GameManager::Instance()->pauseFunc();
+        engine.Frame(1.0f / 60);
+        auto* button = GameObject::Find(std::string("StoryCanvas/PausePanel/") + c.button);
+        ASSERT_NE(button, nullptr);
+        button->GetComponent<engine::Button>()->Click();
+        EXPECT_EQ(world.shadowQuality, c.quality);
+        EXPECT_EQ(PlayerPrefs::GetString("ShadowQuality"), c.stored);
+        world.shadowQuality = c.quality == engine::ShadowQuality::High ? engine::ShadowQuality::Off
+                                                                        : engine::ShadowQuality::High;
+        ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
+        engine.Frame(1.0f / 60);
+        EXPECT_EQ(world.shadowQuality, c.quality) << "used again as the scene starts";
+        for (const char* tick : {"Off", "Low", "High"}) {
+            auto* t = scenes::FindDescendant(GameObject::Find("StoryCanvas")->transform(),
+                                             std::string("Shadows") + tick + "Tick");
+            ASSERT_NE(t, nullptr) << tick;
+            EXPECT_EQ(t->activeSelf(), std::string(tick) == c.stored) << tick;
+        }
+    }
 }
