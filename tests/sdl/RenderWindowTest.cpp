@@ -66,6 +66,20 @@ protected:
     static Color32 At(const engine::Texture& t, Vector3 screen) {
         return t.GetPixel32(static_cast<int>(screen.x), static_cast<int>(screen.y));
     }
+    // A camera 10 m over the middle looking straight down (+z up the picture) on black, and a dim sun, so that
+    // the lamps' pools show; the lamps come after it in the list of lights.
+    engine::Camera* OverDimlyLitFloor() {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Camera");
+        auto* cam = go->AddComponent<engine::Camera>();
+        cam->backgroundColor = Color::black();
+        go->transform().SetPosition({0, 10, 0});
+        go->transform().LookAt({0, 0, 0}, {0, 0, 1});
+        auto* sun = e().CreateObject("Sun")->AddComponent<engine::Light>();
+        sun->intensity = 0.05f;
+        sun->transform().SetEulerAngles({90, 0, 0});
+        return cam;
+    }
     engine::MeshRenderer* Solid(const std::string& name, engine::PrimitiveType type, Vector3 pos, Color c) {
         engine::Engine::BuildScope scope(e());
         auto* mr = e().CreateObject(name)->AddComponent<engine::MeshRenderer>();
@@ -111,18 +125,9 @@ TEST_F(RenderWindowTest, ABoxOnAPlaneThrowsTheSunsShadowAtEveryShadowQuality) {
 }
 
 TEST_F(RenderWindowTest, PointAndSpotLightsLightWhatTheyReachOnly) {
-    engine::Camera* cam;
+    engine::Camera* cam = OverDimlyLitFloor();
     {
         engine::Engine::BuildScope scope(e());
-        GameObject* go = e().CreateObject("Camera");
-        cam = go->AddComponent<engine::Camera>();
-        cam->backgroundColor = Color::black();
-        go->transform().SetPosition({0, 10, 0});
-        go->transform().LookAt({0, 0, 0}, {0, 0, 1});
-        // a dim sun, so that the lamps' pools show
-        auto* sun = e().CreateObject("Sun")->AddComponent<engine::Light>();
-        sun->intensity = 0.05f;
-        sun->transform().SetEulerAngles({90, 0, 0});
         auto* lamp = e().CreateObject("Lamp")->AddComponent<engine::Light>();
         lamp->lightType = engine::LightType::Point;
         lamp->color = {1, 0.2f, 0.2f, 1};
@@ -156,17 +161,9 @@ TEST_F(RenderWindowTest, PointAndSpotLightsLightWhatTheyReachOnly) {
 // More lights reach the floor than a draw takes: the bright lamp listed last still lights it, and a second
 // directional light (after the sun) shines on it everywhere.
 TEST_F(RenderWindowTest, TheLightsThatGiveMostLightAnObjectWhereverTheyAreListed) {
-    engine::Camera* cam;
+    engine::Camera* cam = OverDimlyLitFloor();
     {
         engine::Engine::BuildScope scope(e());
-        GameObject* go = e().CreateObject("Camera");
-        cam = go->AddComponent<engine::Camera>();
-        cam->backgroundColor = Color::black();
-        go->transform().SetPosition({0, 10, 0});
-        go->transform().LookAt({0, 0, 0}, {0, 0, 1});
-        auto* sun = e().CreateObject("Sun")->AddComponent<engine::Light>();
-        sun->intensity = 0.05f;
-        sun->transform().SetEulerAngles({90, 0, 0});
         // eight dim green lamps round the edge, each just above the floor, and the red one in the middle last
         const Vector3 around[] = {{4, 1, 4}, {-4, 1, 4}, {4, 1, -4}, {-4, 1, -4},
                                   {4, 1, 0}, {-4, 1, 0}, {0, 1, 4},  {0, 1, -4}};
