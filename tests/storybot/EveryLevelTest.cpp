@@ -4,16 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Debug.h"
-#include "engine/core/TestResets.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Time.h"
 #include "game/story/GameManager.h"
 #include "game/story/Timer.h"
 #include "game/story/bot/StoryBot.h"
-#include "packages/ads/AdService.h"
 #include "scenes/Scenes.h"
+#include "tests/storybot/StoryScenesFixture.h"
 
 namespace {
 
@@ -21,19 +19,7 @@ using engine::PlayerPrefs;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct StoryLevels : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
-    StoryLevels() {
-        engine::ResetAllForTests();
-        engine::Debug::SetStderrEnabled(false);
-        auto& ads = packages::ads::AdService::Instance();
-        ads.Initialize();
-        ads.SetReady(packages::ads::AdKind::Interstitial, false);
-        ads.SetReady(packages::ads::AdKind::Rewarded, false);
-        scenes::RegisterAll(engine);
-    }
-    ~StoryLevels() override { engine::ResetAllForTests(); }
-
+struct StoryLevels : storybot_test::StoryScenesFixture {
     struct Run {
         game::StoryBot::Status status = game::StoryBot::Status::Waiting;
         double used = 0, limit = 0;  // countdown seconds

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Debug.h"
-#include "engine/core/TestResets.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
@@ -13,10 +11,10 @@
 #include "game/story/DoorOpener.h"
 #include "game/story/TriggerScene.h"
 #include "game/story/bot/StoryBot.h"
-#include "packages/ads/AdService.h"
 #include "packages/minimap/MinimapMarker.h"
 #include "scenes/House.h"
 #include "scenes/Scenes.h"
+#include "tests/storybot/StoryScenesFixture.h"
 
 namespace {
 
@@ -27,19 +25,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // The house with its doors shut at the start: the level's first step moved into a room, so that the bot has to
 // find its way there through doors and up the stairs, pressing what a player would press on the way.
-struct BotRoutes : ::testing::Test {
-    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
-    BotRoutes() {
-        engine::ResetAllForTests();
-        engine::Debug::SetStderrEnabled(false);
-        auto& ads = packages::ads::AdService::Instance();
-        ads.Initialize();
-        ads.SetReady(packages::ads::AdKind::Interstitial, false);
-        ads.SetReady(packages::ads::AdKind::Rewarded, false);
-        scenes::RegisterAll(engine);
-    }
-    ~BotRoutes() override { engine::ResetAllForTests(); }
-};
+struct BotRoutes : storybot_test::StoryScenesFixture {};
 
 TEST_F(BotRoutes, TheBotOpensTheDoorsAndClimbsTheStairsOnItsWayToAStepInsideTheHouse) {
     std::string error;
