@@ -40,36 +40,6 @@ std::vector<uint8_t> WithPngSize(std::vector<uint8_t> png, uint32_t w, uint32_t 
     return png;
 }
 
-// A JPEG made with libjpeg itself: top half white, bottom half black (as seen in a viewer).
-std::vector<uint8_t> MakeJpeg(int w, int h, bool progressive = false) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    while (c.next_scanline < c.image_height) {
-        std::fill(row.begin(), row.end(), c.next_scanline < unsigned(h) / 2 ? 255 : 0);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> out(mem, mem + size);
-    free(mem);
-    return out;
-}
-
 // Patches the first start-of-frame marker's height and width.
 std::vector<uint8_t> WithJpegSize(std::vector<uint8_t> jpg, uint16_t w, uint16_t h) {
     for (size_t i = 2; i + 9 < jpg.size(); ++i)
@@ -163,6 +133,18 @@ std::vector<uint8_t> MakeJpegFrom(int w, int h, bool progressive, const std::vec
     std::vector<uint8_t> out(mem, mem + size);
     free(mem);
     return out;
+}
+
+// A JPEG made with libjpeg itself: top half white, bottom half black (as seen in a viewer).
+std::vector<uint8_t> MakeJpeg(int w, int h, bool progressive = false) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            p[0] = p[1] = p[2] = y < h / 2 ? 255 : 0;
+            p[3] = 255;
+        }
+    return MakeJpegFrom(w, h, progressive, rgba);
 }
 
 }  // namespace
