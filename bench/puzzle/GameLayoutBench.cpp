@@ -8,29 +8,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/core/Debug.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/scene/Engine.h"
-#include "game/puzzle/engine/PreparedPuzzle.h"
-#include "game/puzzle/engine/PuzzleClock.h"
+#include "PuzzleTable.h"
 
 namespace {
 
 using namespace engine;
 using namespace game;
 
-struct GameTable {
-    std::unique_ptr<Engine> engine;
-    PuzzleController* p = nullptr;
-
-    explicit GameTable(int side) {
-        Debug::SetStderrEnabled(false);
-        engine = std::make_unique<Engine>(EngineOptions{nullptr, 5});
-        PuzzleClock::SetMillisecondSource([] { return 500; });
-        PreparedPuzzle::Options o;
-        o.name = "Puzzle_Bench_" + std::to_string(side) + "x" + std::to_string(side);
-        o.pixelsPerUnit = 4;
-        p = PreparedPuzzle::Build(PreparedPuzzle::CheckerPicture(side, side, 4), side, side, o);
+struct GameTable : benchpuzzle::PuzzleTable {
+    explicit GameTable(int side) : PuzzleTable(side) {
         // The puzzle scene's bands: the picture's width fills a 720 x 1280 screen, 120 pixels of HUD bar at the top
         // and at the bottom.
         const float w = static_cast<float>(side), h = static_cast<float>(side);
@@ -42,33 +28,14 @@ struct GameTable {
         p->decomposeToTop = true;
         p->decomposeToBottom = true;
         p->verticalAreasSize = {w, std::max(band * 0.9f, h / static_cast<float>(side)), 5};
-        p->DecomposePuzzle(false, nullptr);
-        engine->RunFor(3.0f, 1.0f / 30.0f);  // the glides arrive
+        Scatter();
     }
-    // Past the tenth of a second that a new pick-up waits for.
-    void PassGuard() { engine->Frame(0.2f); }
 };
 
 void BM_TryToClampAllGroupsInTheGamesLayout(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     GameTable t(side);
-    const std::string key = t.p->puzzleName();
-    t.p->SaveProgress(key);
-    const std::string inPlace = PlayerPrefs::GetString(key), loose = PlayerPrefs::GetString(key + "_Positions");
-    size_t groups = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        t.p->ResetProgress(key);
-        t.engine->Frame(0.02f);  // emptied groups leave
-        PlayerPrefs::SetString(key, inPlace);
-        PlayerPrefs::SetString(key + "_Positions", loose);
-        t.p->LoadProgressWithoutRegrouping(key);
-        state.ResumeTiming();
-        t.p->TryToClampAllGroups();
-        state.PauseTiming();
-        groups = t.p->gameObject().GetComponentsInChildren<PuzzlePieceGroup>().size();
-        state.ResumeTiming();
-    }
+    const size_t groups = t.TimeClampingAllGroupsAfterALoad(state);
     state.counters["pieces"] = side * side;
     state.counters["groups_formed"] = static_cast<double>(groups);
     state.counters["loose_after"] = static_cast<double>(t.p->ungroupedPieces.size());

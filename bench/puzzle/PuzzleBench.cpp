@@ -4,11 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/Debug.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/scene/Engine.h"
-#include "game/puzzle/engine/PreparedPuzzle.h"
-#include "game/puzzle/engine/PuzzleClock.h"
+#include "PuzzleTable.h"
 
 namespace {
 
@@ -18,24 +14,12 @@ using namespace game;
 constexpr int kSide = 35;
 constexpr int kPieces = kSide * kSide;
 
-struct Table {
-    std::unique_ptr<Engine> engine;
-    PuzzleController* p = nullptr;
-
+struct Table : benchpuzzle::PuzzleTable {
     // A scattered 35 x 35 puzzle; each side area `area` units wide and tall.
-    explicit Table(float area) {
-        Debug::SetStderrEnabled(false);
-        engine = std::make_unique<Engine>(EngineOptions{nullptr, 5});
-        PuzzleClock::SetMillisecondSource([] { return 500; });
-        PreparedPuzzle::Options o;
-        o.name = "Puzzle_Bench_35x35";
-        o.pixelsPerUnit = 4;
-        p = PreparedPuzzle::Build(PreparedPuzzle::CheckerPicture(kSide, kSide, 4), kSide, kSide, o);
+    explicit Table(float area) : PuzzleTable(kSide) {
         p->horizontalAreasSize = {area, area, 5};
-        p->DecomposePuzzle(false, nullptr);
-        engine->RunFor(3.0f, 1.0f / 30.0f);  // the glides arrive
+        Scatter();
     }
-    void PassGuard() { engine->Frame(0.2f); }
 };
 
 void BM_ProcessPuzzleDraggingOnePiece(benchmark::State& state) {
@@ -129,23 +113,7 @@ BENCHMARK(BM_LoadProgress1225)->Unit(benchmark::kMillisecond);
 // Arg: width and height of each side area the pieces were scattered into (5 is the controller's default).
 void BM_TryToClampAllGroupsAfterLoading1225(benchmark::State& state) {
     Table t(static_cast<float>(state.range(0)));
-    const std::string key = t.p->puzzleName();
-    t.p->SaveProgress(key);
-    const std::string inPlace = PlayerPrefs::GetString(key), loose = PlayerPrefs::GetString(key + "_Positions");
-    size_t groups = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        t.p->ResetProgress(key);
-        t.engine->Frame(0.02f);  // emptied groups leave
-        PlayerPrefs::SetString(key, inPlace);
-        PlayerPrefs::SetString(key + "_Positions", loose);
-        t.p->LoadProgressWithoutRegrouping(key);
-        state.ResumeTiming();
-        t.p->TryToClampAllGroups();
-        state.PauseTiming();
-        groups = t.p->gameObject().GetComponentsInChildren<PuzzlePieceGroup>().size();
-        state.ResumeTiming();
-    }
+    const size_t groups = t.TimeClampingAllGroupsAfterALoad(state);
     state.counters["groups_formed"] = static_cast<double>(groups);
 }
 BENCHMARK(BM_TryToClampAllGroupsAfterLoading1225)->Arg(35)->Arg(5)->Unit(benchmark::kMillisecond);
