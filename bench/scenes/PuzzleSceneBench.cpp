@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "HeadlessPuzzleScreen.h"
 #include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -136,21 +137,11 @@ BENCHMARK(BM_MainSceneLoadFresh)->Unit(benchmark::kMillisecond)->UseManualTime()
 // Arg 1: pieces scattered turned, and the held piece turned a quarter by the R key every 20th frame.
 void BM_DragFrameOf35x35GeneratedPuzzle(benchmark::State& state) {
     const bool turning = state.range(0) != 0;
-    engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
-    engine.screenWidth = 720;
-    engine.screenHeight = 1280;
-    scenes::RegisterAll(engine);
-    engine.LoadSceneNow("JigsawPuzzle");
-    engine.Frame(1.0f / 60.0f);
-    auto* manager = game::GameManagerPuzzle::Instance();
-    game::GameController* gc = manager->gameControllerScripts[0].get();
+    benchscenes::HeadlessPuzzleScreen screen;
+    engine::Engine& engine = screen.engine;
+    game::GameController* gc = screen.controller;
     // the level's puzzle swapped for a 35 x 35 cut of a large picture, as "create your own" makes
-    auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
-    gen->cols = gen->rows = 35;
-    auto picture = engine::Texture::Create(2048, 2048, {120, 160, 200, 255});
-    picture->name = "bench";
-    game::PuzzleController* big = gen->CreatePuzzleFromImage(picture);
+    game::PuzzleController* big = screen.Cut35x35();
     if (turning) {
         big->randomizeRotation = true;
         big->gradualRotation = true;
@@ -188,16 +179,10 @@ namespace {
 // objects with shadows, the controller's Prepare) for the largest bundled picture and for a 2048 x 2048 one. Each
 // iteration is the time that one frame stalls.
 void BM_Create35x35InOneFrame(benchmark::State& state) {
-    engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
-    engine.screenWidth = 720;
-    engine.screenHeight = 1280;
-    scenes::RegisterAll(engine);
-    engine.LoadSceneNow("JigsawPuzzle");
-    engine.Frame(1.0f / 60.0f);
-    auto* gc = game::GameManagerPuzzle::Instance()->gameControllerScripts[0].get();
-    auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
-    auto picture = state.range(0) == 0 ? gen->image : engine::Texture::Create(2048, 2048, {120, 160, 200, 255});
+    benchscenes::HeadlessPuzzleScreen screen;
+    engine::Engine& engine = screen.engine;
+    auto* gen = screen.generator;
+    auto picture = state.range(0) == 0 ? gen->image : benchscenes::HeadlessPuzzleScreen::PlainPicture();
     picture->name = "bench";
     for (auto _ : state) {
         gen->cols = gen->rows = 35;
@@ -219,15 +204,10 @@ namespace {
 // the game steps them. Each iteration is the time from the button to the first frame with the puzzle running;
 // the longest frame of it, the frames it took and the memory the cut held beyond the finished pieces are counters.
 void BM_Huge100x100From4096(benchmark::State& state) {
-    engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
-    engine.screenWidth = 720;
-    engine.screenHeight = 1280;
-    scenes::RegisterAll(engine);
-    engine.LoadSceneNow("JigsawPuzzle");
-    engine.Frame(1.0f / 60.0f);
-    auto* gc = game::GameManagerPuzzle::Instance()->gameControllerScripts[0].get();
-    auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
+    benchscenes::HeadlessPuzzleScreen screen;
+    engine::Engine& engine = screen.engine;
+    auto* gc = screen.controller;
+    auto* gen = screen.generator;
     auto front = engine.FindObjectsOfType<game::RuntimeGeneration>(true);
     auto picture = engine::Texture::Create(4096, 4096);
     {

@@ -3,6 +3,7 @@
 // "MainScene" <= 0.03 ms.
 #include <benchmark/benchmark.h>
 
+#include "HeadlessPuzzleScreen.h"
 #include "engine/core/Debug.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Engine.h"
@@ -15,21 +16,11 @@
 namespace {
 
 void BM_HeadlessFrameOf35x35Puzzle(benchmark::State& state) {
-    engine::Debug::SetStderrEnabled(false);
-    engine::Engine engine{engine::EngineOptions{nullptr, 3}};
-    engine.screenWidth = 720;
-    engine.screenHeight = 1280;
-    scenes::RegisterAll(engine);
-    engine.LoadSceneNow("JigsawPuzzle");
-    engine.Frame(1.0f / 60.0f);
-    game::GameController* gc = game::GameManagerPuzzle::Instance()->gameControllerScripts[0].get();
+    benchscenes::HeadlessPuzzleScreen screen;
+    engine::Engine& engine = screen.engine;
     // the level's puzzle swapped for a 35 x 35 cut, as "create your own" makes it
-    auto* gen = gc->gameObject().GetComponent<game::PuzzleGenerator_Runtime>();
-    gen->cols = gen->rows = 35;
-    auto picture = engine::Texture::Create(2048, 2048, {120, 160, 200, 255});
-    picture->name = "bench";
-    game::PuzzleController* big = gen->CreatePuzzleFromImage(picture);
-    gc->SwitchPuzzle(big, nullptr);
+    game::PuzzleController* big = screen.Cut35x35();
+    screen.controller->SwitchPuzzle(big, nullptr);
     engine.RunFor(3.0f, 1.0f / 60.0f);  // scattered and settled
     for (auto _ : state) engine.Frame(1.0f / 60.0f);
     state.counters["loose_pieces"] = static_cast<double>(big->remainingPieces());
