@@ -16,6 +16,7 @@
 #include "engine/render/RenderWorld.h"
 #ifdef DV_HAVE_SCENES
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/input/Input.h"
 #include "game/puzzle/engine/PuzzleController.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
@@ -205,43 +206,82 @@ Created CreatedPuzzle(benchmark::State& state, GameInWindow& game, int side, boo
     return made;
 }
 
+// Takes a piece up as a player does: out of the strip (a swipe up from its first slot) when the strip holds the
+// loose pieces, else the last loose piece on the table. The pointer is left pressed on it at `at`.
+bool TakeAPiece(backends::sdl::WindowFrontEnd& front, engine::Engine& e, game::GameController& gc,
+                game::PuzzleController& big, engine::Vector3& at) {
+    game::PieceTray* tray = gc.tray.get();
+    if (tray && tray->active() && !tray->held().empty()) {
+        const engine::Rect strip = tray->strip->screenRect();
+        at = {strip.xMin() + strip.height / 2, strip.center().y, 0};
+        e.input().SetPointer({at.x, at.y});
+        e.input().SetMouseButton(0, true);
+        front.Frame(1.0f / 60.0f);
+        for (int i = 0; i < 3; ++i) {
+            at.y += 20;
+            e.input().SetPointer({at.x, at.y});
+            front.Frame(1.0f / 60.0f);
+        }
+    } else {
+        const int id = big.movedPieces.back();
+        at = engine::Camera::main()->WorldToScreenPoint(big.pieces[static_cast<size_t>(id)]->bounds().center);
+        e.input().SetPointer({at.x, at.y});
+        e.input().SetMouseButton(0, true);
+        front.Frame(1.0f / 60.0f);
+    }
+    return big.currentPiece >= 0;
+}
+
 void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
     ScenesInWindow game;
     engine::Engine& e = game.engine;
     backends::sdl::WindowFrontEnd& front = game.front;
     if (!game.Open(state)) return;
     const int side = static_cast<int>(state.range(0));
+    const bool turning = state.range(1) != 0;
     // past the one-frame clamp: the huge puzzle's cut, spread over frames
     auto [gc, big] = CreatedPuzzle(state, game, side, side > 35);
     if (!big) return;
+    if (turning) {
+        big->randomizeRotation = true;
+        big->gradualRotation = true;
+        big->rotationSpeed = 90;
+    }
     gc->SwitchPuzzle(big, nullptr);
     for (int i = 0; i < 180; ++i) front.Frame(1.0f / 60.0f);  // scattered and settled
-    auto* cam = engine::Camera::main();
-    const int id = big->movedPieces.back();
-    engine::Vector3 s = cam->WorldToScreenPoint(big->pieces[static_cast<size_t>(id)]->bounds().center);
-    e.input().SetPointer({s.x, s.y});
-    e.input().SetMouseButton(0, true);
-    front.Frame(1.0f / 60.0f);
+    engine::Vector3 s{};
+    if (!TakeAPiece(front, e, *gc, *big, s)) {
+        state.SkipWithError("no piece could be taken up");
+        return;
+    }
     Timing timing;
     float dx = 1;
+    int frame = 0, turns = 0;
     double wall0 = WallNow();
     for (auto _ : state) {
         s.x += dx;
         if (s.x > e.screenWidth - 20 || s.x < 20) dx = -dx;
         e.input().SetPointer({s.x, s.y});
+        // with turning, the held piece is turned a quarter by the R key every 20th frame
+        const bool turnNow = turning && ++frame % 20 == 0;
+        e.input().SetKey(engine::KeyCode::R, turnNow);
         timing.Frame(front, e);
         backends::sdl::gl::Finish();
+        if (turnNow && big->state == game::PuzzleState::RotatePiece) ++turns;
     }
     timing.Report(state);
     state.counters["fps"] = static_cast<double>(timing.frames) / (WallNow() - wall0);
     state.counters["drawCalls"] = front.renderer().lastFrame().drawCalls;
     state.counters["sprites"] = front.renderer().lastFrame().sprites;
     state.counters["held"] = big->currentPiece >= 0 ? 1 : 0;
+    state.counters["turns"] = turns;
 }
-// state.range(0): pieces a side; 100 lifts the clamp the create panel keeps (targets: 2 ms at 35, 6 ms at 100)
+// state.range(0): pieces a side; 100 lifts the clamp the create panel keeps (targets: 2 ms at 35, 6 ms at 100);
+// state.range(1): 1 scatters the pieces turned and turns the held one (the target stays 2 ms at 35)
 BENCHMARK(BM_JigsawPuzzleScene35x35DraggingInTheWindow)
-    ->Arg(35)
-    ->Arg(100)
+    ->Args({35, 0})
+    ->Args({35, 1})
+    ->Args({100, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

@@ -30,6 +30,19 @@ void TutorialHand::OnEnable() {
         if (auto* puzzle = gc->puzzle.get()) startPieces_ = puzzle->remainingPieces();
 }
 
+namespace {
+// The first loose piece in sight, or null.
+const game::PuzzlePiece* FirstShown(const game::PuzzleController& puzzle) {
+    for (int moved : puzzle.movedPieces) {
+        const auto id = static_cast<size_t>(moved);
+        if (id >= puzzle.pieces.size() || !puzzle.pieces[id] || !puzzle.pieces[id]->transform) continue;
+        const auto* go = puzzle.pieces[id]->gameObject();
+        if (go && go->activeInHierarchy()) return puzzle.pieces[id].get();
+    }
+    return nullptr;
+}
+}  // namespace
+
 void TutorialHand::Update() {
     auto* gc = Current();
     auto* puzzle = gc ? gc->puzzle.get() : nullptr;
@@ -44,9 +57,10 @@ void TutorialHand::Update() {
     auto* rt = GetComponent<engine::RectTransform>();
     auto* canvas = GetComponentInParent<engine::Canvas>();
     if (!camera || !rt || !canvas || puzzle->movedPieces.empty()) return;
-    const auto id = static_cast<size_t>(puzzle->movedPieces.front());
-    if (id >= puzzle->pieces.size() || !puzzle->pieces[id] || !puzzle->pieces[id]->transform) return;
-    const auto& piece = *puzzle->pieces[id];
+    // A piece in sight: the strip and the edge filter hide pieces, which would lead the hand off the screen.
+    const game::PuzzlePiece* shownPiece = FirstShown(*puzzle);
+    if (!shownPiece) return;
+    const auto& piece = *shownPiece;
     const engine::Vector3 from = piece.transform->position();
     const engine::Vector3 to = puzzle->transform().TransformPoint(piece.startPosition);
 

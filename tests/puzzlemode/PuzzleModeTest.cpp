@@ -1073,4 +1073,21 @@ TEST_F(PieceStrip, TheStripsHintShowsUntilAPieceIsFirstTakenOutAndNeverAgain) {
     EXPECT_FALSE(Shown(line));
 }
 
+
+// The first level's hand leads from a piece the player can see: with the strip, one in its window.
+TEST_F(PieceStrip, TheTutorialHandStartsFromAPieceInSight) {
+    CreateLarge();
+    auto* hand = engine::GameObject::Find("Canvas/HandPointer");
+    ASSERT_TRUE(hand && hand->activeInHierarchy());
+    // shown again, its loop starts over: it rests with the fingertip on the piece it leads from
+    hand->SetActive(false);
+    hand->SetActive(true);
+    engine.Frame(kFrame);
+    const float scale = engine::GameObject::Find("Canvas")->GetComponent<engine::Canvas>()->scaleFactor();
+    const engine::Vector2 centre = hand->GetComponent<engine::RectTransform>()->screenRect().center();
+    const engine::Vector2 tip{centre.x - 8 * scale, centre.y + 40 * scale};
+    const engine::Rect strip = StripRect();
+    EXPECT_TRUE(tip.x >= strip.xMin() && tip.x <= strip.xMax() && tip.y >= strip.yMin() && tip.y <= strip.yMax())
+        << tip.x << ", " << tip.y;
+}
 }  // namespace
