@@ -150,11 +150,10 @@ for storey in (0, 1):
     wall("x", 0, -EXT / 2, x_end + EXT / 2, z0, z1, EXT, "plaster", south)
     wall("x", 12, -EXT / 2, x_end + EXT / 2, z0, z1, EXT, "plaster", north)
     wall("y", 0, 0, 12, z0, z1, EXT, "plaster", [window(3), window(9)])
-    if storey == 0:
-        wall("y", 14, 0, 12, z0, z1, EXT, "plaster", [window(9)])
-    else:
-        wall("y", 10, 0, 12, z0, z1, EXT, "plaster", [window(10.5)])
-    for axis, fixed, ops in (("x", 0, south), ("x", 12, north), ("y", 0, [window(3), window(9)])):
+    east_x, east = (14, [window(9)]) if storey == 0 else (10, [window(10.5)])
+    wall("y", east_x, 0, 12, z0, z1, EXT, "plaster", east)
+    # every window of the outer walls gets its pane, the east side's too
+    for axis, fixed, ops in (("x", 0, south), ("x", 12, north), ("y", 0, [window(3), window(9)]), ("y", east_x, east)):
         for s0, s1, bottom, top in ops:
             if bottom > 0:
                 window_glass(axis, fixed, s0, s1, z0)
