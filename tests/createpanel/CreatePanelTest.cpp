@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/automation/AutomationDriver.h"
 #include "engine/io/app/Assets.h"
@@ -50,11 +51,6 @@ struct CreatePanel : dvtest::PuzzleScreenFixture<11> {
         ASSERT_TRUE(engine.LoadSceneNow("JigsawPuzzle"));
         engine.Frame(kFrame);
     }
-    game::GameController& controller() {
-        auto* m = game::GameManagerPuzzle::Instance();
-        EXPECT_NE(m, nullptr);
-        return *m->gameControllerScripts.at(static_cast<size_t>(m->currentLevel)).get();
-    }
     CreatePuzzlePanel& panel() {
         auto found = engine.FindObjectsOfType<CreatePuzzlePanel>(true);
         EXPECT_EQ(found.size(), 1u);
@@ -76,6 +72,21 @@ struct CreatePanel : dvtest::PuzzleScreenFixture<11> {
         ASSERT_NE(create, nullptr);
         create->GetComponent<engine::Button>()->Click();
         ASSERT_TRUE(panel().gameObject().activeSelf());
+    }
+    // The game started again and the panel opened: the entries of its list of saved puzzles.
+    std::vector<engine::GameObject*> SavedListAfterARestart() {
+        LoadScene();
+        OpenPanel();
+        std::vector<engine::GameObject*> entries;
+        auto* content = PanelPart("Content");
+        EXPECT_NE(content, nullptr);
+        if (!content) return entries;
+        for (int i = 0; i < content->transform().childCount(); ++i)
+            entries.push_back(&content->transform().GetChild(i)->gameObject());
+        return entries;
+    }
+    static std::string LabelOf(const engine::GameObject& entry) {
+        return entry.GetComponentInChildren<engine::Text>(true)->text;
     }
     // Through the panel as a player would: picture button, both sliders, Generate.
     void GenerateFromPicture(const std::string& picture, float cols, float rows) {
@@ -162,14 +173,11 @@ TEST_F(CreatePanel, ASavedGeneratedPuzzleIsListedAfterAReloadAndComesBackWithIts
     GenerateFromPicture("coffee", 2, 2);
     ASSERT_EQ(controller().puzzle->gameObject().name, "Puzzle_coffee_2x2");
 
-    LoadScene();
-    OpenPanel();
-    auto* content = PanelPart("Content");
-    ASSERT_NE(content, nullptr);
-    ASSERT_EQ(content->transform().childCount(), 1);
-    auto& entry = content->transform().GetChild(0)->gameObject();
+    const auto listed = SavedListAfterARestart();
+    ASSERT_EQ(listed.size(), 1u);
+    auto& entry = *listed[0];
     EXPECT_EQ(entry.name, "0");
-    EXPECT_EQ(entry.GetComponentInChildren<engine::Text>(true)->text, "sunset 4x3");
+    EXPECT_EQ(LabelOf(entry), "sunset 4x3");
 
     // Chosen while another picture is picked: the entry's own picture comes back.
     PanelButton("Picture_moon").Click();
@@ -242,15 +250,9 @@ TEST_F(CreatePanel, AHugePuzzleIsCutOverFramesWithTheBarShownAndComesBackWithIts
     ASSERT_EQ(gc.puzzle->remainingPieces(), 9997);
     gc.Save();
 
-    LoadScene();
-    OpenPanel();
-    auto* content = PanelPart("Content");
-    ASSERT_NE(content, nullptr);
     engine::GameObject* entry = nullptr;
-    for (int i = 0; i < content->transform().childCount(); ++i) {
-        auto& child = content->transform().GetChild(i)->gameObject();
-        if (child.GetComponentInChildren<engine::Text>(true)->text == "sunset 100x100") entry = &child;
-    }
+    for (auto* listed : SavedListAfterARestart())
+        if (LabelOf(*listed) == "sunset 100x100") entry = listed;
     ASSERT_NE(entry, nullptr) << "the huge puzzle is listed";
     entry->GetComponent<engine::Button>()->Click();
     auto& back = controller();
@@ -516,13 +518,10 @@ TEST_F(CreatePanel, APictureOfThePlayersComesBackInTheListAfterItsFileIsGone) {
     controller().Save();
     std::filesystem::remove(file);
 
-    LoadScene();
-    OpenPanel();
-    auto* content = PanelPart("Content");
-    ASSERT_NE(content, nullptr);
-    ASSERT_EQ(content->transform().childCount(), 1);
-    auto& entry = content->transform().GetChild(0)->gameObject();
-    EXPECT_EQ(entry.GetComponentInChildren<engine::Text>(true)->text, "garden 4x3");
+    const auto listed = SavedListAfterARestart();
+    ASSERT_EQ(listed.size(), 1u);
+    auto& entry = *listed[0];
+    EXPECT_EQ(LabelOf(entry), "garden 4x3");
     entry.GetComponent<engine::Button>()->Click();
     engine.Frames(3, kFrame);
     auto& back = controller();

@@ -53,11 +53,6 @@ struct PuzzleMode : dvtest::PuzzleScreenFixture<7> {
         ASSERT_TRUE(engine.LoadSceneNow("JigsawPuzzle"));
         engine.Frame(kFrame);
     }
-    game::GameController& controller() {
-        auto* m = game::GameManagerPuzzle::Instance();
-        EXPECT_NE(m, nullptr);
-        return *m->gameControllerScripts.at(static_cast<size_t>(m->currentLevel)).get();
-    }
     game::PuzzleController& puzzle() { return *controller().puzzle.get(); }
     void Click(const std::string& path) {
         auto* go = engine::GameObject::Find(path);

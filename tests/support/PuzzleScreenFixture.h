@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/TestResets.h"
 #include "engine/scene/Engine.h"
+#include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "packages/ads/AdService.h"
 #include "scenes/Scenes.h"
@@ -25,6 +26,12 @@ struct PuzzleScreenFixture : ::testing::Test {
         scenes::RegisterAll(engine);
     }
     void TearDown() override { engine::Debug::SetStderrEnabled(true); }
+    // The controller of the level the loaded puzzle scene shows.
+    game::GameController& controller() {
+        auto* m = game::GameManagerPuzzle::Instance();
+        EXPECT_NE(m, nullptr);
+        return *m->gameControllerScripts.at(static_cast<size_t>(m->currentLevel)).get();
+    }
 };
 
 }  // namespace dvtest
