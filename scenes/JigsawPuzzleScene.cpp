@@ -133,13 +133,24 @@ void OnClick(engine::Button* b, F&& f) {
     b->onClick.AddListener(std::forward<F>(f));
 }
 
+// The level manager as the HUD reaches it: the HUD is built before the manager, so its buttons hold this slot, which
+// the scene fills once the manager exists; it is a weak reference like every other target of the scene's wiring.
+using ManagerSlot = std::shared_ptr<engine::Ref<game::GameManagerPuzzle>>;
+
 // Calls an operation of the level being played: the controller the manager chose for this start.
 template <typename F>
-std::function<void()> OnCurrent(F f) {
-    return [f] {
-        auto* m = game::GameManagerPuzzle::Instance();
+std::function<void()> OnCurrent(const ManagerSlot& manager, F f) {
+    return [manager, f] {
+        auto* m = manager->get();
         if (!m || m->currentLevel < 0 || m->currentLevel >= static_cast<int>(m->gameControllerScripts.size())) return;
         if (auto* gc = m->gameControllerScripts[static_cast<size_t>(m->currentLevel)].get()) f(*gc);
+    };
+}
+
+// Calls an operation of the level manager.
+std::function<void()> OnManager(const ManagerSlot& manager, void (game::GameManagerPuzzle::*call)()) {
+    return [manager, call] {
+        if (auto* m = manager->get()) (m->*call)();
     };
 }
 
@@ -171,6 +182,7 @@ struct PuzzleHud {
     GenerationProgressBar* progressBar = nullptr;
     engine::RectTransform* tableArea = nullptr;
     engine::RectTransform* trayStrip = nullptr;
+    ManagerSlot manager = std::make_shared<engine::Ref<game::GameManagerPuzzle>>();
 };
 
 // The moving bar of an ad-loading panel: it runs from empty each time the panel shows, while the ad is fetched.
@@ -190,17 +202,17 @@ void AddAdLoadingBar(const UiKit& kit, game::OnEnableScript& panel) {
 }
 
 // Gather the loose pieces, show the edge pieces only (or all again), and a look at the whole picture.
-void BuildTableTools(UiKit& kit, engine::Transform& root) {
+void BuildTableTools(UiKit& kit, engine::Transform& root, const ManagerSlot& manager) {
     using Style = UiKit::Style;
     auto* row = UiKit::Fill("ToolBar", root, {0, 0}, {1, 0}, {0, kBarHeight + kToolsHeight / 2}, {0, kToolsHeight},
                             Palette::kBar);
     row->raycastTarget = false;
     auto& tools = row->transform();
     OnClick(kit.Button("GatherButton", tools, "Gather", {0.5f, 0.5f}, {-230, 0}, {200, 52}, Style::Neutral),
-            OnCurrent([](game::GameController& gc) { gc.GatherLoosePieces(); }));
+            OnCurrent(manager, [](game::GameController& gc) { gc.GatherLoosePieces(); }));
     auto* edges = kit.Button("EdgesButton", tools, "Edges", {0.5f, 0.5f}, {0, 0}, {200, 52}, Style::Neutral);
-    OnClick(edges, [button = engine::Ref<engine::Button>(edges)] {
-        OnCurrent([button](game::GameController& gc) {
+    OnClick(edges, [manager, button = engine::Ref<engine::Button>(edges)] {
+        OnCurrent(manager, [button](game::GameController& gc) {
             gc.ShowEdgePiecesOnly(!gc.edgePiecesOnly());
             auto* b = button.get();
             auto* label = b ? b->gameObject().GetComponentInChildren<engine::Text>() : nullptr;
@@ -208,17 +220,14 @@ void BuildTableTools(UiKit& kit, engine::Transform& root) {
         })();
     });
     OnClick(kit.Button("PictureButton", tools, "Picture", {0.5f, 0.5f}, {230, 0}, {200, 52}, Style::Neutral),
-            OnCurrent([](game::GameController& gc) { gc.PeekPicture(kPeekSeconds); }));
+            OnCurrent(manager, [](game::GameController& gc) { gc.PeekPicture(kPeekSeconds); }));
 }
 
-PuzzleHud BuildHud(UiKit& kit) {
-    PuzzleHud hud;
-    auto* canvas = kit.Canvas("Canvas");
-    auto& root = canvas->transform();
-    using Style = UiKit::Style;
-    using Icon = UiSprites::Icon;
-    const Color shade = Palette::kBackdrop;
+using Style = UiKit::Style;
+using Icon = UiSprites::Icon;
 
+// The top bar below the banner's strip: home, pause, restart, the countdown, the play time and the pieces left.
+void BuildTopBar(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     // The top banner ad takes the first strip of the screen (a short banner is 50 reference pixels high at most):
     // the bar sits below it, so that Pause, Restart and the countdown are never under the ad.
     auto* bar = UiKit::Fill("TopBar", root, {0, 1}, {1, 1}, {0, -kBannerReserve - kBarHeight / 2}, {0, kBarHeight},
@@ -226,15 +235,18 @@ PuzzleHud BuildHud(UiKit& kit) {
     bar->raycastTarget = false;  // only its buttons catch the pointer; pieces under the bar stay in reach
     auto& top = bar->transform();
     OnClick(kit.Button("HomeButton", top, "", {0, 0.5f}, {60, 0}, {96, 84}, Style::Primary, Icon::Home),
-            OnCurrent([](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
+            OnCurrent(hud.manager, [](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
     OnClick(kit.Button("PauseButton", top, "", {0, 0.5f}, {166, 0}, {96, 84}, Style::Primary, Icon::Pause),
-            OnCurrent([](game::GameController& gc) { gc.Pause(); }));
+            OnCurrent(hud.manager, [](game::GameController& gc) { gc.Pause(); }));
     OnClick(kit.Button("RestartButton", top, "", {0, 0.5f}, {272, 0}, {96, 84}, Style::Primary, Icon::Restart),
-            OnCurrent([](game::GameController& gc) { gc.Restart(); }));
+            OnCurrent(hud.manager, [](game::GameController& gc) { gc.Restart(); }));
     hud.timer = UiKit::Label("Countdown", top, "", 34, {1, 0.5f}, {1, 0.5f}, {-250, 20}, {160, 50});
     hud.elapsed = UiKit::Label("PlayTime", top, "0:0:00", 28, {1, 0.5f}, {1, 0.5f}, {-250, -25}, {160, 40});
     hud.piecesLeft = UiKit::Label("PiecesLeft", top, "", 30, {1, 0.5f}, {1, 0.5f}, {-90, 0}, {160, 60});
+}
 
+// The bottom bar: the hint button with its count, create, and the music and sound toggles.
+void BuildBottomBar(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     auto* bottom = UiKit::Fill("BottomBar", root, {0, 0}, {1, 0}, {0, kBarHeight / 2}, {0, kBarHeight}, Palette::kBar);
     bottom->raycastTarget = false;
     auto& bot = bottom->transform();
@@ -265,12 +277,12 @@ PuzzleHud BuildHud(UiKit& kit) {
     hud.music = toggle("MusicToggle", Icon::Music, Icon::Close, 76);
     hud.sound = toggle("SoundToggle", Icon::SoundOn, Icon::SoundOff, 200);
     hud.music->onValueChanged.AddListener(
-        [](bool on) { OnCurrent([on](game::GameController& gc) { gc.SetMusicActive(on); })(); });
+        [m = hud.manager](bool on) { OnCurrent(m, [on](game::GameController& gc) { gc.SetMusicActive(on); })(); });
     hud.sound->onValueChanged.AddListener(
-        [](bool on) { OnCurrent([on](game::GameController& gc) { gc.SetSoundActive(on); })(); });
+        [m = hud.manager](bool on) { OnCurrent(m, [on](game::GameController& gc) { gc.SetSoundActive(on); })(); });
+}
 
-    BuildTableTools(kit, root);
-
+void BuildTableArea(engine::Transform& root, PuzzleHud& hud) {
     // Where the puzzle and its loose pieces lie: everything between the bars (and the banner's strip).
     const float reservedTop = kBannerReserve + kBarHeight, reservedBottom = kBarHeight + kToolsHeight;
     hud.tableArea = UiKit::Element("TableArea", root, {0, 0}, {1, 1}, {0, (reservedBottom - reservedTop) / 2},
@@ -284,7 +296,9 @@ PuzzleHud BuildHud(UiKit& kit) {
     UiKit::Fill("Edge", strip->transform(), {0, 1}, {1, 1}, {0, -2}, {0, 4}, Palette::kBar)->raycastTarget = false;
     hud.trayStrip = strip->GetComponent<engine::RectTransform>();
     strip->gameObject().SetActive(false);
+}
 
+void BuildTutorialHand(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     // The tutorial hand lies under the panels, so that none of them is ever drawn over by it.
     auto* hand = kit.IconImage("HandPointer", root, Icon::Hand, {0, 0}, {0, 0}, {0, 0}, {96, 96}, Palette::kPaper);
     auto* handShadow = kit.IconImage("Shadow", hand->transform(), Icon::Hand, {0, 0}, {1, 1}, {4, -4}, {0, 0},
@@ -297,13 +311,20 @@ PuzzleHud BuildHud(UiKit& kit) {
     hud.tutorialHand = hand->gameObject().AddComponent<TutorialHand>();
     hud.handPointer = &hand->gameObject();
     hud.handPointer->SetActive(false);
+}
 
+// The pause card.
+void BuildPausePanel(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
+    const Color shade = Palette::kBackdrop;
     hud.pausePanel = kit.Panel("PausePanel", root, shade);
     kit.DialogCard(*hud.pausePanel, {0, 0}, {520, 340}, "Paused", Palette::kTitle);
     OnClick(kit.Button("ResumeButton", hud.pausePanel->transform(), "Resume", {0.5f, 0.5f}, {0, -50}, {300, 96},
                        Style::Success, Icon::Play),
-            OnCurrent([](game::GameController& gc) { gc.PauseMiniFunc(); }));
+            OnCurrent(hud.manager, [](game::GameController& gc) { gc.PauseMiniFunc(); }));
+}
 
+void BuildWinPanel(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
+    const Color shade = Palette::kBackdrop;
     // The win card: the time, the balance, the reward on the collect button, and four ways on in two rows, small
     // enough for a landscape screen's height and a portrait one's width.
     hud.winPanel = kit.Panel("WinPanel", root, shade);
@@ -318,13 +339,11 @@ PuzzleHud BuildHud(UiKit& kit) {
                                Style::Accent, Icon::Coin);
     auto* next = kit.Button("NextButton", win, "Next puzzle", {0.5f, 0.5f}, {170, 10}, {320, 92}, Style::Success,
                             Icon::Play);
-    OnClick(collect, [collectRef = engine::Ref<engine::Button>(collect)] {
-        if (auto* m = game::GameManagerPuzzle::Instance()) m->coinAddition();
+    OnClick(collect, [manager = hud.manager, collectRef = engine::Ref<engine::Button>(collect)] {
+        if (auto* m = manager->get()) m->coinAddition();
         if (auto* b = collectRef.get()) b->interactable = false;  // the reward is paid once a win
     });
-    OnClick(next, [] {
-        if (auto* m = game::GameManagerPuzzle::Instance()) m->nextFunc();
-    });
+    OnClick(next, OnManager(hud.manager, &game::GameManagerPuzzle::nextFunc));
     hud.nextButton = &next->gameObject();
     // in the Next button's place
     hud.allDone = &UiKit::Label("AllDoneLabel", win, "Every puzzle done!", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f},
@@ -334,33 +353,41 @@ PuzzleHud BuildHud(UiKit& kit) {
     // Not a dead end: the same picture again (its saved pieces cleared first), or back to the menu.
     OnClick(kit.Button("ReplayButton", win, "Play again", {0.5f, 0.5f}, {-170, -100}, {320, 92}, Style::Primary,
                        Icon::Restart),
-            OnCurrent([](game::GameController& gc) { gc.RestartPuzzle(); }));
+            OnCurrent(hud.manager, [](game::GameController& gc) { gc.RestartPuzzle(); }));
     OnClick(kit.Button("HomeButton", win, "Home", {0.5f, 0.5f}, {170, -100}, {320, 92}, Style::Primary, Icon::Home),
-            OnCurrent([](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
+            OnCurrent(hud.manager, [](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
+}
 
+// The card of a countdown that ran out.
+void BuildLosePanel(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
+    const Color shade = Palette::kBackdrop;
     hud.losePanel = kit.Panel("LosePanel", root, shade);
     auto& lose = hud.losePanel->transform();
     kit.DialogCard(*hud.losePanel, {0, -10}, {520, 420}, "Time is up", Palette::kTitle);
-    OnClick(kit.Button("RetryButton", lose, "Try again", {0.5f, 0.5f}, {0, -10}, {320, 92}, Style::Success,
-                       Icon::Restart),
-            OnCurrent([](game::GameController& gc) { gc.Restart(); }));
+    OnClick(
+        kit.Button("RetryButton", lose, "Try again", {0.5f, 0.5f}, {0, -10}, {320, 92}, Style::Success, Icon::Restart),
+        OnCurrent(hud.manager, [](game::GameController& gc) { gc.Restart(); }));
     OnClick(kit.Button("HomeButton", lose, "Home", {0.5f, 0.5f}, {0, -120}, {320, 92}, Style::Primary, Icon::Home),
-            OnCurrent([](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
+            OnCurrent(hud.manager, [](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
+}
 
+// The offer of more hints for a video.
+void BuildRewardPanel(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
+    const Color shade = Palette::kBackdrop;
     hud.rewardPanel = kit.Panel("RewardPanelForHint", root, shade);
     auto& reward = hud.rewardPanel->transform();
     kit.DialogCard(*hud.rewardPanel, {0, 0}, {640, 360});
     UiKit::Label("Title", reward, "Watch a video for 2 more hints?", Palette::kHeading, {0.5f, 0.5f}, {0.5f, 0.5f},
                  {0, 70}, {580, 120});
     OnClick(kit.Button("WatchButton", reward, "Watch", {0.5f, 0.5f}, {-140, -90}, {260, 92}, Style::Accent, Icon::Play),
-            [] {
-        if (auto* m = game::GameManagerPuzzle::Instance()) m->gameHintRewardFunc();
-    });
+            OnManager(hud.manager, &game::GameManagerPuzzle::gameHintRewardFunc));
     OnClick(kit.Button("CloseButton", reward, "No thanks", {0.5f, 0.5f}, {140, -90}, {260, 92}, Style::Neutral),
             [panel = engine::Ref<GameObject>(hud.rewardPanel)] {
                 if (auto* p = panel.get()) p->SetActive(false);
             });
+}
 
+void BuildAdPanels(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     // Ad-loading panels: shown, they run an interstitial and hide themselves when it closes.
     auto adPanel = [&](const std::string& name) {
         auto* script = kit.InterstitialPanel(name, root);
@@ -371,8 +398,11 @@ PuzzleHud BuildHud(UiKit& kit) {
     hud.adPanelPause = adPanel("AdLoadingPanelPause");
     // The pause ad is the pause itself: once it closes the game pauses as the button asked.
     hud.adPanelPause->GetComponent<game::OnEnableScript>()->intAdClosed.AddListener(
-        OnCurrent([](game::GameController& gc) { gc.PauseMiniFunc(); }));
+        OnCurrent(hud.manager, [](game::GameController& gc) { gc.PauseMiniFunc(); }));
+}
 
+void BuildProgressPanel(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
+    const Color shade = Palette::kBackdrop;
     // The bar of a puzzle cut over several frames: its holder stays active so that its component can show the panel.
     GameObject* progressHolder = UiKit::Element("GenerationProgress", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* progressBar = progressHolder->AddComponent<GenerationProgressBar>();
@@ -390,6 +420,24 @@ PuzzleHud BuildHud(UiKit& kit) {
     progressBar->label = UiKit::Label("Label", progress->transform(), "", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f},
                                       {0, 80}, {600, 60});
     hud.progressBar = progressBar;
+}
+
+// The HUD over the table: the bars, the table's area, the tutorial hand under the panels, then the panels.
+PuzzleHud BuildHud(UiKit& kit) {
+    PuzzleHud hud;
+    auto* canvas = kit.Canvas("Canvas");
+    auto& root = canvas->transform();
+    BuildTopBar(kit, root, hud);
+    BuildBottomBar(kit, root, hud);
+    BuildTableTools(kit, root, hud.manager);
+    BuildTableArea(root, hud);
+    BuildTutorialHand(kit, root, hud);
+    BuildPausePanel(kit, root, hud);
+    BuildWinPanel(kit, root, hud);
+    BuildLosePanel(kit, root, hud);
+    BuildRewardPanel(kit, root, hud);
+    BuildAdPanels(kit, root, hud);
+    BuildProgressPanel(kit, root, hud);
     hud.canvas = &root;
     return hud;
 }
@@ -730,6 +778,7 @@ void BuildJigsawPuzzleScene() {
     }
 
     auto* manager = managerGo->AddComponent<game::GameManagerPuzzle>();
+    *hud.manager = manager;
     for (auto* gc : controllers) {
         manager->levels.emplace_back(&gc->gameObject());
         manager->gameControllerScripts.emplace_back(gc);

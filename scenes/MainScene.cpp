@@ -73,6 +73,7 @@
 #include "scenes/SceneData.h"
 #include "scenes/StoryHud.h"
 #include "scenes/StoryLevels.h"
+#include "scenes/Wiring.h"
 #include "scenes/ui/PanelTransition.h"
 #include "scenes/ui/UiKit.h"
 
@@ -657,11 +658,6 @@ void BuildMainScene() {
     auto* gmObj = GameObject::Create("GameManager");
     auto* gm = gmObj->AddComponent<game::GameManager>();
     engine::Ref<game::GameManager> gmRef(gm);
-    auto call = [gmRef](void (game::GameManager::*op)()) {
-        return [gmRef, op] {
-            if (auto* g = gmRef.get()) (g->*op)();
-        };
-    };
 
     // The HUD's readings sit on dark pills, readable over any room.
     UiKit kit;
@@ -672,7 +668,7 @@ void BuildMainScene() {
                                    {0, -UiKit::kBannerReserve - 40}, {240, 60});
     auto* timer = timerText->gameObject().AddComponent<game::Timer>();
     timer->startAtRuntime = false;  // the level manager starts it
-    timer->onTimerEnd.AddListener(call(&game::GameManager::youLoseFunc));
+    timer->onTimerEnd.AddListener(Call(gm, &game::GameManager::youLoseFunc));
 
     auto* cashText = kit.CoinBadge("Coins", canvas, {1, 1}, {-120, -UiKit::kBannerReserve - 40}, {200, 60});
     auto* taskText = UiKit::Element("TaskText", canvas, {0, 1}, {0, 1}, {330, -UiKit::kBannerReserve - 50}, {360, 80});
@@ -724,42 +720,41 @@ void BuildMainScene() {
     playerScript->doorIcon = &door->gameObject();
 
     HudButton("PauseButton", canvas, "Pause", UiKit::Icon::Pause, {0, 1}, {80, -162}, {120, 100},
-              call(&game::GameManager::pauseFunc));
+              Call(gm, &game::GameManager::pauseFunc));
     auto* rewardButton = HudButton("AdRewardButton", canvas, "+500", UiKit::Icon::Coin, {1, 1}, {-310, -90}, {120, 100},
-                                   call(&game::GameManager::watchRewardedVideo));
+                                   Call(gm, &game::GameManager::watchRewardedVideo));
 
     auto* win = Panel("YouWinPanel", canvas, "Level complete!");
     UiButton("NextButton", win->transform(), "Next", {0.5f, 0}, {160, 80}, {200, 80},
-             call(&game::GameManager::nextLevelFunc));
+             Call(gm, &game::GameManager::nextLevelFunc));
     UiButton("RestartButton", win->transform(), "Again", {0.5f, 0}, {-160, 80}, {200, 80},
-             call(&game::GameManager::restartFunc));
+             Call(gm, &game::GameManager::restartFunc));
     UiButton("MenuButton", win->transform(), "Menu", {0.5f, 0}, {0, 80}, {100, 80},
-             call(&game::GameManager::mainMenuFunc));
+             Call(gm, &game::GameManager::mainMenuFunc));
 
     auto* lose = Panel("YouLosePanel", canvas, "Time is up");
     UiButton("RestartButton", lose->transform(), "Again", {0.5f, 0}, {-120, 80}, {200, 80},
-             call(&game::GameManager::restartFunc));
+             Call(gm, &game::GameManager::restartFunc));
     UiButton("MenuButton", lose->transform(), "Menu", {0.5f, 0}, {120, 80}, {200, 80},
-             call(&game::GameManager::mainMenuFunc));
+             Call(gm, &game::GameManager::mainMenuFunc));
 
     auto* pause = Panel("PausePanel", canvas, "Paused");
     pause->GetComponent<engine::RectTransform>()->sizeDelta = {640, 520};  // room for the shadows' row
     UiButton("ResumeButton", pause->transform(), "Resume", {0.5f, 0.5f}, {0, 90}, {240, 70},
-             call(&game::GameManager::resumeFunc));
+             Call(gm, &game::GameManager::resumeFunc));
     UiButton("RestartButton", pause->transform(), "Restart", {0.5f, 0}, {-160, 70}, {200, 70},
-             call(&game::GameManager::restartFunc));
+             Call(gm, &game::GameManager::restartFunc));
     UiButton("MenuButton", pause->transform(), "Menu", {0.5f, 0}, {160, 70}, {200, 70},
-             call(&game::GameManager::mainMenuFunc));
+             Call(gm, &game::GameManager::mainMenuFunc));
     auto* soundOn = UiButton("SoundOnButton", pause->transform(), "Sound on", {0.5f, 0.5f}, {-120, 10}, {200, 60},
-                             call(&game::GameManager::audioOnFunc));
+                             Call(gm, &game::GameManager::audioOnFunc));
     auto* soundOff = UiButton("SoundOffButton", pause->transform(), "Sound off", {0.5f, 0.5f}, {120, 10}, {200, 60},
-                              call(&game::GameManager::audioOffFunc));
+                              Call(gm, &game::GameManager::audioOffFunc));
     auto* soundOnTick = UiKit::Fill("SoundOnTick", soundOn->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
     auto* soundOffTick = UiKit::Fill("SoundOffTick", soundOff->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
     // Shadows: the setting lives on the canvas, which is always there, so the stored choice applies as the
     // scene starts; the pause panel only shows it.
     auto* shadows = canvas.gameObject().AddComponent<game::ShadowQualitySetting>();
-    engine::Ref<game::ShadowQualitySetting> shadowsRef(shadows);
     UiKit::Label("ShadowsLabel", pause->transform(), "Shadows", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f},
                  {-225, -70}, {150, 60});
     const std::pair<const char*, void (game::ShadowQualitySetting::*)()> shadowChoices[] = {
@@ -770,9 +765,7 @@ void BuildMainScene() {
     for (int i = 0; i < 3; ++i) {
         const auto [label, choose] = shadowChoices[i];
         auto* button = UiButton(std::string("Shadows") + label + "Button", pause->transform(), label, {0.5f, 0.5f},
-                                {-70.0f + 145.0f * static_cast<float>(i), -70}, {130, 60}, [shadowsRef, choose] {
-                                    if (auto* s = shadowsRef.get()) (s->*choose)();
-                                });
+                                {-70.0f + 145.0f * static_cast<float>(i), -70}, {130, 60}, Call(shadows, choose));
         shadowTicks[i] = &UiKit::Fill(std::string("Shadows") + label + "Tick", button->transform(), {1, 1}, {1, 1},
                                       {0, 0}, {30, 30})
                               ->gameObject();
@@ -799,7 +792,7 @@ void BuildMainScene() {
     auto* rewardPanel = Panel("RewardPanel", canvas, "Show the way?");
     engine::Ref<GameObject> rewardPanelRef(rewardPanel);
     UiButton("WatchButton", rewardPanel->transform(), "Watch", {0.5f, 0}, {-120, 80}, {200, 80},
-             call(&game::GameManager::watchRewardedVideoForNavigation));
+             Call(gm, &game::GameManager::watchRewardedVideoForNavigation));
     UiButton("CloseButton", rewardPanel->transform(), "Close", {0.5f, 0}, {120, 80}, {200, 80}, [rewardPanelRef] {
         if (auto* o = rewardPanelRef.get()) o->SetActive(false);
     });
@@ -843,8 +836,8 @@ void BuildMainScene() {
     // Out on the house's side of the car, where every level's way on lies: the driveway runs along the east fence.
     entry->exitOffset = {1.5f, 0, 0};
     entry->canEnter = [gmRef] { return gmRef && gmRef->keyInHand; };
-    entry->onEnter.AddListener(call(&game::GameManager::carFunc));
-    entry->onExit.AddListener(call(&game::GameManager::carFuncOut));
+    entry->onEnter.AddListener(Call(gm, &game::GameManager::carFunc));
+    entry->onExit.AddListener(Call(gm, &game::GameManager::carFuncOut));
 
     // --- the house's moving parts the levels use ---
     auto* timeManager = GameObject::Create("TimeManager")->AddComponent<game::TimeManager>();
@@ -1001,13 +994,13 @@ void BuildMainScene() {
     gm->ObjectivePanel = objective;
     gm->pausePanel = pause;
     gm->playerItems = items;
-    gm->adLoadingPanel = AdLoadingPanel("AdLoadingPanel", canvas, call(&game::GameManager::adshow));
+    gm->adLoadingPanel = AdLoadingPanel("AdLoadingPanel", canvas, Call(gm, &game::GameManager::adshow));
     gm->adLoadingPanelForPause =
-        AdLoadingPanel("AdLoadingPanelForPause", canvas, call(&game::GameManager::adShowForPause));
+        AdLoadingPanel("AdLoadingPanelForPause", canvas, Call(gm, &game::GameManager::adShowForPause));
     gm->adLoadingPanelForNavigation =
-        AdLoadingPanel("AdLoadingPanelForNavigation", canvas, call(&game::GameManager::adShowForNavigation));
+        AdLoadingPanel("AdLoadingPanelForNavigation", canvas, Call(gm, &game::GameManager::adShowForNavigation));
     gm->adLoadingPanelForReward =
-        AdLoadingPanel("AdLoadingPanelForReward", canvas, call(&game::GameManager::adShowForReward));
+        AdLoadingPanel("AdLoadingPanelForReward", canvas, Call(gm, &game::GameManager::adShowForReward));
     gm->baby1 = house->baby ? house->baby : GameObject::Create("Baby1", &levelsRoot->transform());
     gm->baby2 = GameObject::Create("Baby2", &levelsRoot->transform());
     // Each source is named for its part in the level; its clip is a shipped sound (assets/sounds/<clip>.wav).
