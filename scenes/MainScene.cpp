@@ -545,6 +545,112 @@ GameObject* AdLoadingPanel(const std::string& name, engine::Transform& canvas, s
     return &panel->gameObject();
 }
 
+// The card of a won level: the next level, the same again, or the menu.
+GameObject* BuildWinPanel(engine::Transform& canvas, game::GameManager* gm) {
+    auto* win = Panel("YouWinPanel", canvas, "Level complete!");
+    UiButton("NextButton", win->transform(), "Next", {0.5f, 0}, {160, 80}, {200, 80},
+             Call(gm, &game::GameManager::nextLevelFunc));
+    UiButton("RestartButton", win->transform(), "Again", {0.5f, 0}, {-160, 80}, {200, 80},
+             Call(gm, &game::GameManager::restartFunc));
+    UiButton("MenuButton", win->transform(), "Menu", {0.5f, 0}, {0, 80}, {100, 80},
+             Call(gm, &game::GameManager::mainMenuFunc));
+    return win;
+}
+
+// The card of a countdown that ran out: again, or the menu.
+GameObject* BuildLosePanel(engine::Transform& canvas, game::GameManager* gm) {
+    auto* lose = Panel("YouLosePanel", canvas, "Time is up");
+    UiButton("RestartButton", lose->transform(), "Again", {0.5f, 0}, {-120, 80}, {200, 80},
+             Call(gm, &game::GameManager::restartFunc));
+    UiButton("MenuButton", lose->transform(), "Menu", {0.5f, 0}, {120, 80}, {200, 80},
+             Call(gm, &game::GameManager::mainMenuFunc));
+    return lose;
+}
+
+struct PausePanel {
+    GameObject* panel = nullptr;
+    engine::Image* soundOnTick = nullptr;
+    engine::Image* soundOffTick = nullptr;
+};
+
+// The pause card: resume, restart, the menu, the sound switched on or off, and the shadows setting.
+PausePanel BuildPausePanel(engine::Transform& canvas, game::GameManager* gm) {
+    auto* pause = Panel("PausePanel", canvas, "Paused");
+    pause->GetComponent<engine::RectTransform>()->sizeDelta = {640, 520};  // room for the shadows' row
+    UiButton("ResumeButton", pause->transform(), "Resume", {0.5f, 0.5f}, {0, 90}, {240, 70},
+             Call(gm, &game::GameManager::resumeFunc));
+    UiButton("RestartButton", pause->transform(), "Restart", {0.5f, 0}, {-160, 70}, {200, 70},
+             Call(gm, &game::GameManager::restartFunc));
+    UiButton("MenuButton", pause->transform(), "Menu", {0.5f, 0}, {160, 70}, {200, 70},
+             Call(gm, &game::GameManager::mainMenuFunc));
+    auto* soundOn = UiButton("SoundOnButton", pause->transform(), "Sound on", {0.5f, 0.5f}, {-120, 10}, {200, 60},
+                             Call(gm, &game::GameManager::audioOnFunc));
+    auto* soundOff = UiButton("SoundOffButton", pause->transform(), "Sound off", {0.5f, 0.5f}, {120, 10}, {200, 60},
+                              Call(gm, &game::GameManager::audioOffFunc));
+    auto* soundOnTick = UiKit::Fill("SoundOnTick", soundOn->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
+    auto* soundOffTick = UiKit::Fill("SoundOffTick", soundOff->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
+    // Shadows: the setting lives on the canvas, which is always there, so the stored choice applies as the
+    // scene starts; the pause panel only shows it.
+    auto* shadows = canvas.gameObject().AddComponent<game::ShadowQualitySetting>();
+    UiKit::Label("ShadowsLabel", pause->transform(), "Shadows", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f},
+                 {-225, -70}, {150, 60});
+    const std::pair<const char*, void (game::ShadowQualitySetting::*)()> shadowChoices[] = {
+        {"Off", &game::ShadowQualitySetting::SetOff},
+        {"Low", &game::ShadowQualitySetting::SetLow},
+        {"High", &game::ShadowQualitySetting::SetHigh}};
+    engine::GameObject* shadowTicks[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const auto [label, choose] = shadowChoices[i];
+        auto* button = UiButton(std::string("Shadows") + label + "Button", pause->transform(), label, {0.5f, 0.5f},
+                                {-70.0f + 145.0f * static_cast<float>(i), -70}, {130, 60}, Call(shadows, choose));
+        shadowTicks[i] = &UiKit::Fill(std::string("Shadows") + label + "Tick", button->transform(), {1, 1}, {1, 1},
+                                      {0, 0}, {30, 30})
+                              ->gameObject();
+    }
+    shadows->offTick = shadowTicks[0];
+    shadows->lowTick = shadowTicks[1];
+    shadows->highTick = shadowTicks[2];
+    return {pause, soundOnTick, soundOffTick};
+}
+
+// The level's tasks, read before level 0's countdown starts.
+GameObject* BuildObjectivePanel(engine::Transform& canvas, game::Timer* timer) {
+    auto* objective = Panel("ObjectivePanel", canvas, "Your tasks");
+    engine::Ref<game::Timer> timerRef(timer);
+    engine::Ref<GameObject> objectiveRef(objective);
+    // Level 0 starts its countdown once the player has read the tasks.
+    UiButton("StartButton", objective->transform(), "Start", {0.5f, 0}, {0, 80}, {240, 80}, [objectiveRef, timerRef] {
+        if (auto* o = objectiveRef.get()) o->SetActive(false);
+        if (auto* t = timerRef.get()) t->StartTimer();
+    });
+    return objective;
+}
+
+// The notice that no video is ready.
+GameObject* BuildAdNotAvailablePanel(engine::Transform& canvas) {
+    auto* notAvailable = Panel("AdNotAvailable", canvas, "No video right now");
+    engine::Ref<GameObject> notAvailableRef(notAvailable);
+    UiButton("OkButton", notAvailable->transform(), "OK", {0.5f, 0}, {0, 80}, {200, 80}, [notAvailableRef] {
+        if (auto* o = notAvailableRef.get()) o->SetActive(false);
+    });
+    return notAvailable;
+}
+
+// The offer to show the way for a video, and the HUD's Path button that opens it.
+GameObject* BuildPathOfferPanel(engine::Transform& canvas, game::GameManager* gm) {
+    auto* rewardPanel = Panel("RewardPanel", canvas, "Show the way?");
+    engine::Ref<GameObject> rewardPanelRef(rewardPanel);
+    UiButton("WatchButton", rewardPanel->transform(), "Watch", {0.5f, 0}, {-120, 80}, {200, 80},
+             Call(gm, &game::GameManager::watchRewardedVideoForNavigation));
+    UiButton("CloseButton", rewardPanel->transform(), "Close", {0.5f, 0}, {120, 80}, {200, 80}, [rewardPanelRef] {
+        if (auto* o = rewardPanelRef.get()) o->SetActive(false);
+    });
+    HudButton("ShowPathButton", canvas, "Path", UiKit::Icon::Path, {0, 1}, {80, -274}, {120, 100}, [rewardPanelRef] {
+        if (auto* o = rewardPanelRef.get()) o->SetActive(true);
+    });
+    return rewardPanel;
+}
+
 }  // namespace
 
 void BuildMainScene() {
@@ -724,81 +830,15 @@ void BuildMainScene() {
     auto* rewardButton = HudButton("AdRewardButton", canvas, "+500", UiKit::Icon::Coin, {1, 1}, {-310, -90}, {120, 100},
                                    Call(gm, &game::GameManager::watchRewardedVideo));
 
-    auto* win = Panel("YouWinPanel", canvas, "Level complete!");
-    UiButton("NextButton", win->transform(), "Next", {0.5f, 0}, {160, 80}, {200, 80},
-             Call(gm, &game::GameManager::nextLevelFunc));
-    UiButton("RestartButton", win->transform(), "Again", {0.5f, 0}, {-160, 80}, {200, 80},
-             Call(gm, &game::GameManager::restartFunc));
-    UiButton("MenuButton", win->transform(), "Menu", {0.5f, 0}, {0, 80}, {100, 80},
-             Call(gm, &game::GameManager::mainMenuFunc));
-
-    auto* lose = Panel("YouLosePanel", canvas, "Time is up");
-    UiButton("RestartButton", lose->transform(), "Again", {0.5f, 0}, {-120, 80}, {200, 80},
-             Call(gm, &game::GameManager::restartFunc));
-    UiButton("MenuButton", lose->transform(), "Menu", {0.5f, 0}, {120, 80}, {200, 80},
-             Call(gm, &game::GameManager::mainMenuFunc));
-
-    auto* pause = Panel("PausePanel", canvas, "Paused");
-    pause->GetComponent<engine::RectTransform>()->sizeDelta = {640, 520};  // room for the shadows' row
-    UiButton("ResumeButton", pause->transform(), "Resume", {0.5f, 0.5f}, {0, 90}, {240, 70},
-             Call(gm, &game::GameManager::resumeFunc));
-    UiButton("RestartButton", pause->transform(), "Restart", {0.5f, 0}, {-160, 70}, {200, 70},
-             Call(gm, &game::GameManager::restartFunc));
-    UiButton("MenuButton", pause->transform(), "Menu", {0.5f, 0}, {160, 70}, {200, 70},
-             Call(gm, &game::GameManager::mainMenuFunc));
-    auto* soundOn = UiButton("SoundOnButton", pause->transform(), "Sound on", {0.5f, 0.5f}, {-120, 10}, {200, 60},
-                             Call(gm, &game::GameManager::audioOnFunc));
-    auto* soundOff = UiButton("SoundOffButton", pause->transform(), "Sound off", {0.5f, 0.5f}, {120, 10}, {200, 60},
-                              Call(gm, &game::GameManager::audioOffFunc));
-    auto* soundOnTick = UiKit::Fill("SoundOnTick", soundOn->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
-    auto* soundOffTick = UiKit::Fill("SoundOffTick", soundOff->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30});
-    // Shadows: the setting lives on the canvas, which is always there, so the stored choice applies as the
-    // scene starts; the pause panel only shows it.
-    auto* shadows = canvas.gameObject().AddComponent<game::ShadowQualitySetting>();
-    UiKit::Label("ShadowsLabel", pause->transform(), "Shadows", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f},
-                 {-225, -70}, {150, 60});
-    const std::pair<const char*, void (game::ShadowQualitySetting::*)()> shadowChoices[] = {
-        {"Off", &game::ShadowQualitySetting::SetOff},
-        {"Low", &game::ShadowQualitySetting::SetLow},
-        {"High", &game::ShadowQualitySetting::SetHigh}};
-    engine::GameObject* shadowTicks[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        const auto [label, choose] = shadowChoices[i];
-        auto* button = UiButton(std::string("Shadows") + label + "Button", pause->transform(), label, {0.5f, 0.5f},
-                                {-70.0f + 145.0f * static_cast<float>(i), -70}, {130, 60}, Call(shadows, choose));
-        shadowTicks[i] = &UiKit::Fill(std::string("Shadows") + label + "Tick", button->transform(), {1, 1}, {1, 1},
-                                      {0, 0}, {30, 30})
-                              ->gameObject();
-    }
-    shadows->offTick = shadowTicks[0];
-    shadows->lowTick = shadowTicks[1];
-    shadows->highTick = shadowTicks[2];
-
-    auto* objective = Panel("ObjectivePanel", canvas, "Your tasks");
-    engine::Ref<game::Timer> timerRef(timer);
-    engine::Ref<GameObject> objectiveRef(objective);
-    // Level 0 starts its countdown once the player has read the tasks.
-    UiButton("StartButton", objective->transform(), "Start", {0.5f, 0}, {0, 80}, {240, 80}, [objectiveRef, timerRef] {
-        if (auto* o = objectiveRef.get()) o->SetActive(false);
-        if (auto* t = timerRef.get()) t->StartTimer();
-    });
-
-    auto* notAvailable = Panel("AdNotAvailable", canvas, "No video right now");
-    engine::Ref<GameObject> notAvailableRef(notAvailable);
-    UiButton("OkButton", notAvailable->transform(), "OK", {0.5f, 0}, {0, 80}, {200, 80}, [notAvailableRef] {
-        if (auto* o = notAvailableRef.get()) o->SetActive(false);
-    });
-
-    auto* rewardPanel = Panel("RewardPanel", canvas, "Show the way?");
-    engine::Ref<GameObject> rewardPanelRef(rewardPanel);
-    UiButton("WatchButton", rewardPanel->transform(), "Watch", {0.5f, 0}, {-120, 80}, {200, 80},
-             Call(gm, &game::GameManager::watchRewardedVideoForNavigation));
-    UiButton("CloseButton", rewardPanel->transform(), "Close", {0.5f, 0}, {120, 80}, {200, 80}, [rewardPanelRef] {
-        if (auto* o = rewardPanelRef.get()) o->SetActive(false);
-    });
-    HudButton("ShowPathButton", canvas, "Path", UiKit::Icon::Path, {0, 1}, {80, -274}, {120, 100}, [rewardPanelRef] {
-        if (auto* o = rewardPanelRef.get()) o->SetActive(true);
-    });
+    auto* win = BuildWinPanel(canvas, gm);
+    auto* lose = BuildLosePanel(canvas, gm);
+    const PausePanel pausePanel = BuildPausePanel(canvas, gm);
+    auto* pause = pausePanel.panel;
+    auto* soundOnTick = pausePanel.soundOnTick;
+    auto* soundOffTick = pausePanel.soundOffTick;
+    auto* objective = BuildObjectivePanel(canvas, timer);
+    auto* notAvailable = BuildAdNotAvailablePanel(canvas);
+    auto* rewardPanel = BuildPathOfferPanel(canvas, gm);
 
     // --- the path to the next step ---
     auto* pathObj = GameObject::Create("NavigationPath", &player->transform());
