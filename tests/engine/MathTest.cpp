@@ -7,16 +7,13 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Engine.h"
+#include "tests/support/VectorNear.h"
 
 using namespace engine;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using dvtest::ExpectNear;
 
 TEST(Mathf, RoundToIntHalvesToEven) {
     struct Case { float in; int out; };

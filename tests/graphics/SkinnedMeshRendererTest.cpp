@@ -2,16 +2,13 @@
 
 #include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/scene/Engine.h"
+#include "tests/support/VectorNear.h"
 
 using namespace engine;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using dvtest::ExpectNear;
 
 // A bar two units tall standing on a two-bone chain (the lower bone at 0, the upper at 1), its vertices along the
 // y axis: the bottom one on the lower bone, the top one on the upper, the middle one shared half and half.

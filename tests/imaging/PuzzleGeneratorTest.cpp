@@ -12,8 +12,10 @@
 #include "game/puzzle/generation/PieceCutter.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "tests/imaging/TestSupport.h"
+#include "tests/support/VectorNear.h"
 #include "tools/tabgen/TabShape.h"
 
+using dvtest::ExpectNear;
 using engine::Vector3;
 using game::PuzzleGenerator_Runtime;
 
@@ -35,11 +37,6 @@ struct PuzzleGeneratorTest : ::testing::Test {
         auto t = dvtest::Pattern(w, h);
         t->name = name;
         return t;
-    }
-    static void ExpectNear(Vector3 a, Vector3 b) {
-        EXPECT_NEAR(a.x, b.x, 1e-4f);
-        EXPECT_NEAR(a.y, b.y, 1e-4f);
-        EXPECT_NEAR(a.z, b.z, 1e-4f);
     }
 };
 
