@@ -16,6 +16,7 @@
 #include <string>
 
 #include "HeadlessPuzzleScreen.h"
+#include "TakeAPiece.h"
 #include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -151,26 +152,7 @@ void BM_DragFrameOf35x35GeneratedPuzzle(benchmark::State& state) {
     gc->SwitchPuzzle(big, nullptr);
     engine.RunFor(3.0f, 1.0f / 60.0f);  // scattered and settled
     engine::Vector3 s{};
-    if (game::PieceTray* tray = gc->tray.get(); tray && tray->active() && !tray->held().empty()) {
-        // the loose pieces wait in the strip: one is swiped up out of its first slot, as a player takes it
-        const engine::Rect strip = tray->strip->screenRect();
-        s = {strip.xMin() + strip.height / 2, strip.center().y, 0};
-        engine.input().SetPointer({s.x, s.y});
-        engine.input().SetMouseButton(0, true);
-        engine.Frame(1.0f / 60.0f);
-        for (int i = 0; i < 3; ++i) {
-            s.y += 20;
-            engine.input().SetPointer({s.x, s.y});
-            engine.Frame(1.0f / 60.0f);
-        }
-    } else {
-        const int id = big->movedPieces.back();
-        s = engine::Camera::main()->WorldToScreenPoint(big->pieces[static_cast<size_t>(id)]->bounds().center);
-        engine.input().SetPointer({s.x, s.y});
-        engine.input().SetMouseButton(0, true);
-        engine.Frame(1.0f / 60.0f);
-    }
-    if (big->currentPiece < 0) {
+    if (!benchscenes::TakeAPiece(engine, *gc, *big, s, [&] { engine.Frame(1.0f / 60.0f); })) {
         state.SkipWithError("no piece could be taken up");
         return;
     }

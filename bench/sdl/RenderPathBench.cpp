@@ -15,6 +15,7 @@
 #include "bench/render/SyntheticHouse.h"
 #include "engine/render/RenderWorld.h"
 #ifdef DV_HAVE_SCENES
+#include "bench/scenes/TakeAPiece.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/input/Input.h"
 #include "game/puzzle/engine/PuzzleController.h"
@@ -206,32 +207,6 @@ Created CreatedPuzzle(benchmark::State& state, GameInWindow& game, int side, boo
     return made;
 }
 
-// Takes a piece up as a player does: out of the strip (a swipe up from its first slot) when the strip holds the
-// loose pieces, else the last loose piece on the table. The pointer is left pressed on it at `at`.
-bool TakeAPiece(backends::sdl::WindowFrontEnd& front, engine::Engine& e, game::GameController& gc,
-                game::PuzzleController& big, engine::Vector3& at) {
-    game::PieceTray* tray = gc.tray.get();
-    if (tray && tray->active() && !tray->held().empty()) {
-        const engine::Rect strip = tray->strip->screenRect();
-        at = {strip.xMin() + strip.height / 2, strip.center().y, 0};
-        e.input().SetPointer({at.x, at.y});
-        e.input().SetMouseButton(0, true);
-        front.Frame(1.0f / 60.0f);
-        for (int i = 0; i < 3; ++i) {
-            at.y += 20;
-            e.input().SetPointer({at.x, at.y});
-            front.Frame(1.0f / 60.0f);
-        }
-    } else {
-        const int id = big.movedPieces.back();
-        at = engine::Camera::main()->WorldToScreenPoint(big.pieces[static_cast<size_t>(id)]->bounds().center);
-        e.input().SetPointer({at.x, at.y});
-        e.input().SetMouseButton(0, true);
-        front.Frame(1.0f / 60.0f);
-    }
-    return big.currentPiece >= 0;
-}
-
 void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
     ScenesInWindow game;
     engine::Engine& e = game.engine;
@@ -250,7 +225,7 @@ void BM_JigsawPuzzleScene35x35DraggingInTheWindow(benchmark::State& state) {
     gc->SwitchPuzzle(big, nullptr);
     for (int i = 0; i < 180; ++i) front.Frame(1.0f / 60.0f);  // scattered and settled
     engine::Vector3 s{};
-    if (!TakeAPiece(front, e, *gc, *big, s)) {
+    if (!benchscenes::TakeAPiece(e, *gc, *big, s, [&] { front.Frame(1.0f / 60.0f); })) {
         state.SkipWithError("no piece could be taken up");
         return;
     }
