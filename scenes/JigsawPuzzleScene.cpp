@@ -635,6 +635,7 @@ void BuildTurnHint(const PuzzleHud& hud, const std::vector<PuzzleLevel>& levels)
     auto* line = strip;
     line->gameObject().SetActive(false);
     hint->line = &line->gameObject();
+    holder->transform().SetSiblingIndex(hud.tableArea->transform().GetSiblingIndex() + 1);
     for (size_t i = 0; i < levels.size(); ++i)
         if (levels[i].turnedPieces) {
             hint->firstTurnedLevel = static_cast<int>(i);
@@ -654,6 +655,8 @@ void BuildStripHint(const PuzzleHud& hud) {
         ->raycastTarget = false;
     strip->gameObject().SetActive(false);
     hint->line = &strip->gameObject();
+    // Over the table, under every panel: a pause or the create panel covers it.
+    holder->transform().SetSiblingIndex(hud.tableArea->transform().GetSiblingIndex() + 1);
 }
 
 // Lays out level i's objects; its picture is cut when the level is first shown (LevelPuzzle).

@@ -1054,6 +1054,19 @@ TEST_F(PieceStrip, TheStripsHintShowsUntilAPieceIsFirstTakenOutAndNeverAgain) {
 
     CreateLarge();
     EXPECT_TRUE(Shown(line));
+    // Both hints lie over the table and under every panel, which covers them when it opens.
+    auto order = [](const char* name) {
+        // hidden panels too, which a search from the root passes by
+        auto* child = engine::GameObject::Find("Canvas")->transform().Find(name);
+        EXPECT_NE(child, nullptr) << name;
+        return child ? child->GetSiblingIndex() : -1;
+    };
+    for (const char* hint : {"StripHint", "TurnHint"})
+        for (const char* panel : {"PausePanel", "WinPanel", "CreatePanel", "LosePanel"}) {
+            SCOPED_TRACE(std::string(hint) + " under " + panel);
+            EXPECT_GT(order(hint), order("TableArea"));
+            EXPECT_LT(order(hint), order(panel));
+        }
     const float slot = StripRect().height;
     Drag(SlotPoint(3), SlotPoint(3) - engine::Vector2{2 * slot, 0});
     EXPECT_TRUE(Shown(line)) << "scrolling does not take a piece out";
