@@ -75,9 +75,22 @@ void ThirdPersonCamera::LateUpdate() {
     Place(Time::deltaTime(), false);
 }
 
-Vector3 ThirdPersonCamera::Direction() const {
+Vector3 ThirdPersonCamera::Direction(float pitchDegrees) const {
     // behind the look direction: the camera looks along +z of its yaw, tilted down by the pitch
-    return Quaternion::Euler(pitch, yaw, 0) * Vector3::back();
+    return Quaternion::Euler(pitchDegrees, yaw, 0) * Vector3::back();
+}
+
+void ThirdPersonCamera::FadeTarget(float alpha) {
+    if (alpha == targetAlpha_) return;
+    // Only what the target held when the fade began: an item picked up or put down meanwhile keeps its own look,
+    // and everything faded is whole again once the camera is back out.
+    Transform* t = target.get();
+    if (targetAlpha_ >= 1 && t)
+        for (auto* r : t->gameObject().GetComponentsInChildren<MeshRenderer>(true)) faded_.emplace_back(r);
+    targetAlpha_ = alpha;
+    for (auto& r : faded_)
+        if (auto* mr = r.get()) mr->alpha = alpha;
+    if (alpha >= 1) faded_.clear();
 }
 
 float ThirdPersonCamera::ClearDistance(Vector3 from, Vector3 dir, float wanted) const {
@@ -113,8 +126,20 @@ void ThirdPersonCamera::Place(float dt, bool snap) {
     } else {
         pivot_ = Vector3::SmoothDamp(pivot_, want, pivotVelocity_, followTime, dt);
     }
-    const Vector3 dir = Direction();
-    const float clear = ClearDistance(pivot_, dir, distance);
+    // Too close behind the player: look down more steeply, from over the head, where the room has space.
+    float usePitch = pitch;
+    float clear = ClearDistance(pivot_, Direction(pitch), distance);
+    constexpr float kPitchStep = 10.0f;
+    for (float p = pitch + kPitchStep; clear < std::min(minDistance, distance) && p <= maxPitch + 1e-3f;
+         p += kPitchStep) {
+        const float c = ClearDistance(pivot_, Direction(p), distance);
+        if (c > clear + 0.05f) {
+            clear = c;
+            usePitch = p;
+        }
+    }
+    currentPitch_ = usePitch;
+    const Vector3 dir = Direction(usePitch);
     // in at once, so a wall never shows in front of the player; out gently
     if (snap || !placed_ || clear <= current_ || easeOutTime <= 0)
         current_ = clear;
@@ -128,6 +153,8 @@ void ThirdPersonCamera::Place(float dt, bool snap) {
            !Physics::OverlapSphere(pivot_ + dir * current_, clearance * 0.6f, obstacleMask, false).empty())
         current_ = std::max(0.0f, current_ - kStep);
     placed_ = true;
+    const float fade = fadeDistance > 0 ? Mathf::Clamp01((current_ - fadeDistance * 0.5f) / (fadeDistance * 0.5f)) : 1;
+    FadeTarget(fade);
     transform().SetPosition(pivot_ + dir * current_);
     transform().SetRotation(Quaternion::LookRotation(dir * -1.0f));
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Engine.h"
 
@@ -24,6 +27,12 @@ public:
     float easeOutTime = 0.25f;  // seconds to ease back out after a pull-in
     float followTime = 0.06f;   // smoothing of the pivot as the target moves
     int obstacleMask = engine::Physics::DefaultRaycastLayers;
+    // Backed against a wall, the camera rises over the player's head (looking down more steeply, up to
+    // `maxPitch`) until it stands at least this far from the pivot, rather than coming into the head.
+    float minDistance = 1.0f;
+    // Closer than this even so (a corner under a low ceiling), the target's own meshes fade out so the camera
+    // does not show the inside of the head; they fade back in as it moves away.
+    float fadeDistance = 0.6f;
 
     // Puts the camera behind the target's facing at once, with no smoothing (a level start, a teleport).
     void Snap();
@@ -33,6 +42,8 @@ public:
     engine::Vector3 pivot() const { return pivot_; }
     // How far the camera stands from the pivot now, after pull-in.
     float currentDistance() const { return current_; }
+    // The pitch the camera looks down with now: `pitch`, or steeper while it rises clear of a wall.
+    float currentPitch() const { return currentPitch_; }
     // Whether a drag is turning the camera now.
     bool looking() const { return lookFinger_ >= 0 || mouseLook_; }
 
@@ -42,11 +53,15 @@ public:
     static void Reflect(engine::Reflector<ThirdPersonCamera>& r);
 
 private:
-    engine::Vector3 Direction() const;  // from the pivot toward the camera
+    engine::Vector3 Direction(float pitchDegrees) const;  // from the pivot toward the camera
+    void FadeTarget(float alpha);
     float ClearDistance(engine::Vector3 from, engine::Vector3 dir, float wanted) const;
     void Place(float dt, bool snap);
     engine::Vector3 pivot_{}, pivotVelocity_{};
     float current_ = 0;
+    float currentPitch_ = 0;
+    float targetAlpha_ = 1;
+    std::vector<engine::Ref<engine::MeshRenderer>> faded_;  // what was the target's when the fade began
     bool placed_ = false;
     int lookFinger_ = -1;
     bool mouseLook_ = false;

@@ -511,6 +511,26 @@ TEST_F(SceneWindowTest, TheHouseAtTheFirstLevelsStartTakesAtMost300DrawCalls) {
     EXPECT_LE(calls, 300);
 }
 
+// The same stride from the story camera where other levels start: in the living room, and in the garden, where
+// the whole house front, the fence and the plants are in view at once.
+TEST_F(SceneWindowTest, TheHouseFromTheLivingRoomAndTheGardenTakesAtMost300DrawCalls) {
+    struct View {
+        const char* name;
+        int level;  // a level that starts the player there
+    };
+    for (const View& v : {View{"living room", 3}, View{"garden", 12}}) {
+        SCOPED_TRACE(v.name);
+        engine::PlayerPrefs::SetInt("Level", v.level);
+        ASSERT_TRUE(Open("MainScene", 10));
+        engine::RenderWorld::Get(e()).shadowQuality = engine::ShadowQuality::High;
+        front_->Frame(1.0f / 60.0f);
+        const int calls = front_->renderer().lastFrame().drawCalls;
+        std::printf("draw calls of the house from the %s: %d\n", v.name, calls);
+        EXPECT_GT(calls, 50) << "the house is drawn";
+        EXPECT_LE(calls, 300);
+    }
+}
+
 // A camera standing in each room of the house, looking at a free patch of the room's floor: the frame shows the
 // room lit (not blank, not dark), and the floor is what is drawn where the camera projects that patch. With
 // DV_ROOM_SHOTS naming a folder, each room's picture is written there as <room>.png.

@@ -1,9 +1,12 @@
 // The family home as "MainScene" builds it: every room reaches every other on the navigation mesh, across both
 // floors and never through a wall, and a player on the stick walks from the garden up the stairs to the baby's room.
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "StoryFixture.h"
 #include "engine/animation/Animator.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/LayerMask.h"
@@ -181,6 +184,54 @@ TEST_F(FamilyHomeTest, TheFamilyPlaysItsIdleClipInPlaceArmsDown) {
         for (B foot : {B::LeftFoot, B::RightFoot})
             EXPECT_NEAR(animator->GetBoneTransform(foot)->position().y, root.y, 0.15f * height) << "feet on the floor";
     }
+}
+
+// A member of the family standing on a floor stands clear of every piece of furniture and every toy: the body (a
+// circle a shoulder wide round the spot) does not reach into what stands on that floor. One who rests on furniture
+// (the baby in the crib) is left out.
+TEST_F(FamilyHomeTest, NoMemberOfTheFamilyStandsInsideAPieceOfFurniture) {
+    constexpr float kBody = 0.25f;  // half a shoulder
+    constexpr float kRug = 0.05f;   // lower than this is walked on (rugs)
+    GameObject* family = GameObject::Find("House/Family");
+    GameObject* furniture = GameObject::Find("House/Furniture");
+    ASSERT_NE(family, nullptr);
+    ASSERT_NE(furniture, nullptr);
+    struct Piece {
+        std::string name;
+        engine::Bounds box;
+    };
+    std::vector<Piece> pieces;
+    for (auto* r : furniture->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        if (!r->mesh) continue;
+        const engine::Bounds& local = r->mesh->bounds;
+        const engine::Matrix4x4 w = r->transform().worldMatrix();
+        engine::Bounds box(w.MultiplyPoint3x4(local.min()), {});
+        for (int c = 0; c < 8; ++c) {
+            const Vector3 e = local.extents;
+            box.Encapsulate(w.MultiplyPoint3x4(
+                local.center + Vector3{c & 1 ? e.x : -e.x, c & 2 ? e.y : -e.y, c & 4 ? e.z : -e.z}));
+        }
+        const engine::Transform* top = &r->transform();
+        while (top->parent() && top->parent() != &furniture->transform()) top = top->parent();
+        pieces.push_back({top->gameObject().name + "/" + r->gameObject().name, box});
+    }
+    ASSERT_FALSE(pieces.empty());
+    int standing = 0;
+    for (auto* member : family->transform().children()) {
+        const Vector3 spot = member->position();
+        const float floor = std::round(spot.y / 3.0f) * 3.0f;
+        if (std::abs(spot.y - floor) > 0.05f) continue;
+        ++standing;
+        for (const Piece& p : pieces) {
+            if (p.box.max().y < floor + kRug || p.box.min().y > floor + 1.5f) continue;
+            // the nearest point of the box's footprint to the spot
+            const float dx = std::clamp(spot.x, p.box.min().x, p.box.max().x) - spot.x;
+            const float dz = std::clamp(spot.z, p.box.min().z, p.box.max().z) - spot.z;
+            EXPECT_GT(dx * dx + dz * dz, kBody * kBody)
+                << member->gameObject().name << " at " << spot.x << ", " << spot.z << " reaches into " << p.name;
+        }
+    }
+    EXPECT_GE(standing, 3) << "the parents and the child stand on a floor";
 }
 
 }  // namespace

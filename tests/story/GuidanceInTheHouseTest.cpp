@@ -5,6 +5,7 @@
 
 #include "StoryFixture.h"
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/Button.h"
@@ -248,6 +249,48 @@ TEST_F(GuidanceInTheHouseTest, CameraNeverEndsInsideAWallOrBehindOne) {
     EXPECT_GT(checks, 300);
     // pulled in only as far as needed: from a room's middle it mostly stands well back
     EXPECT_GT(standingInTheMiddle / middles, 1.2f);
+}
+
+// With its back to a wall the camera does not come into the player's head: it rises over it and looks down more
+// steeply, and where even that leaves it too close the player's own meshes fade. In an open room it keeps the
+// look it was given and the player stays whole.
+TEST_F(GuidanceInTheHouseTest, CameraRisesOverThePlayerRatherThanIntoTheHeadWithItsBackToAWall) {
+    struct Case {
+        const char* name;
+        const char* room;
+        Vector3 offset;  // from the room's west side, halfway along it
+        float yaw;       // the player faces this way; the camera stands behind
+        bool cramped;
+    };
+    const Case cases[] = {
+        {"the baby's room, back to the west wall", "BabyRoom", {0.45f, 0, 0}, 90, true},
+        {"the children's room, back to the west wall", "ChildrensRoom", {0.45f, 0, -1.0f}, 90, true},
+        {"the living room, middle", "LivingRoom", {3.0f, 0, 0}, 0, false},
+    };
+    auto renderers = player->GetComponentsInChildren<engine::MeshRenderer>(true);
+    ASSERT_FALSE(renderers.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& room = Room(c.room);
+        const Vector3 at = Vector3{room.min.x, room.floorHeight() + 0.02f, (room.min.y + room.max.y) / 2} + c.offset;
+        PutPlayer(at, c.yaw);
+        camera->SetLook(c.yaw, 20);
+        for (int f = 0; f < 30; ++f) engine.Frame(1.0f / 60);
+        const float fromHead = (camera->transform().position() - camera->pivot()).magnitude();
+        float alpha = 1;
+        for (auto* r : renderers) alpha = std::min(alpha, r->alpha);
+        if (c.cramped) {
+            EXPECT_GT(camera->currentPitch(), 20.0f) << "the camera rises over the head";
+            EXPECT_TRUE(fromHead >= 0.5f || alpha < 0.5f)
+                << "the camera stands " << fromHead << " m from the head, the player drawn at alpha " << alpha;
+        } else {
+            EXPECT_FLOAT_EQ(camera->currentPitch(), 20.0f);
+            EXPECT_GT(fromHead, 1.0f);
+            EXPECT_EQ(alpha, 1.0f) << "the player is drawn whole";
+        }
+    }
+    // back in the open room after a cramped one: nothing of the player stays faded
+    for (auto* r : renderers) EXPECT_EQ(r->alpha, 1.0f) << r->gameObject().name;
 }
 
 // Dragging on the free screen turns the camera (mouse and touch); a drag that starts on a button or the minimap
