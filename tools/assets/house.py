@@ -29,7 +29,7 @@ M = {
     "wall_pink": dm.material("Wallpaper_Pink", (0.97, 0.78, 0.84), "wallpaper", seed=6),
     "wood": dm.material("Floor_Wood", (0.62, 0.42, 0.24), "wood", roughness=0.6, seed=7),
     "oak": dm.material("Floor_Oak", (0.78, 0.6, 0.38), "wood", roughness=0.6, seed=8),
-    "tiles": dm.material("Floor_Tiles", (0.88, 0.9, 0.92), "tiles", roughness=0.7, seed=9),
+    "tiles": dm.material("Floor_Tiles", (0.72, 0.74, 0.76), "tiles", roughness=0.7, seed=9),
     "tiles_blue": dm.material("Floor_TilesBlue", (0.55, 0.72, 0.86), "tiles", roughness=0.7, seed=10),
     "carpet": dm.material("Floor_Carpet", (0.6, 0.5, 0.7), "carpet", roughness=0.95, seed=11),
     "carpet_cream": dm.material("Floor_CarpetCream", (0.9, 0.84, 0.72), "carpet", roughness=0.95, seed=12),
