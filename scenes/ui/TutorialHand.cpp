@@ -41,6 +41,20 @@ const game::PuzzlePiece* FirstShown(const game::PuzzleController& puzzle) {
     }
     return nullptr;
 }
+
+// The caption under the hand is wider than the hand: near a screen edge (a piece in the strip's first slot) it
+// slides sideways so that it is read whole, and comes back under the hand when there is room.
+void KeepTipOnScreen(engine::RectTransform& hand, const engine::Canvas& canvas) {
+    auto* tip = hand.transform().Find("Tip");
+    auto* tipRt = tip ? tip->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+    auto* canvasRt = canvas.gameObject().GetComponent<engine::RectTransform>();
+    if (!tipRt || !canvasRt) return;
+    const float width = canvasRt->rect().width, half = tipRt->sizeDelta.x / 2;
+    // the tip hangs from the hand's bottom middle; the hand's anchor is the canvas's left edge
+    const float middle = hand.anchoredPosition.x + (0.5f - hand.pivot.x) * hand.sizeDelta.x;
+    const float lowest = half - middle, highest = width - half - middle;
+    tipRt->anchoredPosition.x = lowest > highest ? (lowest + highest) / 2 : std::clamp(0.0f, lowest, highest);
+}
 }  // namespace
 
 void TutorialHand::Update() {
@@ -72,6 +86,7 @@ void TutorialHand::Update() {
     const float scale = canvas->scaleFactor();
     // the fingertip (the icon's upper middle) sits on the point
     rt->anchoredPosition = {(a.x + (b.x - a.x) * progress_) / scale + 8, (a.y + (b.y - a.y) * progress_) / scale - 40};
+    KeepTipOnScreen(*rt, *canvas);
 }
 
 }  // namespace scenes

@@ -1097,5 +1097,12 @@ TEST_F(PieceStrip, TheTutorialHandStartsFromAPieceInSight) {
     const engine::Rect strip = StripRect();
     EXPECT_TRUE(tip.x >= strip.xMin() && tip.x <= strip.xMax() && tip.y >= strip.yMin() && tip.y <= strip.yMax())
         << tip.x << ", " << tip.y;
+    // the piece lies in the strip's first slot, at the screen's left edge: its caption is still read whole
+    const engine::Rect label =
+        engine::GameObject::Find("Canvas/HandPointer/Tip/Label")->GetComponent<engine::RectTransform>()->screenRect();
+    EXPECT_GE(label.xMin(), 0.0f);
+    EXPECT_LE(label.xMax(), static_cast<float>(engine.screenWidth));
+    EXPECT_GE(label.yMin(), 0.0f);
+    EXPECT_LE(label.yMax(), static_cast<float>(engine.screenHeight));
 }
 }  // namespace
