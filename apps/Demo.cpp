@@ -87,11 +87,10 @@ int RunPuzzleDemo(engine::Engine& e, std::FILE* out, const std::function<bool()>
                                         {"CharacterCustomizePanel/PlayButton", "tapped Play in the dress-up shop"},
                                         {"ModeSelection/PuzzleButton", "chose the puzzle mode"},
                                         {"PuzzleLevels/Level1", "chose puzzle level 1"}};
-    const std::vector<MenuStep> storyMenu = {
-        {"MainMenu/PlayButton", "tapped Play on the main menu"},
-        {"CharacterCustomizePanel/PlayButton", "tapped Play in the dress-up shop"},
-        {"ModeSelection/StoryButton", "chose the story mode"},
-        {"StoryLevels/Level1", "chose story level 1"}};
+    const std::vector<MenuStep> storyMenu = {{"MainMenu/PlayButton", "tapped Play on the main menu"},
+                                             {"CharacterCustomizePanel/PlayButton", "tapped Play in the dress-up shop"},
+                                             {"ModeSelection/StoryButton", "chose the story mode"},
+                                             {"StoryLevels/Level1", "chose story level 1"}};
     size_t menuStep = 0, storyStep = 0;
     std::string scene;
     game::PuzzleBot bot(

@@ -10,7 +10,6 @@
 #include "apps/AppOptions.h"
 #include "apps/Demo.h"
 #include "engine/automation/AutomationDriver.h"
-#include "packages/automation/ServiceCommands.h"
 #include "engine/core/Debug.h"
 #include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
@@ -19,6 +18,7 @@
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "engine/scene/Engine.h"
 #include "packages/ads/AdService.h"
+#include "packages/automation/ServiceCommands.h"
 #include "scenes/Scenes.h"
 
 #if defined(DV_HAVE_WINDOW) && __has_include("backends/sdl/WindowFrontEnd.h")
@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
     if (options->dataDir) engine::AppData::SetOverride(*options->dataDir);
     const auto dataDir = engine::AppData::Folder();
     auto fileLog = std::make_shared<engine::FileLogSink>((dataDir / "dovrelle.log").string());
-    if (fileLog->ok()) engine::Debug::AddSink(fileLog);
-    else std::fprintf(stderr, "dovrelle: cannot write the log file in the data folder; logging to the terminal only\n");
+    if (fileLog->ok())
+        engine::Debug::AddSink(fileLog);
+    else
+        std::fprintf(stderr, "dovrelle: cannot write the log file in the data folder; logging to the terminal only\n");
 
     engine::EngineOptions engineOptions;
     engineOptions.prefs = engine::SqlitePrefsStore::Open(dataDir);
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
         rc = backends::sdl::RunWindow(engine, options->frameCap);
     } else
 #endif
-    if (options->automation)
+        if (options->automation)
         rc = RunAutomation(engine);
     else
         rc = apps::RunPuzzleDemo(engine, stdout, QuitAsked);

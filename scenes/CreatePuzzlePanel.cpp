@@ -10,12 +10,12 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
-#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
+#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "game/puzzle/imaging/TextureUtility.h"
 #include "scenes/PlayerPictures.h"
 
@@ -367,15 +367,15 @@ void CreatePuzzlePanel::PrepareSaved(int index) {
     const engine::Vector2 size = lg->loadDatas[static_cast<size_t>(index)];
     const int cols = static_cast<int>(size.x), rows = static_cast<int>(size.y);
     // Once it runs, the chooser's entry is this puzzle (a later cut that overtook this one is not).
-    rg->onStarted = [list = chooser, index,
-                     name = game::PuzzleGenerator_Runtime::PuzzleName(picture->name, cols, rows)](
-                        game::PuzzleController& p) {
-        auto* c = list.get();
-        if (!c || p.puzzleName() != name || index >= static_cast<int>(c->puzzles.size())) return;
-        auto* gc = c->gameController.get();
-        c->puzzles[static_cast<size_t>(index)] = {&p, gc ? gc->background.get() : nullptr};
-        c->SwitchPuzzle(index);
-    };
+    rg->onStarted =
+        [list = chooser, index,
+         name = game::PuzzleGenerator_Runtime::PuzzleName(picture->name, cols, rows)](game::PuzzleController& p) {
+            auto* c = list.get();
+            if (!c || p.puzzleName() != name || index >= static_cast<int>(c->puzzles.size())) return;
+            auto* gc = c->gameController.get();
+            c->puzzles[static_cast<size_t>(index)] = {&p, gc ? gc->background.get() : nullptr};
+            c->SwitchPuzzle(index);
+        };
     const bool clear = rg->clearOldSaves;
     rg->clearOldSaves = false;
     // A huge puzzle comes back through the huge path: the list's own would cut it at the generator's 35 x 35.

@@ -15,8 +15,8 @@
 #include "engine/io/model/ModelLoader.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/MeshCollider.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/scene/GameObject.h"
 #include "game/story/DoorOpener.h"
 #include "scenes/DataReader.h"
@@ -244,7 +244,8 @@ std::optional<HouseLayout> HouseLayout::Read(std::string& error) {
         layout.car.model = "Car";
         if (in.Object(car, "an object with a position")) {
             in.Vec3(in.Field(car, "position"), layout.car.position);
-            if (auto n = in.Field(car, "yaw")) in.Number(n, layout.car.yaw, -360, 360, "an angle in degrees from -360 to 360");
+            if (auto n = in.Field(car, "yaw"))
+                in.Number(n, layout.car.yaw, -360, 360, "an angle in degrees from -360 to 360");
         }
     }
     if (const DataNode spots = in.Field(root, "spots"); spots && in.List(spots, count)) {
@@ -352,7 +353,8 @@ std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& err
         }
         // Each piece is hit where it is drawn, so what a ray meets is what shows there. A storey's walls of one
         // material draw as one until one of them fades: the slabs and the roof rarely fade and draw as pieces.
-        const bool wall = go.name.find("Plaster") != std::string::npos || go.name.find("Wallpaper") != std::string::npos;
+        const bool wall =
+            go.name.find("Plaster") != std::string::npos || go.name.find("Wallpaper") != std::string::npos;
         const auto pieces = SplitIntoSolids(*r, wall);
         for (auto* piece : pieces) {
             AddMeshCollider(*piece);
@@ -368,8 +370,7 @@ std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& err
         std::vector<engine::MeshRenderer*> parts;
         MeshNodes(go->transform(), parts);
         for (auto* r : parts) AddBoxCollider(*r);
-        if (p.model == "Fridge" && !built.fridgeDoor)
-            built.fridgeDoor = FindDescendant(go->transform(), "FridgeDoor");
+        if (p.model == "Fridge" && !built.fridgeDoor) built.fridgeDoor = FindDescendant(go->transform(), "FridgeDoor");
     }
     // The storeys and the furniture stand still: drawn from a few shared meshes, one for each material.
     // Walls waiting to draw on their own stay out: between the storeys' runs they would break them apart.

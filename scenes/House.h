@@ -10,7 +10,7 @@ namespace engine {
 class GameObject;
 class MeshRenderer;
 class Transform;
-}
+}  // namespace engine
 
 namespace scenes {
 
@@ -26,8 +26,8 @@ struct HouseLayout {
     };
     struct Room {
         std::string name;
-        int storey = 0;            // 0 the ground floor, 1 the upper floor
-        engine::Vector2 min, max;  // on the ground plane: x and z
+        int storey = 0;                       // 0 the ground floor, 1 the upper floor
+        engine::Vector2 min, max;             // on the ground plane: x and z
         std::optional<engine::Vector2> spot;  // a free place on the floor when the middle is furnished
         float floorHeight() const { return storey * 3.0f; }
         engine::Vector3 centre() const { return {(min.x + max.x) / 2, floorHeight(), (min.y + max.y) / 2}; }

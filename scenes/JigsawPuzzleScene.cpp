@@ -1,7 +1,9 @@
 // "JigsawPuzzle": the puzzle mode. Twenty level objects, each a puzzle cut from its own picture by the generator
-// when the level is first shown, with its game controller; one shared HUD; the level manager that shows the chosen level.
-// Levels (picture, grid, time limit, hint limit) come from scenes/data/puzzle_levels.json, and so do the bundled
+// when the level is first shown, with its game controller; one shared HUD; the level manager that shows the chosen
+// level. Levels (picture, grid, time limit, hint limit) come from scenes/data/puzzle_levels.json, and so do the bundled
 // pictures offered by the HUD's "create your own" panel.
+#include "scenes/JigsawPuzzleScene.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -24,26 +26,25 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Toggle.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/app/SimpleLoadingScript.h"
 #include "game/puzzle/game/CameraController.h"
 #include "game/puzzle/game/ChoosePuzzleFromList.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/game/LoadGeneratedPuzzles.h"
-#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "game/puzzle/game/RuntimeGeneration.h"
-#include "game/app/SimpleLoadingScript.h"
+#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "game/services/AdRectangle.h"
-#include "game/services/AnalyticsEvents.h"
 #include "game/services/AdShowingScript.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/services/OnEnableScript.h"
 #include "scenes/CreatePuzzlePanel.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/GenerationProgressBar.h"
-#include "scenes/JigsawPuzzleScene.h"
 #include "scenes/LevelPuzzle.h"
 #include "scenes/PictureDrop.h"
 #include "scenes/PlayerPictures.h"
@@ -101,11 +102,12 @@ std::string LevelPuzzleName(int index) {
 void MoveOldLevelProgress(int index, const PuzzleLevel& d) {
     using engine::PlayerPrefs;
     const std::string now = LevelPuzzleName(index);
-    const std::string old = game::PuzzleGenerator_Runtime::PuzzleName(
-        std::filesystem::path(d.picture).stem().string(), d.columns, d.rows);
+    const std::string old =
+        game::PuzzleGenerator_Runtime::PuzzleName(std::filesystem::path(d.picture).stem().string(), d.columns, d.rows);
     if (PlayerPrefs::HasKey(now) || !PlayerPrefs::HasKey(old)) return;
     for (const char* suffix : {"", "_Positions"})
-        if (PlayerPrefs::HasKey(old + suffix)) PlayerPrefs::SetString(now + suffix, PlayerPrefs::GetString(old + suffix));
+        if (PlayerPrefs::HasKey(old + suffix))
+            PlayerPrefs::SetString(now + suffix, PlayerPrefs::GetString(old + suffix));
     for (const char* suffix : {"_timer", "_elapsedTime"})
         if (PlayerPrefs::HasKey(old + suffix)) PlayerPrefs::SetFloat(now + suffix, PlayerPrefs::GetFloat(old + suffix));
     if (PlayerPrefs::HasKey(old + "_hints")) PlayerPrefs::SetInt(now + "_hints", PlayerPrefs::GetInt(old + "_hints"));
@@ -116,8 +118,8 @@ void MoveOldLevelProgress(int index, const PuzzleLevel& d) {
 std::shared_ptr<engine::Texture> LoadPicture(const std::string& relative, std::string& error) {
     auto bytes = engine::Assets::Read(relative, error);
     if (!bytes) return nullptr;
-    auto decoded =
-        engine::ImageCodec::DecodeAny(*bytes, engine::DecodeOptions{game::PuzzleGenerator_Runtime::kLargestPictureSide});
+    auto decoded = engine::ImageCodec::DecodeAny(
+        *bytes, engine::DecodeOptions{game::PuzzleGenerator_Runtime::kLargestPictureSide});
     if (!decoded) {
         error = "assets/" + relative + ": " + decoded.error;
         return nullptr;
@@ -255,14 +257,14 @@ void BuildBottomBar(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     auto* counterBadge = kit.Box("HintBadge", hud.hint->transform(), {1, 1}, {1, 1}, {-8, -8}, {48, 40},
                                  Palette::kSurface, UiSprites::Box::Flat);
     counterBadge->raycastTarget = false;
-    hud.hintCounter = UiKit::Label("HintCounter", counterBadge->transform(), "", Palette::kCaption, {0, 0}, {1, 1},
-                                   {0, 0}, {0, 0});
+    hud.hintCounter =
+        UiKit::Label("HintCounter", counterBadge->transform(), "", Palette::kCaption, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     hud.create = kit.Button("CreateButton", bot, "Create", {1, 0.5f}, {-100, 0}, {170, 90}, Style::Primary, Icon::Star);
     // A toggle shows its state by its icon and colour: on green, off grey and crossed out.
     auto toggle = [&](const std::string& name, Icon on, Icon off, float x) {
         auto* img = kit.Box(name, bot, {0, 0.5f}, {0, 0.5f}, {x, 0}, {112, 84}, Palette::kSuccess);
-        auto* icon = kit.IconImage("Icon", img->transform(), on, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 2}, {46, 46},
-                                   Palette::kPaper);
+        auto* icon =
+            kit.IconImage("Icon", img->transform(), on, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 2}, {46, 46}, Palette::kPaper);
         auto* t = img->gameObject().AddComponent<engine::Toggle>();
         t->SetIsOnWithoutNotify(true);
         const auto& sprites = kit.sprites();
@@ -286,7 +288,7 @@ void BuildTableArea(engine::Transform& root, PuzzleHud& hud) {
     // Where the puzzle and its loose pieces lie: everything between the bars (and the banner's strip).
     const float reservedTop = kBannerReserve + kBarHeight, reservedBottom = kBarHeight + kToolsHeight;
     hud.tableArea = UiKit::Element("TableArea", root, {0, 0}, {1, 1}, {0, (reservedBottom - reservedTop) / 2},
-                              {0, -(reservedTop + reservedBottom)})
+                                   {0, -(reservedTop + reservedBottom)})
                         ->GetComponent<engine::RectTransform>();
     // The strip of a large puzzle's loose pieces along the bottom of the table: the canvas draws over the pieces,
     // so it is only a faint wash with a line along its top.
@@ -301,10 +303,11 @@ void BuildTableArea(engine::Transform& root, PuzzleHud& hud) {
 void BuildTutorialHand(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     // The tutorial hand lies under the panels, so that none of them is ever drawn over by it.
     auto* hand = kit.IconImage("HandPointer", root, Icon::Hand, {0, 0}, {0, 0}, {0, 0}, {96, 96}, Palette::kPaper);
-    auto* handShadow = kit.IconImage("Shadow", hand->transform(), Icon::Hand, {0, 0}, {1, 1}, {4, -4}, {0, 0},
-                                     {0, 0, 0, 0.45f});
+    auto* handShadow =
+        kit.IconImage("Shadow", hand->transform(), Icon::Hand, {0, 0}, {1, 1}, {4, -4}, {0, 0}, {0, 0, 0, 0.45f});
     handShadow->transform().SetAsFirstSibling();
-    kit.Box("Tip", hand->transform(), {0.5f, 0}, {0.5f, 0}, {0, -24}, {230, 44}, Palette::kSurface, UiSprites::Box::Flat)
+    kit.Box("Tip", hand->transform(), {0.5f, 0}, {0.5f, 0}, {0, -24}, {230, 44}, Palette::kSurface,
+            UiSprites::Box::Flat)
         ->raycastTarget = false;
     UiKit::Label("Label", *hand->transform().Find("Tip"), "Drag a piece", Palette::kCaption, {0, 0}, {1, 1}, {0, 0},
                  {0, 0});
@@ -335,10 +338,10 @@ void BuildWinPanel(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     time->gameObject().AddComponent<MirrorText>()->source = hud.elapsed;
     time->gameObject().GetComponent<MirrorText>()->prefix = "Time ";
     hud.cashText = kit.CoinBadge("Coins", win, {0.5f, 0.5f}, {150, 120}, {220, 60});
-    auto* collect = kit.Button("CollectButton", win, "Collect +500", {0.5f, 0.5f}, {-170, 10}, {320, 92},
-                               Style::Accent, Icon::Coin);
-    auto* next = kit.Button("NextButton", win, "Next puzzle", {0.5f, 0.5f}, {170, 10}, {320, 92}, Style::Success,
-                            Icon::Play);
+    auto* collect = kit.Button("CollectButton", win, "Collect +500", {0.5f, 0.5f}, {-170, 10}, {320, 92}, Style::Accent,
+                               Icon::Coin);
+    auto* next =
+        kit.Button("NextButton", win, "Next puzzle", {0.5f, 0.5f}, {170, 10}, {320, 92}, Style::Success, Icon::Play);
     OnClick(collect, [manager = hud.manager, collectRef = engine::Ref<engine::Button>(collect)] {
         if (auto* m = manager->get()) m->coinAddition();
         if (auto* b = collectRef.get()) b->interactable = false;  // the reward is paid once a win
@@ -410,8 +413,8 @@ void BuildProgressPanel(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     kit.DialogCard(*progress, {0, 30}, {640, 220});
     kit.Box("Track", progress->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {572, 56}, Palette::kBar,
             UiSprites::Box::Flat);
-    auto* fill = UiKit::Fill("Fill", progress->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 44},
-                             Palette::kAccent);
+    auto* fill =
+        UiKit::Fill("Fill", progress->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 44}, Palette::kAccent);
     fill->imageType = engine::ImageType::Filled;
     fill->fillMethod = engine::FillMethod::Horizontal;
     fill->SetFillAmount(0);
@@ -477,8 +480,8 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     {
         // the address field: what is typed is the location; while it is empty its placeholder names the chosen
         // picture
-        auto* back = UiKit::Fill("AddressField", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 97}, {660, 40},
-                                 {0, 0, 0, 0.45f});
+        auto* back =
+            UiKit::Fill("AddressField", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 97}, {660, 40}, {0, 0, 0, 0.45f});
         auto* field = back->gameObject().AddComponent<engine::TextField>();
         field->characterLimit = 2048;
         auto* typed = UiKit::Label("Text", back->transform(), "", Palette::kCaption, {0, 0}, {0, 1}, {0, 0}, {0, 0});
@@ -535,20 +538,20 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     create->rowsSlider = rows;
     create->colsSlider = cols;
     // Under the sliders: how far they go when the screen is too small for the generator's 35.
-    create->gridLimitLabel = UiKit::Label("GridLimitNote", panel, "", Palette::kCaption - 4, {0.5f, 0.5f},
-                                          {0.5f, 0.5f}, {0, -20}, {680, 26});
+    create->gridLimitLabel = UiKit::Label("GridLimitNote", panel, "", Palette::kCaption - 4, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                          {0, -20}, {680, 26});
     create->gridLimitLabel->gameObject().SetActive(false);
     // Each slider's limit follows the other's value (the fit of the table reads both).
-    rows->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation),
-                                      c = engine::Ref<CreatePuzzlePanel>(create)](float v) {
-        if (g) g->SetRows(v);
-        if (c) c->ApplyGridLimits();
-    });
-    cols->onValueChanged.AddListener([g = engine::Ref<game::RuntimeGeneration>(generation),
-                                      c = engine::Ref<CreatePuzzlePanel>(create)](float v) {
-        if (g) g->SetCols(v);
-        if (c) c->ApplyGridLimits();
-    });
+    rows->onValueChanged.AddListener(
+        [g = engine::Ref<game::RuntimeGeneration>(generation), c = engine::Ref<CreatePuzzlePanel>(create)](float v) {
+            if (g) g->SetRows(v);
+            if (c) c->ApplyGridLimits();
+        });
+    cols->onValueChanged.AddListener(
+        [g = engine::Ref<game::RuntimeGeneration>(generation), c = engine::Ref<CreatePuzzlePanel>(create)](float v) {
+            if (g) g->SetCols(v);
+            if (c) c->ApplyGridLimits();
+        });
     OnClick(kit.Button("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-220, -115}, {200, 64}, Style::Success),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Generate();
@@ -557,15 +560,16 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->GenerateHuge();
             });
-    OnClick(kit.Button("CloseButton", panel, "Close", {0.5f, 0.5f}, {220, -115}, {200, 64}, Style::Neutral, UiSprites::Icon::Close),
+    OnClick(kit.Button("CloseButton", panel, "Close", {0.5f, 0.5f}, {220, -115}, {200, 64}, Style::Neutral,
+                       UiSprites::Icon::Close),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Close();
             });
 
-    UiKit::Label("SavedCaption", panel, "Saved puzzles", Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f},
-                 {0, -170}, {600, 30});
-    auto* scrollImg = UiKit::Fill("SavedList", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {620, 120},
-                                  {0, 0, 0, 0.3f});
+    UiKit::Label("SavedCaption", panel, "Saved puzzles", Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -170},
+                 {600, 30});
+    auto* scrollImg =
+        UiKit::Fill("SavedList", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {620, 120}, {0, 0, 0, 0.3f});
     auto* scroll = scrollImg->gameObject().AddComponent<engine::ScrollRect>();
     scroll->content = UiKit::Element("Content", scrollImg->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 0});
     // An active template under a hidden holder: its copies are shown as soon as they join the list.

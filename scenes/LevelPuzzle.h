@@ -2,10 +2,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Component.h"
-#include "engine/core/Event.h"
 #include "engine/scene/Ref.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"

@@ -12,8 +12,8 @@
 #include "game/services/AdRectangle.h"
 #include "game/services/OnEnableScript.h"
 #include "scenes/FlowScenes.h"
-#include "scenes/ui/UiKit.h"
 #include "scenes/StoreLinks.h"
+#include "scenes/ui/UiKit.h"
 
 namespace scenes {
 
@@ -46,8 +46,9 @@ void BuildLoadingScene() {
     UiKit::Label("Tip", root, kTips[tip], Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {1000, 60},
                  Palette::kMuted);
 
-    auto* promoButton = kit.Button("PromotedGameButton", root, "More games", {1, 1}, {-170, -UiKit::kBannerReserve - 56},
-                                   {300, 80}, UiKit::Style::Accent, UiSprites::Icon::Play);
+    auto* promoButton =
+        kit.Button("PromotedGameButton", root, "More games", {1, 1}, {-170, -UiKit::kBannerReserve - 56}, {300, 80},
+                   UiKit::Style::Accent, UiSprites::Icon::Play);
 
     auto* adSlot = engine::GameObject::Create("RectangleAd");
     auto* rectangle = adSlot->AddComponent<game::AdRectangle>();

@@ -1,6 +1,5 @@
 // The "MainMenu" scene: the main panel, the dress-up shop with its preview character, the mode choice, the level
 // grids with their locks, the reward, cross-promotion and exit panels, and the ad-loading panels between them.
-#include "scenes/CharacterModel.h"
 #include "scenes/MainMenuScene.h"
 
 #include <functional>
@@ -19,8 +18,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Scrollbar.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "game/menus/ClothsAssign.h"
 #include "game/menus/LevelManager.h"
@@ -32,6 +31,7 @@
 #include "game/services/CrossPromoPanelScript.h"
 #include "game/services/OnEnableScript.h"
 #include "packages/character/HumanoidBody.h"
+#include "scenes/CharacterModel.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/PuzzleLevels.h"
 #include "scenes/SceneData.h"
@@ -266,15 +266,16 @@ engine::Button* ShopTile(Menu& m, const std::string& id, Transform& group, const
                           UiSprites::Box::Flat);
     tag->raycastTarget = false;
     m.kit.IconImage("Coin", tag->transform(), Icon::Coin, {0, 0.5f}, {0, 0.5f}, {15, 0}, {22, 22}, Palette::kInk);
-    UiKit::Label("Price", tag->transform(), Coins(item.price), Palette::kCaption - 2, {0, 0}, {1, 1}, {12, 0},
-                 {-26, 0}, Palette::kInk);
+    UiKit::Label("Price", tag->transform(), Coins(item.price), Palette::kCaption - 2, {0, 0}, {1, 1}, {12, 0}, {-26, 0},
+                 Palette::kInk);
     marks->priceTag = &tag->gameObject();
-    marks->lockMark = &m.kit.IconImage("LockMark", b->transform(), Icon::Lock, {0, 1}, {0, 1}, {22, -22}, {28, 28},
-                                      Palette::kInk)
-                          ->gameObject();
-    marks->ownedMark = &m.kit.IconImage("OwnedMark", b->transform(), Icon::Tick, {1, 1}, {1, 1}, {-20, -20}, {28, 28},
+    marks->lockMark =
+        &m.kit.IconImage("LockMark", b->transform(), Icon::Lock, {0, 1}, {0, 1}, {22, -22}, {28, 28}, Palette::kInk)
+             ->gameObject();
+    marks->ownedMark = &m.kit
+                            .IconImage("OwnedMark", b->transform(), Icon::Tick, {1, 1}, {1, 1}, {-20, -20}, {28, 28},
                                        Palette::kSuccess)
-                           ->gameObject();
+                            ->gameObject();
     auto* worn = m.kit.Box("WornMark", b->transform(), {0, 0}, {1, 1}, {0, 0}, {10, 10}, Palette::kPrimary,
                            UiSprites::Box::Outline);
     worn->raycastTarget = false;
@@ -326,8 +327,8 @@ void BuildDressUp(Menu& m) {
     PortraitLayout::Add(buy->gameObject(), {{0.5f, 0}, {0.5f, 0}, {0, 60}, {190, 80}});
     buy->gameObject().SetActive(false);
     shopScript->itemPriceButton = &buy->gameObject();
-    auto* badge = m.kit.Box("PriceImage", panel, {1, 0}, {1, 0}, {-380, 140}, {220, 56}, Palette::kAccent,
-                            UiSprites::Box::Flat);
+    auto* badge =
+        m.kit.Box("PriceImage", panel, {1, 0}, {1, 0}, {-380, 140}, {220, 56}, Palette::kAccent, UiSprites::Box::Flat);
     badge->gameObject().SetActive(false);
     PortraitLayout::Add(badge->gameObject(), {{0.5f, 0}, {0.5f, 0}, {0, 140}, {190, 56}});
     shopScript->priceImage = &badge->gameObject();
@@ -339,8 +340,8 @@ void BuildDressUp(Menu& m) {
     const char* tabCaptions[] = {"Shirts", "Hair", "Hats"};
     engine::Button* tabs[3];
     for (int t = 0; t < 3; ++t)
-        tabs[t] = m.kit.Button(tabNames[t], panel, tabCaptions[t], {0, 1}, {110.0f + 180 * t, -UiKit::kBannerReserve - 50},
-                               {164, 60}, Style::Primary, Icon::Shop);
+        tabs[t] = m.kit.Button(tabNames[t], panel, tabCaptions[t], {0, 1},
+                               {110.0f + 180 * t, -UiKit::kBannerReserve - 50}, {164, 60}, Style::Primary, Icon::Shop);
     for (int t = 0; t < 3; ++t) {
         engine::Button* tab = tabs[t];
         Wire(tab->onClick, shopScript, &game::PlayerCustomizationScript::originalClothesAssign);
@@ -444,19 +445,18 @@ void BuildDressUpWays(Menu& m) {
 // A mode's big button: its picture above, its name below.
 engine::Button* ModeButton(Menu& m, const std::string& name, const std::string& caption, float x, Color sky,
                            std::initializer_list<std::pair<Icon, Color>> art) {
-    auto* b = m.kit.Button(name, m.modePanel->transform(), caption, {0.5f, 0.5f}, {x, -20}, {380, 320},
-                           Style::Primary, std::nullopt, Palette::kTitle);
+    auto* b = m.kit.Button(name, m.modePanel->transform(), caption, {0.5f, 0.5f}, {x, -20}, {380, 320}, Style::Primary,
+                           std::nullopt, Palette::kTitle);
     auto* labelRect = b->transform().Find("Label")->gameObject().GetComponent<engine::RectTransform>();
     labelRect->SetAnchors({0, 0}, {1, 0});
     labelRect->anchoredPosition = {0, 44};
     labelRect->sizeDelta = {-20, 70};
-    auto* picture = m.kit.Box("Picture", b->transform(), {0, 1}, {1, 1}, {0, -112}, {-36, 190}, sky,
-                              UiSprites::Box::Flat);
+    auto* picture =
+        m.kit.Box("Picture", b->transform(), {0, 1}, {1, 1}, {0, -112}, {-36, 190}, sky, UiSprites::Box::Flat);
     picture->raycastTarget = false;
     float offset = -70.0f * (static_cast<float>(art.size()) - 1) * 0.5f;
     for (const auto& [icon, colour] : art) {
-        m.kit.IconImage("Art", picture->transform(), icon, {0.5f, 0.5f}, {0.5f, 0.5f}, {offset, 0}, {120, 120},
-                        colour);
+        m.kit.IconImage("Art", picture->transform(), icon, {0.5f, 0.5f}, {0.5f, 0.5f}, {offset, 0}, {120, 120}, colour);
         offset += 70;
     }
     return b;
@@ -531,8 +531,8 @@ engine::Button* LevelTile(Menu& m, game::LevelManager* levels, Transform& group,
     auto* marks = b->gameObject().AddComponent<TileMarks>();
     marks->index = i;
     marks->progressKey = mode == 0 ? "LevelCompleted" : "LevelCompletedPuzzle";
-    auto* done = m.kit.Box("Done", b->transform(), {1, 1}, {1, 1}, {-14, -14}, {34, 34}, Palette::kCream,
-                           UiSprites::Box::Flat);
+    auto* done =
+        m.kit.Box("Done", b->transform(), {1, 1}, {1, 1}, {-14, -14}, {34, 34}, Palette::kCream, UiSprites::Box::Flat);
     done->raycastTarget = false;
     m.kit.IconImage("Tick", done->transform(), Icon::Tick, {0, 0}, {1, 1}, {0, 0}, {-6, -6}, Palette::kSuccess);
     marks->doneMark = &done->gameObject();
@@ -572,15 +572,15 @@ void BuildLevelSelection(Menu& m) {
     levels->storyModeDescription = &UiKit::Label("StoryDescription", panel, "Story: help the family through the day",
                                                  Palette::kHeading, {0.5f, 1}, {0.5f, 1}, descriptionAt, {900, 60})
                                         ->gameObject();
-    levels->puzzleModeDescription = &UiKit::Label("PuzzleDescription", panel,
-                                                  "Puzzle: put the pictures back together", Palette::kHeading,
-                                                  {0.5f, 1}, {0.5f, 1}, descriptionAt, {900, 60})
+    levels->puzzleModeDescription = &UiKit::Label("PuzzleDescription", panel, "Puzzle: put the pictures back together",
+                                                  Palette::kHeading, {0.5f, 1}, {0.5f, 1}, descriptionAt, {900, 60})
                                          ->gameObject();
     for (auto* d : {levels->storyModeDescription.get(), levels->puzzleModeDescription.get()})
         PortraitLayout::Move(*d, descriptionAt, {600, 100});
     levels->storyModeDescription->SetActive(false);
     levels->puzzleModeDescription->SetActive(false);
-    GameObject* storyLevels = UiKit::Element("StoryLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -55}, {1000, 460}, false);
+    GameObject* storyLevels =
+        UiKit::Element("StoryLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -55}, {1000, 460}, false);
     GameObject* puzzleLevels =
         UiKit::Element("PuzzleLevels", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -55}, {1000, 460}, false);
     for (auto* g : {storyLevels, puzzleLevels}) PortraitLayout::Move(*g, {0, -40}, {640, 780});
@@ -617,8 +617,8 @@ void BuildWayOut(Menu& m) {
     GameObject* promo = m.kit.Panel("CrossPromoPanel", m.root(), {0.06f, 0.07f, 0.12f, 0.95f});
     SlideIn(*promo);
     auto& panel = promo->transform();
-    UiKit::Label("Title", panel, "More from us", Palette::kTitle, {0.5f, 1}, {0.5f, 1}, {0, -UiKit::kBannerReserve - 50},
-                 {800, 70});
+    UiKit::Label("Title", panel, "More from us", Palette::kTitle, {0.5f, 1}, {0.5f, 1},
+                 {0, -UiKit::kBannerReserve - 50}, {800, 70});
     {
         auto* view = UiKit::Element("ScrollView", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {900, 400});
         PortraitLayout::Move(*view, {-10, -10}, {580, 760});
@@ -655,7 +655,8 @@ void BuildWayOut(Menu& m) {
         WireShow(exitAd->intAdClosed, promo, true);
         menu->adLoadingPanelExit = &exitAd->gameObject();
     }
-    Dialog d = MakeDialog(m, "ExitPanel", m.root(), "Leave the game?", "YesButton", "Yes", "NoButton", "No", Icon::Door);
+    Dialog d =
+        MakeDialog(m, "ExitPanel", m.root(), "Leave the game?", "YesButton", "Yes", "NoButton", "No", Icon::Door);
     Wire(d.yes->onClick, menu, &game::MainMenuManager::exitFunc);
     WireShow(d.no->onClick, d.panel, false);
     menu->exitPanel = d.panel;

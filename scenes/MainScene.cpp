@@ -1,6 +1,8 @@
 // "MainScene": the story levels. Every level lives in the scene at once as a hidden root; the level manager shows
 // the one being played. Objective texts, time limits and the chains of cutscene steps come from
 // scenes/data/story_levels.json; the family home and what stands in it from scenes/data/house.json.
+#include "scenes/MainScene.h"
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -29,47 +31,46 @@
 #include "game/services/AdShowingScript.h"
 #include "game/services/OnEnableScript.h"
 #include "game/story/ArrowNavigation.h"
+#include "game/story/BabyLevelScript.h"
+#include "game/story/CarKeyScript.h"
 #include "game/story/Carrier.h"
 #include "game/story/CarryItem.h"
+#include "game/story/CheckPointScript.h"
+#include "game/story/ClimbStairs.h"
 #include "game/story/DirtScript.h"
-#include "game/story/NavmeshPathDraw.h"
-#include "game/story/TriggerScene.h"
-#include "game/story/VaccumCleanerScript.h"
-#include "game/story/LaundryContrainerScript.h"
-#include "game/story/GroceryCollector.h"
+#include "game/story/DoorOpener.h"
+#include "game/story/FeetIKPlacementHandler.h"
+#include "game/story/FridgeDoorOpen.h"
 #include "game/story/GameManager.h"
+#include "game/story/GroceryCollector.h"
 #include "game/story/Interaction.h"
 #include "game/story/InverseKinematics.h"
-#include "game/story/FeetIKPlacementHandler.h"
-#include "game/story/ClimbStairs.h"
-#include "game/story/PlayerScript.h"
-#include "game/story/DoorOpener.h"
-#include "game/story/FridgeDoorOpen.h"
-#include "game/story/CarKeyScript.h"
-#include "game/story/BabyLevelScript.h"
-#include "game/story/WheelRotateScript.h"
-#include "game/story/TimeManager.h"
 #include "game/story/ItemPickUp.h"
-#include "game/story/Timer.h"
-#include "game/story/CheckPointScript.h"
+#include "game/story/LaundryContrainerScript.h"
+#include "game/story/NavmeshPathDraw.h"
 #include "game/story/PlayerPosScript.h"
+#include "game/story/PlayerScript.h"
+#include "game/story/TimeManager.h"
+#include "game/story/Timer.h"
+#include "game/story/TriggerScene.h"
+#include "game/story/VaccumCleanerScript.h"
+#include "game/story/WheelRotateScript.h"
 #include "game/story/timeline/CutsceneDirector.h"
 #include "game/ui/ShadowQualitySetting.h"
 #include "packages/character/OnScreenStick.h"
 #include "packages/character/ThirdPersonCamera.h"
-#include "packages/character/WallFade.h"
 #include "packages/character/ThirdPersonController.h"
+#include "packages/character/WallFade.h"
 #include "packages/minimap/MinimapMarker.h"
 #include "packages/minimap/MinimapView.h"
-#include "packages/vehicle/VehicleEntry.h"
 #include "packages/vehicle/CarDriver.h"
+#include "packages/vehicle/VehicleEntry.h"
+#include "scenes/CharacterModel.h"
 #include "scenes/CutsceneReader.h"
 #include "scenes/CutsceneStage.h"
 #include "scenes/DataReader.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/House.h"
-#include "scenes/CharacterModel.h"
-#include "scenes/MainScene.h"
 #include "scenes/SceneData.h"
 #include "scenes/StoryHud.h"
 #include "scenes/StoryLevels.h"
@@ -78,7 +79,6 @@
 #include "scenes/ui/UiKit.h"
 
 namespace scenes {
-
 
 namespace {
 
@@ -97,8 +97,8 @@ engine::Quaternion Yaw(float degrees) {
 // A model of the shipped set ("props/Rug") under `parent`, standing on the object's origin.
 GameObject* Model(const std::string& model, engine::Transform& parent) {
     std::string why;
-    auto* go = engine::ModelLoader::Spawn((engine::Assets::Folder() / "models" / (model + ".glb")).string(), &parent,
-                                          &why);
+    auto* go =
+        engine::ModelLoader::Spawn((engine::Assets::Folder() / "models" / (model + ".glb")).string(), &parent, &why);
     if (!go) {
         engine::Debug::LogError("models/" + model + ".glb: " + why);
         return nullptr;
@@ -152,8 +152,8 @@ struct LevelKit {
     engine::Transform* handItems = nullptr;  // the items in the right hand ("PlayerItems")
     game::PlayerScript* playerScript = nullptr;
     GameObject* handMilk = nullptr;
-    std::vector<std::pair<std::string, GameObject*>> hand;      // shared hand items by name
-    std::vector<std::pair<std::string, GameObject*>> shared;    // props in every level
+    std::vector<std::pair<std::string, GameObject*>> hand;    // shared hand items by name
+    std::vector<std::pair<std::string, GameObject*>> shared;  // props in every level
     std::vector<std::pair<std::string, game::DoorOpener*>> doors;
     // What the cutscenes' actions move; held by the actions long after the scene is built.
     struct Movers {
@@ -166,8 +166,8 @@ struct LevelKit {
     };
     std::shared_ptr<Movers> movers = std::make_shared<Movers>();
     std::vector<engine::Ref<game::TriggerScene>> carSteps;
-    std::optional<StoryLevels::Place> carDoor;        // where the player gets into the parked car
-    std::vector<engine::Ref<GameObject>> carDoors;    // the ways to the car of the drives, out while on foot
+    std::optional<StoryLevels::Place> carDoor;      // where the player gets into the parked car
+    std::vector<engine::Ref<GameObject>> carDoors;  // the ways to the car of the drives, out while on foot
     // Cutscenes are wired once every level stands, so that they can name what any level holds.
     struct PendingCutscene {
         game::TriggerScene* trigger;
@@ -315,7 +315,8 @@ private:
 
     // A trigger step: a volume (none for the car step, which the car's entry advances), a mark, a shot, and what the
     // scene shows, hides, puts into the hands and does.
-    GameObject* Scene(const std::string& name, const StoryLevels::Objective& o, std::function<void(GameObject*)>& link) {
+    GameObject* Scene(const std::string& name, const StoryLevels::Objective& o,
+                      std::function<void(GameObject*)>& link) {
         auto* go = Placed(name, root_.transform(), o.at);
         Volume(*go, o.size);
         go->AddComponent<packages::minimap::MinimapMarker>();
@@ -413,7 +414,8 @@ private:
         }
         if (o.cutscene)
             kit_.cutscenes.push_back({t, &root_, &*o.cutscene,
-                                      "levels[" + std::to_string(index_) + "].objectives[" + std::to_string(std::stoi(name.substr(4)) - 1) + "].cutscene"});
+                                      "levels[" + std::to_string(index_) + "].objectives[" +
+                                          std::to_string(std::stoi(name.substr(4)) - 1) + "].cutscene"});
         link = [t](GameObject* next) { t->nextObject = next; };
         return go;
     }
@@ -435,7 +437,8 @@ private:
     }
 
     // Dirt spots for the vacuum cleaner the level hands over earlier; each spot is cleaned from a mark behind it.
-    GameObject* Vacuum(const std::string& name, const StoryLevels::Objective& o, std::function<void(GameObject*)>& link) {
+    GameObject* Vacuum(const std::string& name, const StoryLevels::Objective& o,
+                       std::function<void(GameObject*)>& link) {
         auto* group = GameObject::Create(name + "Dirt", &root_.transform());
         vacuumScript_->DirtCounter = static_cast<int>(o.items.size());
         for (size_t i = 0; i < o.items.size(); ++i) {
@@ -592,8 +595,8 @@ PausePanel BuildPausePanel(engine::Transform& canvas, game::GameManager* gm) {
     // Shadows: the setting lives on the canvas, which is always there, so the stored choice applies as the
     // scene starts; the pause panel only shows it.
     auto* shadows = canvas.gameObject().AddComponent<game::ShadowQualitySetting>();
-    UiKit::Label("ShadowsLabel", pause->transform(), "Shadows", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f},
-                 {-225, -70}, {150, 60});
+    UiKit::Label("ShadowsLabel", pause->transform(), "Shadows", Palette::kBody, {0.5f, 0.5f}, {0.5f, 0.5f}, {-225, -70},
+                 {150, 60});
     const std::pair<const char*, void (game::ShadowQualitySetting::*)()> shadowChoices[] = {
         {"Off", &game::ShadowQualitySetting::SetOff},
         {"Low", &game::ShadowQualitySetting::SetLow},
@@ -603,9 +606,9 @@ PausePanel BuildPausePanel(engine::Transform& canvas, game::GameManager* gm) {
         const auto [label, choose] = shadowChoices[i];
         auto* button = UiButton(std::string("Shadows") + label + "Button", pause->transform(), label, {0.5f, 0.5f},
                                 {-70.0f + 145.0f * static_cast<float>(i), -70}, {130, 60}, Call(shadows, choose));
-        shadowTicks[i] = &UiKit::Fill(std::string("Shadows") + label + "Tick", button->transform(), {1, 1}, {1, 1},
-                                      {0, 0}, {30, 30})
-                              ->gameObject();
+        shadowTicks[i] =
+            &UiKit::Fill(std::string("Shadows") + label + "Tick", button->transform(), {1, 1}, {1, 1}, {0, 0}, {30, 30})
+                 ->gameObject();
     }
     shadows->offTick = shadowTicks[0];
     shadows->lowTick = shadowTicks[1];
@@ -698,7 +701,8 @@ void BuildMainScene() {
     playerScript->anim = animator;
     AddDressedPlayerModel(*player);  // the outfit saved in the shop
     // What the player holds rides on the right-hand bone, so it swings with the arm.
-    auto* handBone = FindDescendant(player->transform(), engine::HumanoidRig::BoneName(engine::HumanBodyBones::RightHand));
+    auto* handBone =
+        FindDescendant(player->transform(), engine::HumanoidRig::BoneName(engine::HumanBodyBones::RightHand));
     auto* items = GameObject::Create("PlayerItems", handBone ? &handBone->transform() : &player->transform());
     auto handItem = [items](const std::string& name, const std::string& model) {
         auto* go = GameObject::Create(name, &items->transform());
@@ -790,8 +794,8 @@ void BuildMainScene() {
     auto* stickBase = UiKit::Fill("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200},
                                   {0.08f, 0.1f, 0.14f, 0.45f});
     stickBase->sprite = kit.sprites().round(UiSprites::Round::Disc);
-    auto* rim = UiKit::Fill("StickRim", stickBase->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0},
-                            {0.96f, 0.97f, 1.0f, 0.55f});
+    auto* rim =
+        UiKit::Fill("StickRim", stickBase->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.96f, 0.97f, 1.0f, 0.55f});
     rim->sprite = kit.sprites().round(UiSprites::Round::Rim);
     rim->raycastTarget = false;
     auto* knob = UiKit::Fill("StickKnob", stickBase->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96},
@@ -819,9 +823,9 @@ void BuildMainScene() {
     auto* hand = HudButton("HandIcon", canvas, "Use", UiKit::Icon::Hand, {1, 0}, {-140, 160}, {160, 160}, {});
     hand->gameObject().SetActive(false);
     auto* door = HudButton("DoorIcon", canvas, "Door", UiKit::Icon::Door, {1, 0}, {-320, 160}, {160, 160},
-                          [playerScript = engine::Ref<game::PlayerScript>(playerScript)] {
-                              if (auto* p = playerScript.get()) p->handFunction();
-                          });
+                           [playerScript = engine::Ref<game::PlayerScript>(playerScript)] {
+                               if (auto* p = playerScript.get()) p->handFunction();
+                           });
     door->gameObject().SetActive(false);
     playerScript->doorIcon = &door->gameObject();
 
@@ -891,7 +895,8 @@ void BuildMainScene() {
     levelKit.handMilk = handMilk;
     levelKit.hand = {{"Milk", handMilk}, {"Key", handKey}, {"Medicine", handMedicine}};
     levelKit.movers->entry = entry;
-    if (const auto* spot = layout->FindSpot("CarDoor")) levelKit.carDoor = StoryLevels::Place{spot->name, spot->position, spot->yaw};
+    if (const auto* spot = layout->FindSpot("CarDoor"))
+        levelKit.carDoor = StoryLevels::Place{spot->name, spot->position, spot->yaw};
     // The pick-up shows the bottle in the hand: that moves the played level's chain on, once.
     auto* milkShown = handMilk->AddComponent<game::OnEnableScript>();
     milkShown->onEnableUE.AddListener([gmRef, afterMilk = levelKit.afterMilk] {
@@ -946,15 +951,16 @@ void BuildMainScene() {
         const std::string n = std::to_string(L + 1);
         auto* root = GameObject::Create("Level" + n, &levelsRoot->transform());
         root->SetActive(false);
-        auto* textParent = UiKit::Element("Level" + n + "Texts", textsRoot->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        auto* textParent =
+            UiKit::Element("Level" + n + "Texts", textsRoot->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
         textParent->SetActive(false);
         gm->levels.push_back(root);
         gm->textLevelParent.push_back(textParent);
         gm->timeLevels.push_back(data.timeLevels);
         auto* texts = gm->LevelTexts(static_cast<int>(L));
         for (size_t k = 0; k < data.objectives.size(); ++k) {
-            auto* t = UiKit::Label("Objective" + std::to_string(k + 1), textParent->transform(), data.objectives[k].text, 30,
-                             {0, 0}, {1, 1}, {0, 0}, {0, 0});
+            auto* t = UiKit::Label("Objective" + std::to_string(k + 1), textParent->transform(),
+                                   data.objectives[k].text, 30, {0, 0}, {1, 1}, {0, 0}, {0, 0});
             t->alignment = engine::TextAnchor::MiddleLeft;
             t->gameObject().SetActive(k == 0);
             texts->push_back(&t->gameObject());
@@ -971,8 +977,8 @@ void BuildMainScene() {
             if (!spot) return nullptr;
             return Placed(name, c.level->transform(), StoryLevels::Place{spot->name, spot->position, spot->yaw});
         };
-        if (auto* director = stage.Wire(*c.trigger, *c.timeline, find, DataFileLabel(kStoryLevelsFile) + ": " + c.place,
-                                        error))
+        if (auto* director =
+                stage.Wire(*c.trigger, *c.timeline, find, DataFileLabel(kStoryLevelsFile) + ": " + c.place, error))
             director->gameplayCamera = cameraObj->GetComponent<engine::Camera>();
         else {  // the step still plays, as a plain one of the cutscene's length
             engine::Debug::LogError("A story cutscene is left out: " + error);
@@ -1003,8 +1009,9 @@ void BuildMainScene() {
     // Level 0's panel lists the tasks before the countdown starts.
     const auto& first = levels->levels.front().objectives;
     for (size_t k = 0; k < first.size(); ++k)
-        UiKit::Label("Task" + std::to_string(k + 1), objective->transform(), std::to_string(k + 1) + ". " + first[k].text, 26,
-               {0.5f, 1}, {0.5f, 1}, {0, -130 - 44.0f * static_cast<float>(k)}, {600, 40});
+        UiKit::Label("Task" + std::to_string(k + 1), objective->transform(),
+                     std::to_string(k + 1) + ". " + first[k].text, 26, {0.5f, 1}, {0.5f, 1},
+                     {0, -130 - 44.0f * static_cast<float>(k)}, {600, 40});
 
     // --- guidance and the car's button ---
     auto* hud = gmObj->AddComponent<StoryHud>();

@@ -3,9 +3,10 @@
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/app/FirstScreenScript.h"
 #include "game/app/SaveProblemNotice.h"
 #include "game/services/AdsInitialize.h"
@@ -14,7 +15,6 @@
 #include "game/services/IoSNotificationManager.h"
 #include "game/services/NotificationController.h"
 #include "game/services/OnEnableScript.h"
-#include "engine/ui/RectTransform.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/ui/CoverFit.h"
 #include "scenes/ui/UiKit.h"
@@ -93,13 +93,13 @@ void BuildStartScene() {
     auto* pill = kit.Box("Prompt", clickUp->transform(), {0.5f, 0}, {0.5f, 0}, {0, 110}, {520, 88}, Palette::kBar,
                          UiSprites::Box::Flat);
     pill->raycastTarget = false;
-    UiKit::Label("Label", pill->transform(), "Tap to continue", Palette::kHeading, {0, 0}, {1, 1}, {34, 0},
-                 {-100, 0}, Palette::kPaper);
+    UiKit::Label("Label", pill->transform(), "Tap to continue", Palette::kHeading, {0, 0}, {1, 1}, {34, 0}, {-100, 0},
+                 Palette::kPaper);
     auto* autoContinue = clickUp->AddComponent<game::OnEnableScript>();
     clickUp->SetActive(false);
 
-    auto* clickDown = kit.IconImage("TapHand", root, UiSprites::Icon::Hand, {0.5f, 0}, {0.5f, 0}, {-200, 110},
-                                    {60, 60}, Palette::kPaper);
+    auto* clickDown = kit.IconImage("TapHand", root, UiSprites::Icon::Hand, {0.5f, 0}, {0.5f, 0}, {-200, 110}, {60, 60},
+                                    Palette::kPaper);
     clickDown->gameObject().SetActive(false);
 
     auto* screenGo = engine::GameObject::Create("FirstScreen");
@@ -152,8 +152,8 @@ void EnsureSaveNotice() {
     auto* panel = UiKit::Fill("SaveNotice", canvas->transform(), {0, 1}, {1, 1}, {0, -UiKit::kBannerReserve - 28},
                               {0, 56}, {0.55f, 0.08f, 0.08f, 0.94f});
     panel->raycastTarget = false;  // the screen below stays playable
-    auto* label = UiKit::Label("Label", panel->transform(), "", Palette::kCaption + 4, {0, 0}, {1, 1}, {0, 0},
-                               {-40, 0}, Palette::kPaper);
+    auto* label = UiKit::Label("Label", panel->transform(), "", Palette::kCaption + 4, {0, 0}, {1, 1}, {0, 0}, {-40, 0},
+                               Palette::kPaper);
     panel->gameObject().SetActive(false);
     auto* notice = canvas->AddComponent<game::SaveProblemNotice>();
     notice->panel = &panel->gameObject();

@@ -11,13 +11,13 @@
 #include "backends/sdl/TextRenderer.h"
 #include "engine/core/Debug.h"
 #include "engine/graphics/Camera.h"
-#include "engine/graphics/Mesh.h"
 #include "engine/graphics/LineRenderer.h"
+#include "engine/graphics/Mesh.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/graphics/Sprite.h"
 
 namespace backends::sdl {
 
@@ -73,8 +73,8 @@ unsigned Compile(unsigned type, const char* body, bool gles, const std::string& 
     return s;
 }
 
-unsigned Link(const char* vs, const char* fs, const std::vector<const char*>& attributes, bool gles,
-              std::string& error, const std::string& defines = "") {
+unsigned Link(const char* vs, const char* fs, const std::vector<const char*>& attributes, bool gles, std::string& error,
+              const std::string& defines = "") {
     unsigned v = Compile(GL_VERTEX_SHADER, vs, gles, defines, error);
     if (!v) return 0;
     unsigned f = Compile(GL_FRAGMENT_SHADER, fs, gles, defines, error);
@@ -168,8 +168,10 @@ bool GlRenderer::Init(std::string& error) {
     // Each pass in two builds: surfaces without a cut-out never discard a fragment, which lets the driver test
     // depth before shading (a large saving where it shades in software).
     const std::string cut = defines + "#define CUTOUT 1\n";
-    for (auto [program, fs, extra] : {std::tuple{&lit_, shaders::kMeshFs, &defines}, {&litCut_, shaders::kMeshFs, &cut},
-                                      {&depth_, shaders::kDepthFs, &defines}, {&depthCut_, shaders::kDepthFs, &cut}}) {
+    for (auto [program, fs, extra] : {std::tuple{&lit_, shaders::kMeshFs, &defines},
+                                      {&litCut_, shaders::kMeshFs, &cut},
+                                      {&depth_, shaders::kDepthFs, &defines},
+                                      {&depthCut_, shaders::kDepthFs, &cut}}) {
         program->id = Link(shaders::kMeshVs, fs, meshAttributes, gles_, error, *extra);
         if (!program->id) return false;
         program->Locate();
@@ -657,13 +659,13 @@ void GlRenderer::SetMaterial(const engine::Material* mat, float alpha) {
 }
 
 engine::LightSelection::Chosen GlRenderer::LightsFor(const engine::FrameDescription& f,
-                                                      const engine::Bounds& box) const {
+                                                     const engine::Bounds& box) const {
     // the description puts the sun first; it is lit apart from the others
     return engine::LightSelection::Choose(f.lights, box, hasSun_ ? 1 : 0);
 }
 
-size_t GlRenderer::GatherRun(const engine::FrameDescription& f, const std::vector<uint32_t>& list, size_t i,
-                             bool lit, Run& run) const {
+size_t GlRenderer::GatherRun(const engine::FrameDescription& f, const std::vector<uint32_t>& list, size_t i, bool lit,
+                             Run& run) const {
     const engine::MeshDraw& first = f.meshes[list[i]];
     run.draw = list[i];
     run.lights = lit ? LightsFor(f, first.bounds) : engine::LightSelection::Chosen{};
@@ -700,7 +702,8 @@ void GlRenderer::DrawRuns(const engine::FrameDescription& f, const std::vector<u
     // Near to far: what is in front fills the depth buffer first, and the surfaces it hides are never shaded.
     // Equal distances keep the material order.
     if (eye)
-        std::stable_sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.distance < b.distance; });
+        std::stable_sort(runs_.begin(), runs_.end(),
+                         [](const Run& a, const Run& b) { return a.distance < b.distance; });
     for (const Run& r : runs_) {
         const engine::MeshDraw& d = f.meshes[r.draw];
         DrawMesh(f, d, d.indexStart, r.count, r.lights);
@@ -873,7 +876,8 @@ void GlRenderer::DrawShadowMap(const engine::FrameDescription& f) {
     for (int i = 0; i < 4; ++i) {
         float x = (i & 1) ? 1.0f : -1.0f, y = (i & 2) ? 1.0f : -1.0f;
         Vector3 a = inv.MultiplyPoint({x, y, -1}), b = inv.MultiplyPoint({x, y, 1});
-        float da = Vector3::Dot(a - view->position, view->forward), db = Vector3::Dot(b - view->position, view->forward);
+        float da = Vector3::Dot(a - view->position, view->forward),
+              db = Vector3::Dot(b - view->position, view->forward);
         float t = db - da > 1e-4f ? engine::Mathf::Clamp01((reach - da) / (db - da)) : 1.0f;
         corners[i] = a;
         corners[i + 4] = a + (b - a) * t;
@@ -890,8 +894,8 @@ void GlRenderer::DrawShadowMap(const engine::FrameDescription& f) {
     const float texel = 2.0f * radius / static_cast<float>(shadowSize_);
     float left = std::floor((c.x - radius) / texel) * texel, bottom = std::floor((c.y - radius) / texel) * texel;
     // casters up to 60 units towards the sun from the covered sphere still throw their shadow into it
-    Matrix4x4 proj = Matrix4x4::Ortho(left, left + 2 * radius, bottom, bottom + 2 * radius, c.z - radius - 60.0f,
-                                      c.z + radius);
+    Matrix4x4 proj =
+        Matrix4x4::Ortho(left, left + 2 * radius, bottom, bottom + 2 * radius, c.z - radius - 60.0f, c.z + radius);
     shadowViewProj_ = proj * lightView;
     Matrix4x4 bias;
     bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;
@@ -915,10 +919,9 @@ void GlRenderer::DrawShadowMap(const engine::FrameDescription& f) {
     for (uint32_t i : f.shadowCasters) {
         const auto& d = f.meshes[i];
         Vector3 lc = lv.MultiplyPoint3x4(d.bounds.center);
-        float ext = d.bounds.extents.magnitude() * std::max(std::abs(lv.at(0, 0)) + std::abs(lv.at(0, 1)) +
-                                                                std::abs(lv.at(0, 2)),
-                                                            std::abs(lv.at(1, 0)) + std::abs(lv.at(1, 1)) +
-                                                                std::abs(lv.at(1, 2)));
+        float ext = d.bounds.extents.magnitude() *
+                    std::max(std::abs(lv.at(0, 0)) + std::abs(lv.at(0, 1)) + std::abs(lv.at(0, 2)),
+                             std::abs(lv.at(1, 0)) + std::abs(lv.at(1, 1)) + std::abs(lv.at(1, 2)));
         if (lc.x + ext < -1 || lc.x - ext > 1 || lc.y + ext < -1 || lc.y - ext > 1) continue;
         casters_.push_back(i);
     }
@@ -935,7 +938,8 @@ void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine
     const Matrix4x4& vp = view.viewProjection;
     BeginBatch(vp);
     Matrix4x4 camWorld = view.view.inverse();
-    Vector3 right = camWorld.MultiplyVector({1, 0, 0}).normalized(), up = camWorld.MultiplyVector({0, 1, 0}).normalized();
+    Vector3 right = camWorld.MultiplyVector({1, 0, 0}).normalized(),
+            up = camWorld.MultiplyVector({0, 1, 0}).normalized();
     Vector3 fwd = view.forward;
     batch_.reserve(view.transparent.size() * 6);
     auto sprite = [&](const engine::SpriteDraw& s) {
@@ -989,8 +993,8 @@ void GlRenderer::DrawTransparent(const engine::FrameDescription& f, const engine
                     auto v = [](Vector3 p, float u, float vv, Color c) {
                         return Vertex{p.x, p.y, p.z, u, vv, c.r, c.g, c.b, c.a};
                     };
-                    PushQuad(tex, v(a - side * wa, ua, 0, ca), v(b - side * wb, ub, 0, cb),
-                             v(b + side * wb, ub, 1, cb), v(a + side * wa, ua, 1, ca));
+                    PushQuad(tex, v(a - side * wa, ua, 0, ca), v(b - side * wb, ub, 0, cb), v(b + side * wb, ub, 1, cb),
+                             v(a + side * wa, ua, 1, ca));
                     along += len;
                 }
                 break;
@@ -1087,8 +1091,9 @@ void GlRenderer::DrawUi(const engine::FrameDescription& f) {
                     Vertex tri[3];
                     for (int k = 0; k < 3; ++k) {
                         const auto& q = f.ui.vertices[cmd.first + i + static_cast<uint32_t>(k)];
-                        tri[k] = {q.position.x, q.position.y, 0, uv.x + q.uv.x * uv.width, uv.y + q.uv.y * uv.height,
-                                  c.r, c.g, c.b, c.a};
+                        tri[k] = {
+                            q.position.x, q.position.y, 0,  uv.x + q.uv.x * uv.width, uv.y + q.uv.y * uv.height, c.r,
+                            c.g,          c.b,          c.a};
                     }
                     Push(tex, tri, 3);
                 }

@@ -172,7 +172,8 @@ private:
     bool materialSet_ = false;
     float alphaSet_ = 1.0f;  // the draw's own alpha the material was set with (a faded wall)
     bool cull_ = false;
-    bool depthPass_ = false;  // the shadow map's depth-only pass is under way  // back faces culled in the pass under way (the opaque pass only)
+    bool depthPass_ = false;  // the shadow map's depth-only pass is under way  // back faces culled in the pass under
+                              // way (the opaque pass only)
     std::vector<float> bones_;
     std::vector<Run> runs_;
     std::vector<uint32_t> casters_;  // the shadow's casters inside the light's box this frame

@@ -18,8 +18,9 @@ struct TextRun {
 };
 
 // Splits a label's text into styled runs. <b>, <i>, <color=#rrggbb[aa]|name> and <size=n> nest and are honoured;
-// "\n" and <br> break lines; <icon=name> puts the named icon of engine/ui/Icon.h in the line. A tag it does not know, or a stray '<', stays in the text as written, as the engine's
-// plainText() keeps it. A closing tag without its opening one is dropped.
+// "\n" and <br> break lines; <icon=name> puts the named icon of engine/ui/Icon.h in the line. A tag it does not know,
+// or a stray '<', stays in the text as written, as the engine's plainText() keeps it. A closing tag without its opening
+// one is dropped.
 std::vector<TextRun> ParseRichText(const std::string& text, bool richText, engine::Color baseColor, float baseSize);
 
 // "#rgb", "#rrggbb", "#rrggbbaa" or a colour name ("red", "yellow", ...); false when it is neither.

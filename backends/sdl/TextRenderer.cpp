@@ -1,7 +1,5 @@
 #include "backends/sdl/TextRenderer.h"
 
-#include "engine/ui/TextMetrics.h"
-
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -11,6 +9,7 @@
 #include "backends/sdl/GlFunctions.h"
 #include "backends/sdl/RichText.h"
 #include "engine/core/Debug.h"
+#include "engine/ui/TextMetrics.h"
 
 namespace backends::sdl {
 
@@ -49,7 +48,8 @@ bool TextRenderer::Open(const std::filesystem::path& dir, std::string& error) {
         if (!Font(16, false, false, true)) iconPath_.clear();
     }
     if (iconPath_.empty())
-        engine::Debug::LogWarning("The icon font Icons.ttf could not be read from the fonts folder; icons show as boxes.");
+        engine::Debug::LogWarning(
+            "The icon font Icons.ttf could not be read from the fonts folder; icons show as boxes.");
     return true;
 }
 
@@ -107,23 +107,24 @@ unsigned TextRenderer::Render(TTF_Font* font, const std::string& text, int& w, i
     return tex;
 }
 
-const TextLayout& TextRenderer::Layout(const std::string& text, bool rich, float fontSize, float scale,
-                                       float wrapWidth, engine::TextFont font) {
+const TextLayout& TextRenderer::Layout(const std::string& text, bool rich, float fontSize, float scale, float wrapWidth,
+                                       engine::TextFont font) {
     std::string key = text;
     key += '\x1f';
-    key += std::to_string(static_cast<int>(font)) + ':' + std::to_string(rich) + ':' + std::to_string(std::lround(fontSize * scale * 4)) + ':' +
-           std::to_string(std::lround(wrapWidth));
+    key += std::to_string(static_cast<int>(font)) + ':' + std::to_string(rich) + ':' +
+           std::to_string(std::lround(fontSize * scale * 4)) + ':' + std::to_string(std::lround(wrapWidth));
     auto it = layouts_.find(key);
-    if (it == layouts_.end()) it = layouts_.emplace(key, Entry{Build(text, rich, fontSize, scale, wrapWidth, font), 0}).first;
+    if (it == layouts_.end())
+        it = layouts_.emplace(key, Entry{Build(text, rich, fontSize, scale, wrapWidth, font), 0}).first;
     it->second.lastUsed = frame_;
     return it->second.layout;
 }
 
 float TextRenderer::Width(const std::string& text, float fontSize, float scale, engine::TextFont font) {
     if (text.empty()) return 0;
-    TTF_Font* f = isOpen() ? Font(static_cast<int>(std::lround(fontSize * scale)), false, false,
-                                  font == engine::TextFont::Icons)
-                           : nullptr;
+    TTF_Font* f =
+        isOpen() ? Font(static_cast<int>(std::lround(fontSize * scale)), false, false, font == engine::TextFont::Icons)
+                 : nullptr;
     int w = 0, h = 0;
     if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return engine::TextMetrics::Estimate(text, fontSize, scale);
     return static_cast<float>(w);

@@ -29,8 +29,8 @@ struct TextLayout {
     float height = 0;
 };
 
-// Text through SDL2_ttf with the shipped fonts: the text face and, when present, the icon face (Icons.ttf). Layouts are kept while they are used and dropped a few seconds
-// after their label stops asking for them.
+// Text through SDL2_ttf with the shipped fonts: the text face and, when present, the icon face (Icons.ttf). Layouts are
+// kept while they are used and dropped a few seconds after their label stops asking for them.
 class TextRenderer {
 public:
     TextRenderer() = default;
@@ -50,7 +50,8 @@ public:
                              engine::TextFont font = engine::TextFont::Sans);
     bool hasIcons() const { return !iconPath_.empty(); }
     // Screen pixels of one line of plain text as Layout draws it; an estimate while no font is open.
-    float Width(const std::string& text, float fontSize, float pixelScale, engine::TextFont font = engine::TextFont::Sans);
+    float Width(const std::string& text, float fontSize, float pixelScale,
+                engine::TextFont font = engine::TextFont::Sans);
     // Drops what has not been used for a while; call once a frame.
     void EndFrame();
     size_t cachedLayouts() const { return layouts_.size(); }

@@ -38,8 +38,8 @@ bool Window::Open(const WindowSettings& s, std::string& error) {
     };
     const int samples = s.samples < 0 ? 4 : s.samples > 1 ? s.samples : 0;
     std::vector<Attempt> attempts;
-    for (auto [profile, major, minor, gles] : {std::tuple{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false},
-                                               std::tuple{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}}) {
+    for (auto [profile, major, minor, gles] :
+         {std::tuple{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, std::tuple{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}}) {
         if (samples) attempts.push_back({profile, major, minor, gles, samples});
         attempts.push_back({profile, major, minor, gles, 0});
     }

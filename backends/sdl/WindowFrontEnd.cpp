@@ -7,17 +7,17 @@
 
 #include "backends/sdl/AdCard.h"
 #include "backends/sdl/GlRenderer.h"
-#include "engine/render/RenderWorld.h"
 #include "backends/sdl/SdlAudio.h"
 #include "backends/sdl/SdlInput.h"
 #include "backends/sdl/TextRenderer.h"
 #include "engine/automation/AutomationDriver.h"
 #include "engine/core/Debug.h"
+#include "engine/input/Clipboard.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/io/app/Assets.h"
 #include "engine/io/app/SignalHandler.h"
-#include "engine/input/Clipboard.h"
 #include "engine/io/image/ImageCodec.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/TextMetrics.h"
 
@@ -80,10 +80,10 @@ bool WindowFrontEnd::Open(const Options& options, std::string& error) {
                                         return text;
                                     },
                                     [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }});
-    engine::TextMetrics::SetMeasure([text = text_.get()](const std::string& s, float size, float scale,
-                                                         engine::TextFont font) {
-        return text->Width(s, size, scale, font);
-    });
+    engine::TextMetrics::SetMeasure(
+        [text = text_.get()](const std::string& s, float size, float scale, engine::TextFont font) {
+            return text->Width(s, size, scale, font);
+        });
     engine_.input().touchSupported = SDL_GetNumTouchDevices() > 0;
     UpdateSizes();
     engine::AutomationDriver::SetScreenshotHook([this](std::vector<uint8_t>& png) { return ScreenshotPng(png); });

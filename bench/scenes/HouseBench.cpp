@@ -6,10 +6,10 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/WallFade.h"
-#include "engine/scene/Engine.h"
 #include "scenes/House.h"
 #include "scenes/Scenes.h"
 

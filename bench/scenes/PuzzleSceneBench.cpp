@@ -25,8 +25,8 @@
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/game/PieceTray.h"
-#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "game/puzzle/game/RuntimeGeneration.h"
+#include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
 #include "scenes/Scenes.h"
 
 namespace {

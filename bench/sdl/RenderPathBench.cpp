@@ -3,10 +3,10 @@
 // piece is dragged. "cpuMs" is the main thread's processor time a frame (engine, game, frame description and GL
 // submission; the driver's own rendering threads are not counted), "buildMs" the frame description alone.
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "FrameStats.h"
 #include "GameInWindow.h"
@@ -16,6 +16,7 @@
 #include "engine/render/RenderWorld.h"
 #ifdef DV_HAVE_SCENES
 #include "bench/scenes/TakeAPiece.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/input/Input.h"
 #include "game/puzzle/engine/PuzzleController.h"
@@ -23,7 +24,6 @@
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/game/PieceTray.h"
 #include "game/puzzle/generation/PuzzleGenerator_Runtime.h"
-#include "engine/graphics/Camera.h"
 #include "scenes/House.h"
 #include "scenes/Scenes.h"
 #endif

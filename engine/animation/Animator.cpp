@@ -10,12 +10,14 @@ namespace engine {
 
 namespace {
 using B = HumanBodyBones;
-int I(B b) { return static_cast<int>(b); }
+int I(B b) {
+    return static_cast<int>(b);
+}
 
-const char* kBoneNames[kHumanBoneCount] = {
-    "Hips",          "Spine",         "Chest",     "Head",         "LeftUpperArm", "LeftLowerArm",
-    "LeftHand",      "RightUpperArm", "RightLowerArm", "RightHand", "LeftUpperLeg", "LeftLowerLeg",
-    "LeftFoot",      "RightUpperLeg", "RightLowerLeg", "RightFoot"};
+const char* kBoneNames[kHumanBoneCount] = {"Hips",          "Spine",         "Chest",         "Head",
+                                           "LeftUpperArm",  "LeftLowerArm",  "LeftHand",      "RightUpperArm",
+                                           "RightLowerArm", "RightHand",     "LeftUpperLeg",  "LeftLowerLeg",
+                                           "LeftFoot",      "RightUpperLeg", "RightLowerLeg", "RightFoot"};
 
 // Parent of each bone and its offset from the parent as a fraction of the body height (x right, y up).
 struct BoneLayout {
@@ -50,8 +52,12 @@ Transform* FindBone(Transform& root, const std::string& name) {
     return nullptr;
 }
 
-Quaternion Rx(float d) { return Quaternion::AngleAxis(d, Vector3::right()); }
-Quaternion Rz(float d) { return Quaternion::AngleAxis(d, Vector3::forward()); }
+Quaternion Rx(float d) {
+    return Quaternion::AngleAxis(d, Vector3::right());
+}
+Quaternion Rz(float d) {
+    return Quaternion::AngleAxis(d, Vector3::forward());
+}
 constexpr float kTwoPi = 6.28318530718f;
 }  // namespace
 
@@ -113,25 +119,39 @@ void Animator::Play(const std::string& name) {
     playing_ = name;
 }
 
-void Animator::Stop() { playing_.clear(); }
+void Animator::Stop() {
+    playing_.clear();
+}
 
-void Animator::SetBool(const std::string& name, bool value) { flags_[name] = value; }
+void Animator::SetBool(const std::string& name, bool value) {
+    flags_[name] = value;
+}
 bool Animator::GetBool(const std::string& name) const {
     auto it = flags_.find(name);
     return it != flags_.end() && it->second;
 }
-void Animator::SetFloat(const std::string& name, float value) { floats_[name] = value; }
+void Animator::SetFloat(const std::string& name, float value) {
+    floats_[name] = value;
+}
 float Animator::GetFloat(const std::string& name) const {
     auto it = floats_.find(name);
     return it != floats_.end() ? it->second : 0.0f;
 }
-void Animator::SetTrigger(const std::string& name) { triggers_[name] = 1.0f; }
-void Animator::ResetTrigger(const std::string& name) { triggers_.erase(name); }
+void Animator::SetTrigger(const std::string& name) {
+    triggers_[name] = 1.0f;
+}
+void Animator::ResetTrigger(const std::string& name) {
+    triggers_.erase(name);
+}
 
 // ------------------------------------------------------------------------------------------------ binding
 
-void Animator::Awake() { Rebind(); }
-void Animator::OnEnable() { (void)AnimationSystem::instance(); }
+void Animator::Awake() {
+    Rebind();
+}
+void Animator::OnEnable() {
+    (void)AnimationSystem::instance();
+}
 
 void Animator::Rebind() {
     bound_ = false;
@@ -296,15 +316,23 @@ void Animator::PoseKeyed(const AnimationClip& clip) {
 namespace {
 B GoalBone(AvatarIKGoal g) {
     switch (g) {
-        case AvatarIKGoal::LeftFoot: return B::LeftFoot;
-        case AvatarIKGoal::RightFoot: return B::RightFoot;
-        case AvatarIKGoal::LeftHand: return B::LeftHand;
-        case AvatarIKGoal::RightHand: return B::RightHand;
+        case AvatarIKGoal::LeftFoot:
+            return B::LeftFoot;
+        case AvatarIKGoal::RightFoot:
+            return B::RightFoot;
+        case AvatarIKGoal::LeftHand:
+            return B::LeftHand;
+        case AvatarIKGoal::RightHand:
+            return B::RightHand;
     }
     return B::LeftFoot;
 }
-size_t G(AvatarIKGoal g) { return static_cast<size_t>(g); }
-bool ValidGoal(AvatarIKGoal g) { return static_cast<int>(g) >= 0 && static_cast<int>(g) < 4; }
+size_t G(AvatarIKGoal g) {
+    return static_cast<size_t>(g);
+}
+bool ValidGoal(AvatarIKGoal g) {
+    return static_cast<int>(g) >= 0 && static_cast<int>(g) < 4;
+}
 }  // namespace
 
 void Animator::SetIKPosition(AvatarIKGoal goal, Vector3 p) {
@@ -319,7 +347,9 @@ void Animator::SetIKPositionWeight(AvatarIKGoal goal, float w) {
 void Animator::SetIKRotationWeight(AvatarIKGoal goal, float w) {
     if (ValidGoal(goal)) goals_[G(goal)].rotationWeight = Mathf::Clamp01(w);
 }
-Vector3 Animator::GetIKPosition(AvatarIKGoal goal) const { return ValidGoal(goal) ? goals_[G(goal)].position : Vector3{}; }
+Vector3 Animator::GetIKPosition(AvatarIKGoal goal) const {
+    return ValidGoal(goal) ? goals_[G(goal)].position : Vector3{};
+}
 Quaternion Animator::GetIKRotation(AvatarIKGoal goal) const {
     return ValidGoal(goal) ? goals_[G(goal)].rotation : Quaternion::identity();
 }
@@ -329,8 +359,12 @@ float Animator::GetIKPositionWeight(AvatarIKGoal goal) const {
 float Animator::GetIKRotationWeight(AvatarIKGoal goal) const {
     return ValidGoal(goal) ? goals_[G(goal)].rotationWeight : 0.0f;
 }
-void Animator::SetLookAtPosition(Vector3 p) { lookAt_ = p; }
-void Animator::SetLookAtWeight(float w) { lookWeight_ = Mathf::Clamp01(w); }
+void Animator::SetLookAtPosition(Vector3 p) {
+    lookAt_ = p;
+}
+void Animator::SetLookAtWeight(float w) {
+    lookWeight_ = Mathf::Clamp01(w);
+}
 
 Vector3 Animator::bodyPosition() const {
     Transform* h = GetBoneTransform(B::Hips);

@@ -61,15 +61,21 @@ class Animator : public Component {
 public:
     Animator() = default;
     Animator(const Animator& o)
-        : Component(o), speed(o.speed), crossFade(o.crossFade), updateMode(o.updateMode), flags_(o.flags_),
-          floats_(o.floats_), clips_(o.clips_), playing_(o.playing_) {}
+        : Component(o),
+          speed(o.speed),
+          crossFade(o.crossFade),
+          updateMode(o.updateMode),
+          flags_(o.flags_),
+          floats_(o.floats_),
+          clips_(o.clips_),
+          playing_(o.playing_) {}
     static void Reflect(Reflector<Animator>& r);
 
     static constexpr const char* kWalk = "Walk";
     static constexpr const char* kSleep = "Sleep";
     static constexpr const char* kSit = "Sit";
 
-    float speed = 1.0f;      // playback rate of the clips
+    float speed = 1.0f;       // playback rate of the clips
     float crossFade = 0.25f;  // seconds to blend from one clip to the next
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
 
@@ -129,7 +135,8 @@ private:
     };
     void CaptureRest();
     void PoseKeyed(const AnimationClip& clip);
-    void Pose(const std::string& clip, float phase, std::array<Quaternion, kHumanBoneCount>& rot, Vector3& hipsOffset) const;
+    void Pose(const std::string& clip, float phase, std::array<Quaternion, kHumanBoneCount>& rot,
+              Vector3& hipsOffset) const;
     std::string ChooseClip() const;
     void RunIK();
     void SolveLimb(HumanBodyBones upper, HumanBodyBones mid, HumanBodyBones end, const Goal& g, Vector3 bendHint);

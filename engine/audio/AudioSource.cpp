@@ -22,16 +22,24 @@ double gPausedTotal = 0;  // real time spent in the global pause
 });
 }  // namespace
 
-bool AudioListener::pause() { return gPaused; }
+bool AudioListener::pause() {
+    return gPaused;
+}
 void AudioListener::SetPause(bool p) {
     if (p == gPaused) return;
     double now = Engine::hasCurrent() ? Engine::current().unscaledTimeAsDouble() : 0;
-    if (p) gPausedSince = now;
-    else gPausedTotal += now - gPausedSince;
+    if (p)
+        gPausedSince = now;
+    else
+        gPausedTotal += now - gPausedSince;
     gPaused = p;
 }
-float AudioListener::volume() { return gVolume; }
-void AudioListener::SetVolume(float v) { gVolume = Mathf::Clamp01(v); }
+float AudioListener::volume() {
+    return gVolume;
+}
+void AudioListener::SetVolume(float v) {
+    gVolume = Mathf::Clamp01(v);
+}
 
 double AudioSource::Now() const {
     double now = Engine::current().unscaledTimeAsDouble();
@@ -72,7 +80,9 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> c, float volumeScale) {
     oneShots_.push_back({std::move(c), volume * volumeScale});
 }
 
-std::vector<AudioSource::OneShot> AudioSource::DrainOneShots() { return std::exchange(oneShots_, {}); }
+std::vector<AudioSource::OneShot> AudioSource::DrainOneShots() {
+    return std::exchange(oneShots_, {});
+}
 
 float AudioSource::time() const {
     if (!playing_ || !clip) return 0;
@@ -94,8 +104,12 @@ bool AudioSource::isPlaying() const {
 namespace engine {
 
 void AudioSource::Reflect(Reflector<AudioSource>& r) {
-    r.field("volume", &AudioSource::volume).field("loop", &AudioSource::loop).field("mute", &AudioSource::mute)
-        .method("Play", &AudioSource::Play).method("Stop", &AudioSource::Stop).method("isPlaying", &AudioSource::isPlayingValue);
+    r.field("volume", &AudioSource::volume)
+        .field("loop", &AudioSource::loop)
+        .field("mute", &AudioSource::mute)
+        .method("Play", &AudioSource::Play)
+        .method("Stop", &AudioSource::Stop)
+        .method("isPlaying", &AudioSource::isPlayingValue);
 }
 
 }  // namespace engine

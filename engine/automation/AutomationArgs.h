@@ -18,7 +18,9 @@ inline const Json& Arg(const Json& req, const char* key) {
     return *it;
 }
 
-inline bool Has(const Json& req, const char* key) { return req.contains(key) && !req[key].is_null(); }
+inline bool Has(const Json& req, const char* key) {
+    return req.contains(key) && !req[key].is_null();
+}
 
 inline std::string StringArg(const Json& req, const char* key) {
     const Json& v = Arg(req, key);
@@ -42,7 +44,8 @@ inline double NumberArg(const Json& req, const char* key) {
 inline int64_t IntArg(const Json& req, const char* key, int64_t lo, int64_t hi) {
     const Json& v = Arg(req, key);
     const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
-    if (!v.is_number_integer()) throw AutomationError(std::string("\"") + key + "\" must be a whole number from " + range);
+    if (!v.is_number_integer())
+        throw AutomationError(std::string("\"") + key + "\" must be a whole number from " + range);
     // Large unsigned values do not fit int64; they are out of range in any case.
     if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
         throw AutomationError(std::string("\"") + key + "\" must be from " + range);

@@ -6,19 +6,19 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <cmath>
 #include <istream>
 #include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "engine/automation/AutomationArgs.h"
 #include "engine/core/Debug.h"
 #include "engine/io/app/AppData.h"
 #include "engine/scene/Engine.h"
-#include "engine/automation/AutomationArgs.h"
 
 namespace engine {
 
@@ -30,7 +30,9 @@ namespace {
 std::mutex gHookMutex;
 AutomationDriver::ScreenshotHook gScreenshotHook;
 
-Json Vec(Vector3 v) { return Json::array({v.x, v.y, v.z}); }
+Json Vec(Vector3 v) {
+    return Json::array({v.x, v.y, v.z});
+}
 
 GameObject* ObjectArg(const Json& req) {
     const std::string path = StringArg(req, "path");
@@ -120,8 +122,10 @@ bool NestedTooDeeply(const std::string& line) {
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -183,8 +187,10 @@ std::string WriteReplacing(const Target& target, const std::vector<uint8_t>& byt
     while (done < bytes.size() && why.empty()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) why = n < 0 ? std::strerror(errno) : "nothing was written";
-        else done += static_cast<size_t>(n);
+        if (n <= 0)
+            why = n < 0 ? std::strerror(errno) : "nothing was written";
+        else
+            done += static_cast<size_t>(n);
     }
     if (::close(fd) != 0 && why.empty()) why = std::strerror(errno);
     if (why.empty() && ::renameat(dir, temp.c_str(), dir, target.name.c_str()) != 0) why = std::strerror(errno);
@@ -212,14 +218,18 @@ AutomationDriver::AutomationDriver(Engine& engine) : engine_(engine), log_(LogCa
     AddBuiltInCommands();
 }
 
-AutomationDriver::~AutomationDriver() { log_->Stop(); }
+AutomationDriver::~AutomationDriver() {
+    log_->Stop();
+}
 
 void AutomationDriver::SetScreenshotHook(ScreenshotHook hook) {
     std::lock_guard lock(gHookMutex);
     gScreenshotHook = std::move(hook);
 }
 
-void AutomationDriver::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+void AutomationDriver::AddCommand(const std::string& name, Command command) {
+    commands_[name] = std::move(command);
+}
 
 std::string AutomationDriver::Handle(const std::string& line) {
     Json answer = Json::object();
@@ -345,27 +355,21 @@ int AutomationDriver::RunFd(int inFd, std::ostream& out, const std::function<boo
     return 0;
 }
 
-void AutomationDriver::SetFrameStepper(FrameStepper stepper) { stepper_ = std::move(stepper); }
+void AutomationDriver::SetFrameStepper(FrameStepper stepper) {
+    stepper_ = std::move(stepper);
+}
 
 void AutomationDriver::AddBuiltInCommands() {
     using Handler = void (AutomationDriver::*)(const Json&, Json&);
     static constexpr std::pair<const char*, Handler> kBuiltIn[] = {
-        {"load", &AutomationDriver::LoadCommand},
-        {"scene", &AutomationDriver::SceneCommand},
-        {"step", &AutomationDriver::StepCommand},
-        {"time", &AutomationDriver::TimeCommand},
-        {"pointer", &AutomationDriver::PointerCommand},
-        {"touch", &AutomationDriver::TouchCommand},
-        {"key", &AutomationDriver::KeyCommand},
-        {"text", &AutomationDriver::TextCommand},
-        {"focus", &AutomationDriver::FocusCommand},
-        {"click", &AutomationDriver::ClickCommand},
-        {"call", &AutomationDriver::CallCommand},
-        {"get", &AutomationDriver::GetCommand},
-        {"find", &AutomationDriver::FindCommand},
-        {"prefs", &AutomationDriver::PrefsCommand},
-        {"log", &AutomationDriver::LogCommand},
-        {"screenshot", &AutomationDriver::ScreenshotCommand},
+        {"load", &AutomationDriver::LoadCommand},       {"scene", &AutomationDriver::SceneCommand},
+        {"step", &AutomationDriver::StepCommand},       {"time", &AutomationDriver::TimeCommand},
+        {"pointer", &AutomationDriver::PointerCommand}, {"touch", &AutomationDriver::TouchCommand},
+        {"key", &AutomationDriver::KeyCommand},         {"text", &AutomationDriver::TextCommand},
+        {"focus", &AutomationDriver::FocusCommand},     {"click", &AutomationDriver::ClickCommand},
+        {"call", &AutomationDriver::CallCommand},       {"get", &AutomationDriver::GetCommand},
+        {"find", &AutomationDriver::FindCommand},       {"prefs", &AutomationDriver::PrefsCommand},
+        {"log", &AutomationDriver::LogCommand},         {"screenshot", &AutomationDriver::ScreenshotCommand},
         {"quit", &AutomationDriver::QuitCommand},
     };
     for (const auto& command : kBuiltIn) {
@@ -417,8 +421,10 @@ void AutomationDriver::StepCommand(const Json& req, Json& ans) {
             stopped = true;
             break;
         }
-        if (stepper_) stepper_(static_cast<float>(dt));
-        else e.Frame(static_cast<float>(dt));
+        if (stepper_)
+            stepper_(static_cast<float>(dt));
+        else
+            e.Frame(static_cast<float>(dt));
     }
     PutTime(engine_, ans);
     if (stopped || e.quitRequested()) ans["quitting"] = true;

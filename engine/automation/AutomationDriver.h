@@ -3,8 +3,8 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <nlohmann/json_fwd.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

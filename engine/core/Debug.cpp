@@ -17,9 +17,12 @@ std::atomic<bool> gStderr{true};
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -37,9 +40,15 @@ void Debug::Write(LogLevel level, const std::string& message) {
     for (auto& s : sinks) s->Write(level, message);
 }
 
-void Debug::Log(const std::string& m, const Object*) { Write(LogLevel::Info, m); }
-void Debug::LogWarning(const std::string& m, const Object*) { Write(LogLevel::Warning, m); }
-void Debug::LogError(const std::string& m, const Object*) { Write(LogLevel::Error, m); }
+void Debug::Log(const std::string& m, const Object*) {
+    Write(LogLevel::Info, m);
+}
+void Debug::LogWarning(const std::string& m, const Object*) {
+    Write(LogLevel::Warning, m);
+}
+void Debug::LogError(const std::string& m, const Object*) {
+    Write(LogLevel::Error, m);
+}
 
 void Debug::AddSink(std::shared_ptr<LogSink> sink) {
     std::lock_guard lock(gSinksMutex);
@@ -52,7 +61,9 @@ void Debug::RemoveSink(const std::shared_ptr<LogSink>& sink) {
     s.erase(std::remove(s.begin(), s.end(), sink), s.end());
 }
 
-void Debug::SetStderrEnabled(bool on) { gStderr = on; }
+void Debug::SetStderrEnabled(bool on) {
+    gStderr = on;
+}
 
 std::shared_ptr<LogCapture> LogCapture::Start() {
     auto c = std::make_shared<LogCapture>();
@@ -60,7 +71,9 @@ std::shared_ptr<LogCapture> LogCapture::Start() {
     return c;
 }
 
-void LogCapture::Stop() { Debug::RemoveSink(shared_from_this()); }
+void LogCapture::Stop() {
+    Debug::RemoveSink(shared_from_this());
+}
 
 void LogCapture::Write(LogLevel level, const std::string& text) {
     std::lock_guard lock(mutex_);
@@ -79,11 +92,14 @@ std::vector<LogLine> LogCapture::TakeNew() {
     return out;
 }
 
-bool LogCapture::Contains(const std::string& text) const { return Count(text) > 0; }
+bool LogCapture::Contains(const std::string& text) const {
+    return Count(text) > 0;
+}
 
 int LogCapture::Count(const std::string& text) const {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; }));
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; }));
 }
 
 void LogCapture::Clear() {
@@ -92,7 +108,9 @@ void LogCapture::Clear() {
     taken_ = 0;
 }
 
-FileLogSink::FileLogSink(const std::string& path) { file_ = std::fopen(path.c_str(), "a"); }
+FileLogSink::FileLogSink(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "a");
+}
 FileLogSink::~FileLogSink() {
     if (file_) std::fclose(file_);
 }

@@ -30,7 +30,9 @@ uint32_t RandomGenerator::NextU32() {
     return s_[0];
 }
 
-float RandomGenerator::value() { return static_cast<float>(NextU32() & 0x7FFFFF) / static_cast<float>(0x7FFFFF); }
+float RandomGenerator::value() {
+    return static_cast<float>(NextU32() & 0x7FFFFF) / static_cast<float>(0x7FFFFF);
+}
 
 int RandomGenerator::Range(int a, int b) {
     if (b <= a) return a;
@@ -38,7 +40,9 @@ int RandomGenerator::Range(int a, int b) {
     return static_cast<int>(a + static_cast<int64_t>(NextU32() % span));
 }
 
-float RandomGenerator::Range(float a, float b) { return a + (b - a) * value(); }
+float RandomGenerator::Range(float a, float b) {
+    return a + (b - a) * value();
+}
 
 Quaternion RandomGenerator::rotation() {
     // Shoemake's method: uniform over the unit sphere of quaternions
@@ -60,12 +64,26 @@ RandomGenerator& Gen() {
 }
 }  // namespace
 
-RandomGenerator* Random::Bind(RandomGenerator* generator) { return std::exchange(gBound, generator); }
-void Random::InitState(int seed) { Gen().InitState(static_cast<uint32_t>(seed)); }
-float Random::value() { return Gen().value(); }
-int Random::Range(int a, int b) { return Gen().Range(a, b); }
-float Random::Range(float a, float b) { return Gen().Range(a, b); }
-Quaternion Random::rotation() { return Gen().rotation(); }
-Vector2 Random::insideUnitCircle() { return Gen().insideUnitCircle(); }
+RandomGenerator* Random::Bind(RandomGenerator* generator) {
+    return std::exchange(gBound, generator);
+}
+void Random::InitState(int seed) {
+    Gen().InitState(static_cast<uint32_t>(seed));
+}
+float Random::value() {
+    return Gen().value();
+}
+int Random::Range(int a, int b) {
+    return Gen().Range(a, b);
+}
+float Random::Range(float a, float b) {
+    return Gen().Range(a, b);
+}
+Quaternion Random::rotation() {
+    return Gen().rotation();
+}
+Vector2 Random::insideUnitCircle() {
+    return Gen().insideUnitCircle();
+}
 
 }  // namespace engine

@@ -62,8 +62,12 @@ Vector3 Camera::ScreenToViewportPoint(Vector3 s) const {
     return {p.width > 0 ? (s.x - p.x) / p.width : 0, p.height > 0 ? (s.y - p.y) / p.height : 0, s.z};
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 w) const { return ViewportToScreenPoint(WorldToViewportPoint(w)); }
-Vector3 Camera::ScreenToWorldPoint(Vector3 s) const { return ViewportToWorldPoint(ScreenToViewportPoint(s)); }
+Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(w));
+}
+Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(s));
+}
 
 Ray Camera::ViewportPointToRay(Vector3 v) const {
     Vector3 nearP = ViewportToWorldPoint({v.x, v.y, nearClipPlane});
@@ -72,7 +76,9 @@ Ray Camera::ViewportPointToRay(Vector3 v) const {
     return {nearP, (farP - nearP).normalized()};
 }
 
-Ray Camera::ScreenPointToRay(Vector3 s) const { return ViewportPointToRay(ScreenToViewportPoint(s)); }
+Ray Camera::ScreenPointToRay(Vector3 s) const {
+    return ViewportPointToRay(ScreenToViewportPoint(s));
+}
 
 }  // namespace engine
 

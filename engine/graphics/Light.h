@@ -13,7 +13,7 @@ class Light : public Component {
     DV_COMPONENT(Light)
 public:
     LightType lightType = LightType::Directional;  // registered as "type"
-    Color color = Color::white();  // linear
+    Color color = Color::white();                  // linear
     float intensity = 1.0f;
     float range = 10.0f;
     float spotAngle = 30.0f;       // full angle of the cone's outer edge, degrees

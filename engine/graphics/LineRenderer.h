@@ -23,7 +23,9 @@ public:
     void SetPosition(int i, Vector3 p) {
         if (i >= 0 && i < positionCount()) points[static_cast<size_t>(i)] = p;
     }
-    Vector3 GetPosition(int i) const { return i >= 0 && i < positionCount() ? points[static_cast<size_t>(i)] : Vector3{}; }
+    Vector3 GetPosition(int i) const {
+        return i >= 0 && i < positionCount() ? points[static_cast<size_t>(i)] : Vector3{};
+    }
     void SetPositions(const std::vector<Vector3>& p) { points = p; }
 
     static void Reflect(Reflector<LineRenderer>& r);

@@ -42,8 +42,10 @@ public:
     // "_MetallicGlossMap" are the named maps above.
     std::map<std::string, std::shared_ptr<Texture>> textures;
     void SetTexture(const std::string& slot, std::shared_ptr<Texture> t) {
-        if (auto* named = Slot(slot)) *named = std::move(t);
-        else textures[slot] = std::move(t);
+        if (auto* named = Slot(slot))
+            *named = std::move(t);
+        else
+            textures[slot] = std::move(t);
     }
     std::shared_ptr<Texture> GetTexture(const std::string& slot) const {
         if (auto* named = const_cast<Material*>(this)->Slot(slot)) return *named;

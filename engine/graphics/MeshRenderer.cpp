@@ -5,7 +5,8 @@
 namespace engine {
 
 void MeshRenderer::Reflect(Reflector<MeshRenderer>& r) {
-    r.field("castShadows", &MeshRenderer::castShadows).field("receiveShadows", &MeshRenderer::receiveShadows)
+    r.field("castShadows", &MeshRenderer::castShadows)
+        .field("receiveShadows", &MeshRenderer::receiveShadows)
         .field("alpha", &MeshRenderer::alpha);
 }
 

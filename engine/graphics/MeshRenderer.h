@@ -41,8 +41,10 @@ public:
 
     std::shared_ptr<Material> material() const { return materials.empty() ? nullptr : materials.front(); }
     void SetMaterial(std::shared_ptr<Material> m) {
-        if (materials.empty()) materials.push_back(std::move(m));
-        else materials.front() = std::move(m);
+        if (materials.empty())
+            materials.push_back(std::move(m));
+        else
+            materials.front() = std::move(m);
     }
     // The material submesh `i` draws with, or null when there is none.
     std::shared_ptr<Material> MaterialFor(int i) const {

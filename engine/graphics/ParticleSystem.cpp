@@ -27,8 +27,10 @@ void ParticleSystem::Update() {
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
     if (particles_.empty()) {
-        if (loop) Play();
-        else playing_ = false;
+        if (loop)
+            Play();
+        else
+            playing_ = false;
     }
 }
 
@@ -37,7 +39,9 @@ void ParticleSystem::Update() {
 namespace engine {
 
 void ParticleSystem::Reflect(Reflector<ParticleSystem>& r) {
-    r.field("burstCount", &ParticleSystem::burstCount).method("Play", &ParticleSystem::Play).method("Stop", &ParticleSystem::Stop);
+    r.field("burstCount", &ParticleSystem::burstCount)
+        .method("Play", &ParticleSystem::Play)
+        .method("Stop", &ParticleSystem::Stop);
 }
 
 }  // namespace engine

@@ -42,7 +42,9 @@ Color32 Texture::GetPixel32(int x, int y) const {
     return pixels_[static_cast<size_t>(y) * width_ + x];
 }
 
-void Texture::SetPixel(int x, int y, Color c) { SetPixel32(x, y, Color32::From(c)); }
+void Texture::SetPixel(int x, int y, Color c) {
+    SetPixel32(x, y, Color32::From(c));
+}
 
 void Texture::SetPixel32(int x, int y, Color32 c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
@@ -55,7 +57,8 @@ Color Texture::GetPixelBilinear(float u, float v) const {
     float fx = u * width_ - 0.5f, fy = v * height_ - 0.5f;
     int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     float tx = fx - x0, ty = fy - y0;
-    Color c00 = GetPixel(x0, y0), c10 = GetPixel(x0 + 1, y0), c01 = GetPixel(x0, y0 + 1), c11 = GetPixel(x0 + 1, y0 + 1);
+    Color c00 = GetPixel(x0, y0), c10 = GetPixel(x0 + 1, y0), c01 = GetPixel(x0, y0 + 1),
+          c11 = GetPixel(x0 + 1, y0 + 1);
     Color a = c00 + (c10 - c00) * tx, b = c01 + (c11 - c01) * tx;
     return a + (b - a) * ty;
 }

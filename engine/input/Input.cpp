@@ -1,22 +1,21 @@
 #include "engine/input/Input.h"
 
-#include <utility>
-
 #include <algorithm>
 #include <unordered_map>
-
+#include <utility>
 
 namespace engine {
 
 namespace {
 const char* kKeyNames[] = {
-    "None", "Escape", "Space", "Return", "Backspace", "Tab", "LeftShift", "RightShift", "LeftControl", "LeftAlt",
-    "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V",
-    "W", "X", "Y", "Z",
-    "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "Delete", "Home", "End", "RightControl"};
+    "None",    "Escape",  "Space",       "Return",    "Backspace",  "Tab",    "LeftShift", "RightShift", "LeftControl",
+    "LeftAlt", "UpArrow", "DownArrow",   "LeftArrow", "RightArrow", "A",      "B",         "C",          "D",
+    "E",       "F",       "G",           "H",         "I",          "J",      "K",         "L",          "M",
+    "N",       "O",       "P",           "Q",         "R",          "S",      "T",         "U",          "V",
+    "W",       "X",       "Y",           "Z",         "Alpha0",     "Alpha1", "Alpha2",    "Alpha3",     "Alpha4",
+    "Alpha5",  "Alpha6",  "Alpha7",      "Alpha8",    "Alpha9",     "F1",     "F2",        "F3",         "F4",
+    "F5",      "F6",      "F7",          "F8",        "F9",         "F10",    "F11",       "F12",        "Delete",
+    "Home",    "End",     "RightControl"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(KeyCode::Count));
 }  // namespace
 
@@ -31,7 +30,9 @@ const char* KeyCodeName(KeyCode k) {
     return i >= 0 && i < static_cast<int>(KeyCode::Count) ? kKeyNames[i] : "None";
 }
 
-void InputState::SetPointer(Vector2 p) { pendingPointer_ = p; }
+void InputState::SetPointer(Vector2 p) {
+    pendingPointer_ = p;
+}
 
 void InputState::SetMouseButton(int b, bool down) {
     if (!valid(b)) return;
@@ -84,9 +85,8 @@ void InputState::BeginFrame() {
         touchesPending_ = false;
     } else {
         // a touch that ended is gone the frame after; the rest hold still until told otherwise
-        std::erase_if(touches_, [](const Touch& t) {
-            return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        });
+        std::erase_if(touches_,
+                      [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
         for (auto& t : touches_) {
             t.phase = TouchPhase::Stationary;
             t.deltaPosition = {};
@@ -115,19 +115,47 @@ InputState& In() {
 }
 }  // namespace
 
-InputState* Input::Bind(InputState* state) { return std::exchange(gBound, state); }
-Vector3 Input::mousePosition() { return In().mousePosition(); }
-bool Input::GetMouseButton(int b) { return In().GetMouseButton(b); }
-bool Input::GetMouseButtonDown(int b) { return In().GetMouseButtonDown(b); }
-bool Input::GetMouseButtonUp(int b) { return In().GetMouseButtonUp(b); }
-bool Input::GetKey(KeyCode k) { return In().GetKey(k); }
-bool Input::GetKeyDown(KeyCode k) { return In().GetKeyDown(k); }
-bool Input::GetKeyUp(KeyCode k) { return In().GetKeyUp(k); }
-bool Input::anyKey() { return In().anyKey(); }
-int Input::touchCount() { return In().touchCount(); }
-Touch Input::GetTouch(int i) { return In().GetTouch(i); }
-Vector2 Input::mouseScrollDelta() { return In().mouseScrollDelta(); }
-const std::vector<std::string>& Input::droppedFiles() { return In().droppedFiles(); }
-bool Input::touchSupported() { return In().touchSupported; }
+InputState* Input::Bind(InputState* state) {
+    return std::exchange(gBound, state);
+}
+Vector3 Input::mousePosition() {
+    return In().mousePosition();
+}
+bool Input::GetMouseButton(int b) {
+    return In().GetMouseButton(b);
+}
+bool Input::GetMouseButtonDown(int b) {
+    return In().GetMouseButtonDown(b);
+}
+bool Input::GetMouseButtonUp(int b) {
+    return In().GetMouseButtonUp(b);
+}
+bool Input::GetKey(KeyCode k) {
+    return In().GetKey(k);
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return In().GetKeyDown(k);
+}
+bool Input::GetKeyUp(KeyCode k) {
+    return In().GetKeyUp(k);
+}
+bool Input::anyKey() {
+    return In().anyKey();
+}
+int Input::touchCount() {
+    return In().touchCount();
+}
+Touch Input::GetTouch(int i) {
+    return In().GetTouch(i);
+}
+Vector2 Input::mouseScrollDelta() {
+    return In().mouseScrollDelta();
+}
+const std::vector<std::string>& Input::droppedFiles() {
+    return In().droppedFiles();
+}
+bool Input::touchSupported() {
+    return In().touchSupported;
+}
 
 }  // namespace engine

@@ -77,8 +77,12 @@ NavMesh& NavMesh::instance() {
     return *raw;
 }
 
-bool NavMesh::built() const { return impl_->mesh != nullptr; }
-int NavMesh::polygonCount() const { return impl_->polys; }
+bool NavMesh::built() const {
+    return impl_->mesh != nullptr;
+}
+int NavMesh::polygonCount() const {
+    return impl_->polys;
+}
 
 void NavMesh::OnSceneLoaded() {
     // scenes without any solid geometry (menus, the puzzle) simply have no mesh; nothing to warn about
@@ -195,8 +199,7 @@ bool NavMesh::BuildFromTriangles(const std::vector<float>& verts, const std::vec
         Debug::LogWarning("Navigation mesh: no walkable surface in the scene");
         return false;
     }
-    for (int i = 0; i < b.pmesh->npolys; ++i)
-        b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    for (int i = 0; i < b.pmesh->npolys; ++i) b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
     dtNavMeshCreateParams params{};
     params.verts = b.pmesh->verts;
@@ -255,8 +258,8 @@ bool NavMesh::FindPath(Vector3 start, Vector3 end, int areaMask, NavMeshPath& pa
     if (dtStatusFailed(impl_->query->findNearestPoly(sp, ext, &filter, &startRef, ns)) || !startRef) return false;
     if (dtStatusFailed(impl_->query->findNearestPoly(ep, ext, &filter, &endRef, ne)) || !endRef) return false;
     int count = 0;
-    dtStatus st = impl_->query->findPath(startRef, endRef, ns, ne, &filter, impl_->pathPolys.data(), &count,
-                                         kMaxPathPolys);
+    dtStatus st =
+        impl_->query->findPath(startRef, endRef, ns, ne, &filter, impl_->pathPolys.data(), &count, kMaxPathPolys);
     if (dtStatusFailed(st) || count == 0) return false;
     // a path that stops short of the end polygon is no path: the end cannot be reached
     if (impl_->pathPolys[static_cast<size_t>(count - 1)] != endRef) return false;
@@ -296,6 +299,8 @@ bool NavMesh::Sample(Vector3 source, float maxDistance, NavMeshHit& hit) {
 
 namespace engine {
 
-void NavMeshModifier::Reflect(Reflector<NavMeshModifier>& r) { r.field("ignoreFromBuild", &NavMeshModifier::ignoreFromBuild); }
+void NavMeshModifier::Reflect(Reflector<NavMeshModifier>& r) {
+    r.field("ignoreFromBuild", &NavMeshModifier::ignoreFromBuild);
+}
 
 }  // namespace engine

@@ -51,8 +51,8 @@ PhysicsWorld::PhysicsWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ =
+        std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(ToBt(gravity_));
     emptyShape_ = std::make_unique<btEmptyShape>();
 }
@@ -288,8 +288,10 @@ void PhysicsWorld::RebuildCompound(Rigidbody& b) {
         bounce = c->bounciness;
     }
     // a body without shapes still falls; an empty compound would give the broadphase an inside-out box
-    if (b.colliders_.empty()) b.body_->setCollisionShape(emptyShape_.get());
-    else b.body_->setCollisionShape(b.compound_);
+    if (b.colliders_.empty())
+        b.body_->setCollisionShape(emptyShape_.get());
+    else
+        b.body_->setCollisionShape(b.compound_);
     b.body_->setFriction(friction);
     b.body_->setRestitution(bounce);
     delete old;
@@ -306,7 +308,8 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& b) {
     if (kinematicChanged || massChanged) {
         bool inWorld = rb->isInWorld();
         if (inWorld) world_->removeRigidBody(rb);
-        int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        int flags =
+            rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
         if (b.isKinematic) {
             rb->setMassProps(0, btVector3(0, 0, 0));
             // mass 0 marks the body static; a kinematic one must stay among the moving bodies to push others
@@ -317,8 +320,10 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody& b) {
         } else {
             float m = b.mass > 1e-4f ? b.mass : 1e-4f;
             btVector3 inertia(0, 0, 0);
-            if (b.compound_ && b.compound_->getNumChildShapes() > 0) b.compound_->calculateLocalInertia(m, inertia);
-            else inertia = btVector3(m, m, m) * 0.1;
+            if (b.compound_ && b.compound_->getNumChildShapes() > 0)
+                b.compound_->calculateLocalInertia(m, inertia);
+            else
+                inertia = btVector3(m, m, m) * 0.1;
             rb->setCollisionFlags(flags);
             rb->setMassProps(m, inertia);
             rb->updateInertiaTensor();
@@ -490,8 +495,10 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         if (cp.getDistance() > 0) return 0;
         const btCollisionObject* o0 = w0->getCollisionObject();
-        if (o0 == self) out->emplace_back(w1->getCollisionObject(), index1);
-        else out->emplace_back(o0, index0);
+        if (o0 == self)
+            out->emplace_back(w1->getCollisionObject(), index1);
+        else
+            out->emplace_back(o0, index0);
         return 0;
     }
 };
@@ -548,8 +555,10 @@ void PhysicsWorld::SendTrigger(bool enter, Collider& self, Collider& other) {
     for (auto& r : targets) {
         Component* c = r.get();
         if (!c || !c->isActiveAndEnabled() || !otherRef) continue;
-        if (enter) c->OnTriggerEnter(other);
-        else c->OnTriggerExit(other);
+        if (enter)
+            c->OnTriggerEnter(other);
+        else
+            c->OnTriggerExit(other);
     }
 }
 

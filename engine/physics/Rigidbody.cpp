@@ -21,7 +21,9 @@ void Rigidbody::Reflect(Reflector<Rigidbody>& r) {
         .field("constraints", &Rigidbody::constraints);
 }
 
-void Rigidbody::OnEnable() { Physics::world().Register(*this); }
+void Rigidbody::OnEnable() {
+    Physics::world().Register(*this);
+}
 void Rigidbody::OnDisable() {
     if (world_) world_->Unregister(*this);
 }
@@ -63,28 +65,50 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (isKinematic) return;
     if (!body_) {
         // kept until the body joins the world
-        if (mode == ForceMode::Force) pendingForce_ += force;
-        else if (mode == ForceMode::Acceleration) pendingForce_ += force * mass;
-        else if (mode == ForceMode::Impulse) pendingImpulse_ += force;
-        else pendingImpulse_ += force * mass;
+        if (mode == ForceMode::Force)
+            pendingForce_ += force;
+        else if (mode == ForceMode::Acceleration)
+            pendingForce_ += force * mass;
+        else if (mode == ForceMode::Impulse)
+            pendingImpulse_ += force;
+        else
+            pendingImpulse_ += force * mass;
         return;
     }
     body_->activate(true);
     switch (mode) {
-        case ForceMode::Force: body_->applyCentralForce(ToBt(force)); break;
-        case ForceMode::Acceleration: body_->applyCentralForce(ToBt(force * mass)); break;
-        case ForceMode::Impulse: body_->applyCentralImpulse(ToBt(force)); break;
-        case ForceMode::VelocityChange: body_->setLinearVelocity(body_->getLinearVelocity() + ToBt(force)); break;
+        case ForceMode::Force:
+            body_->applyCentralForce(ToBt(force));
+            break;
+        case ForceMode::Acceleration:
+            body_->applyCentralForce(ToBt(force * mass));
+            break;
+        case ForceMode::Impulse:
+            body_->applyCentralImpulse(ToBt(force));
+            break;
+        case ForceMode::VelocityChange:
+            body_->setLinearVelocity(body_->getLinearVelocity() + ToBt(force));
+            break;
     }
 }
 
-Vector3 Rigidbody::position() const { return transform().position(); }
-Quaternion Rigidbody::rotation() const { return transform().rotation(); }
+Vector3 Rigidbody::position() const {
+    return transform().position();
+}
+Quaternion Rigidbody::rotation() const {
+    return transform().rotation();
+}
 
-void Rigidbody::MovePosition(Vector3 p) { transform().SetPosition(p); }
-void Rigidbody::MoveRotation(Quaternion q) { transform().SetRotation(q); }
+void Rigidbody::MovePosition(Vector3 p) {
+    transform().SetPosition(p);
+}
+void Rigidbody::MoveRotation(Quaternion q) {
+    transform().SetRotation(q);
+}
 
-bool Rigidbody::IsSleeping() const { return body_ && !body_->isActive(); }
+bool Rigidbody::IsSleeping() const {
+    return body_ && !body_->isActive();
+}
 void Rigidbody::WakeUp() {
     if (body_) body_->activate(true);
 }

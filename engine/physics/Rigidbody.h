@@ -37,8 +37,13 @@ class Rigidbody : public Component {
 public:
     Rigidbody() = default;
     Rigidbody(const Rigidbody& o)
-        : Component(o), mass(o.mass), drag(o.drag), angularDrag(o.angularDrag), useGravity(o.useGravity),
-          isKinematic(o.isKinematic), constraints(o.constraints) {}
+        : Component(o),
+          mass(o.mass),
+          drag(o.drag),
+          angularDrag(o.angularDrag),
+          useGravity(o.useGravity),
+          isKinematic(o.isKinematic),
+          constraints(o.constraints) {}
     ~Rigidbody() override;
     static void Reflect(Reflector<Rigidbody>& r);
 

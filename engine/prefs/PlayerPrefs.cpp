@@ -33,7 +33,9 @@ PrefsStore& CurrentPrefs() {
     return fallback;
 }
 
-PrefsStore* BindEnginePrefs(PrefsStore* store) { return std::exchange(gEngineStore, store); }
+PrefsStore* BindEnginePrefs(PrefsStore* store) {
+    return std::exchange(gEngineStore, store);
+}
 
 void SetCurrentPrefs(PrefsStore* store) {
     gCurrent = store;

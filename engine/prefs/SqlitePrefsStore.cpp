@@ -9,8 +9,8 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -483,8 +483,8 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& dataDir
                 }
                 if (!store->Attach(r.db)) {
                     store->problem_ = sqlite3_errmsg(r.db);
-                    Debug::LogError("Could not prepare the preference file '" + file.string() + "': " +
-                                    store->problem_ + ". Preferences are kept in memory for this run.");
+                    Debug::LogError("Could not prepare the preference file '" + file.string() +
+                                    "': " + store->problem_ + ". Preferences are kept in memory for this run.");
                     store->Detach();
                 }
                 store->entries_ = std::move(r.entries);
@@ -494,8 +494,8 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& dataDir
                 LogSkipped(r, file);
                 store->entries_ = std::move(r.entries);
                 store->problem_ = r.reason;
-                Debug::LogError("The preference file '" + file.string() + "' can be read but not written (" +
-                                r.reason + "). It is left as it is; progress made in this run cannot be saved.");
+                Debug::LogError("The preference file '" + file.string() + "' can be read but not written (" + r.reason +
+                                "). It is left as it is; progress made in this run cannot be saved.");
                 return store;
             case Outcome::Unavailable:
                 store->problem_ = r.reason;
@@ -531,7 +531,9 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& dataDir
 
 SqlitePrefsStore::SqlitePrefsStore(fs::path path) : path_(std::move(path)) {}
 
-SqlitePrefsStore::~SqlitePrefsStore() { Detach(); }
+SqlitePrefsStore::~SqlitePrefsStore() {
+    Detach();
+}
 
 bool SqlitePrefsStore::Attach(sqlite3* db) {
     db_ = db;
@@ -665,7 +667,9 @@ PrefsWriteResult SqlitePrefsStore::Set(const std::string& key, const PrefValue& 
     return Commit();
 }
 
-bool SqlitePrefsStore::Has(const std::string& key) const { return entries_.count(key) != 0; }
+bool SqlitePrefsStore::Has(const std::string& key) const {
+    return entries_.count(key) != 0;
+}
 
 PrefsWriteResult SqlitePrefsStore::Delete(const std::string& key) {
     entries_.erase(key);

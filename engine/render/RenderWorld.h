@@ -105,9 +105,9 @@ private:
     std::vector<ParticleSystem*> particles_;
     std::vector<Canvas*> canvases_;
     std::vector<Light*> lights_;
-    std::vector<uint32_t> meshOrder_;        // the frame's mesh draws grouped by material
+    std::vector<uint32_t> meshOrder_;                                // the frame's mesh draws grouped by material
     std::vector<std::pair<const Material*, const Mesh*>> meshKeys_;  // what that order was made for
-    std::vector<int64_t> meshIds_;           // creation ids of the frame's mesh draws
+    std::vector<int64_t> meshIds_;                                   // creation ids of the frame's mesh draws
     bool spritesChanged_ = true, meshesChanged_ = true;
     bool scanned_ = false;
     size_t resorted_ = 0;

@@ -7,8 +7,12 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name; }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::name() const {
+    return gameObject_->name;
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -16,12 +20,22 @@ void Component::SetEnabled(bool on) {
     if (gameObject_ && Engine::hasCurrent()) Engine::current().ComponentEnabledChanged(this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 
-SequenceId Component::StartSequence(Sequence s) { return Engine::current().StartSequence(this, std::move(s)); }
-void Component::StopSequence(SequenceId id) { Engine::current().StopSequence(this, id); }
-void Component::StopAllSequences() { Engine::current().StopAllSequences(this); }
-bool Component::IsSequenceRunning(SequenceId id) const { return Engine::current().IsSequenceRunning(this, id); }
+SequenceId Component::StartSequence(Sequence s) {
+    return Engine::current().StartSequence(this, std::move(s));
+}
+void Component::StopSequence(SequenceId id) {
+    Engine::current().StopSequence(this, id);
+}
+void Component::StopAllSequences() {
+    Engine::current().StopAllSequences(this);
+}
+bool Component::IsSequenceRunning(SequenceId id) const {
+    return Engine::current().IsSequenceRunning(this, id);
+}
 
 InvokeId Component::Invoke(float delay, std::function<void()> fn) {
     return Engine::current().AddInvoke(this, delay, 0, std::move(fn));
@@ -29,8 +43,14 @@ InvokeId Component::Invoke(float delay, std::function<void()> fn) {
 InvokeId Component::InvokeRepeating(float delay, float repeat, std::function<void()> fn) {
     return Engine::current().AddInvoke(this, delay, repeat, std::move(fn));
 }
-void Component::CancelInvoke(InvokeId id) { Engine::current().CancelInvoke(this, id); }
-void Component::CancelInvoke() { Engine::current().CancelAllInvokes(this); }
-bool Component::IsInvoking() const { return Engine::current().IsInvoking(this); }
+void Component::CancelInvoke(InvokeId id) {
+    Engine::current().CancelInvoke(this, id);
+}
+void Component::CancelInvoke() {
+    Engine::current().CancelAllInvokes(this);
+}
+bool Component::IsInvoking() const {
+    return Engine::current().IsInvoking(this);
+}
 
 }  // namespace engine

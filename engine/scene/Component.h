@@ -83,9 +83,9 @@ private:
     bool started_ = false;
     bool destroyRequested_ = false;
     size_t tickIndex_ = 0;
-    uint64_t serial_ = 0;                    // creation number: the order of every pass of the frame
+    uint64_t serial_ = 0;                      // creation number: the order of every pass of the frame
     int32_t tickSlots_[4] = {-1, -1, -1, -1};  // places in the engine's tick lists
-    int32_t typeSlot_ = -1;                  // place in the engine's list of its type
+    int32_t typeSlot_ = -1;                    // place in the engine's list of its type
 };
 
 }  // namespace engine

@@ -12,8 +12,7 @@ Engine* gCurrent = nullptr;
 }  // namespace
 
 Engine::Engine(EngineOptions options)
-    : Scheduler(static_cast<const FrameClock&>(*this)),
-      EngineServices(std::move(options.prefs), options.randomSeed) {
+    : Scheduler(static_cast<const FrameClock&>(*this)), EngineServices(std::move(options.prefs), options.randomSeed) {
     previous_ = gCurrent;
     gCurrent = this;
     BindFacades(this);
@@ -31,8 +30,12 @@ Engine::~Engine() {
     }
 }
 
-Engine& Engine::current() { return *gCurrent; }
-bool Engine::hasCurrent() { return gCurrent != nullptr; }
+Engine& Engine::current() {
+    return *gCurrent;
+}
+bool Engine::hasCurrent() {
+    return gCurrent != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Objects
@@ -134,7 +137,9 @@ void Engine::DisableComponent(Component* c) {
     c->OnDisable();
 }
 
-Engine::BuildScope::BuildScope(Engine& e) : e_(e) { ++e_.buildDepth_; }
+Engine::BuildScope::BuildScope(Engine& e) : e_(e) {
+    ++e_.buildDepth_;
+}
 Engine::BuildScope::~BuildScope() {
     if (--e_.buildDepth_ > 0) return;
     auto pending = std::move(e_.pendingWake_);
@@ -252,7 +257,8 @@ void Engine::DestroyNow(GameObject* go) {
     std::vector<std::string> leavingTags;
     for (auto* g : tree) {
         for (auto& c : g->components_) {
-            if (c->tickIndex_ < ticking_.size() && ticking_[c->tickIndex_] == c.get()) ticking_[c->tickIndex_] = nullptr;
+            if (c->tickIndex_ < ticking_.size() && ticking_[c->tickIndex_] == c.get())
+                ticking_[c->tickIndex_] = nullptr;
             LeaveTicks(c.get());
             UnindexByType(c.get());
             c->Kill();
@@ -381,7 +387,9 @@ void Engine::RegisterScene(const std::string& name, int buildIndex, SceneBuilder
     sceneRegistry_[name] = {buildIndex, std::move(builder)};
 }
 
-bool Engine::HasScene(const std::string& name) const { return sceneRegistry_.count(name) > 0; }
+bool Engine::HasScene(const std::string& name) const {
+    return sceneRegistry_.count(name) > 0;
+}
 
 std::vector<SceneInfo> Engine::scenes() const {
     std::vector<SceneInfo> out;

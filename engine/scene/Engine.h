@@ -135,8 +135,8 @@ private:
     void Retag(GameObject* go, const std::string& old);
 
     std::vector<std::unique_ptr<GameObject>> owned_;
-    std::vector<GameObject*> objects_;   // creation order
-    std::vector<Component*> ticking_;    // creation order; null where removed
+    std::vector<GameObject*> objects_;  // creation order
+    std::vector<Component*> ticking_;   // creation order; null where removed
     bool tickingDirty_ = false;
     uint64_t nextSerial_ = 1;  // creation numbers of components
     // Enabled components by the moment of the frame they take part in; Start holds those still to start.
@@ -187,12 +187,18 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
 }
 
 // Object helpers of the running engine.
-inline void Destroy(GameObject* go) { Engine::current().Destroy(go); }
-inline void Destroy(Component* c) { Engine::current().Destroy(c); }
+inline void Destroy(GameObject* go) {
+    Engine::current().Destroy(go);
+}
+inline void Destroy(Component* c) {
+    Engine::current().Destroy(c);
+}
 inline GameObject* Instantiate(GameObject& original, Transform* parent = nullptr) {
     return Engine::current().Instantiate(original, parent);
 }
-inline void DontDestroyOnLoad(GameObject* go) { Engine::current().DontDestroyOnLoad(go); }
+inline void DontDestroyOnLoad(GameObject* go) {
+    Engine::current().DontDestroyOnLoad(go);
+}
 template <typename T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     return Engine::current().FindObjectsOfType<T>(includeInactive);

@@ -34,7 +34,9 @@ void GameObject::SetActive(bool on) {
     if (now != activeInHierarchy_) Engine::current().ActivationChanged(*this, now);
 }
 
-void GameObject::SetActiveInHierarchy(bool on) { activeInHierarchy_ = on; }
+void GameObject::SetActiveInHierarchy(bool on) {
+    activeInHierarchy_ = on;
+}
 
 void GameObject::TagChanged(const std::string& old) {
     if (inTagIndex_) Engine::current().Retag(this, old);

@@ -37,7 +37,9 @@ const Matrix4x4& Transform::worldMatrix() const {
     return world_;
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
 Quaternion Transform::rotation() const {
     return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;

@@ -127,17 +127,21 @@ const TypeInfo& TypeOf() {
 }  // namespace engine
 
 // Declares a component type: its registered name and how Instantiate copies it.
-#define DV_COMPONENT(T)                                                                  \
-public:                                                                                  \
-    static constexpr const char* kTypeName = #T;                                         \
-    static uint32_t DvTickRoles() {                                                      \
-        return ::engine::detail::TickRolesOf<decltype(&T::Start), decltype(&T::FixedUpdate), \
-                                             decltype(&T::Update), decltype(&T::LateUpdate)>(); \
-    }                                                                                    \
-    const ::engine::TypeInfo& type() const override { return ::engine::TypeOf<T>(); }    \
-    std::unique_ptr<::engine::Component> CloneComponent() const override {               \
-        if constexpr (std::is_copy_constructible_v<T>) return std::make_unique<T>(*this); \
-        else return nullptr;                                                             \
-    }                                                                                    \
-                                                                                         \
+#define DV_COMPONENT(T)                                                                                            \
+public:                                                                                                            \
+    static constexpr const char* kTypeName = #T;                                                                   \
+    static uint32_t DvTickRoles() {                                                                                \
+        return ::engine::detail::TickRolesOf<decltype(&T::Start), decltype(&T::FixedUpdate), decltype(&T::Update), \
+                                             decltype(&T::LateUpdate)>();                                          \
+    }                                                                                                              \
+    const ::engine::TypeInfo& type() const override {                                                              \
+        return ::engine::TypeOf<T>();                                                                              \
+    }                                                                                                              \
+    std::unique_ptr<::engine::Component> CloneComponent() const override {                                         \
+        if constexpr (std::is_copy_constructible_v<T>)                                                             \
+            return std::make_unique<T>(*this);                                                                     \
+        else                                                                                                       \
+            return nullptr;                                                                                        \
+    }                                                                                                              \
+                                                                                                                   \
 private:

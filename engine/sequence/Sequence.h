@@ -132,9 +132,15 @@ struct WaitAwaiter {
 };
 static_assert(std::is_trivially_destructible_v<WaitAwaiter>);
 
-inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0, nullptr}; }
-inline WaitAwaiter seconds(float s) { return {WaitKind::Seconds, s, nullptr}; }
-inline WaitAwaiter unscaledSeconds(float s) { return {WaitKind::UnscaledSeconds, s, nullptr}; }
+inline WaitAwaiter nextFrame() {
+    return {WaitKind::NextFrame, 0, nullptr};
+}
+inline WaitAwaiter seconds(float s) {
+    return {WaitKind::Seconds, s, nullptr};
+}
+inline WaitAwaiter unscaledSeconds(float s) {
+    return {WaitKind::UnscaledSeconds, s, nullptr};
+}
 inline WaitAwaiter until(std::function<bool()> pred) {
     return {WaitKind::Until, 0, new std::function<bool()>(std::move(pred))};
 }

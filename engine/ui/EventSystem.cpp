@@ -6,10 +6,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/ScrollRect.h"
 
 namespace engine {
 
@@ -203,7 +203,8 @@ void EventSystem::Route(Pointer& ptr, Vector2 p, bool down, bool up, bool cancel
         if (auto* f = d->GetComponent<TextField>(); f && f->focused() && !down && !canceled) f->PointerDrag(p);
         if (auto* s = d->GetComponent<Slider>(); s && s->interactable && !canceled) {
             Rect r = d->GetComponent<RectTransform>() ? d->GetComponent<RectTransform>()->screenRect() : Rect{};
-            if (r.width > 0) s->SetValue(s->minValue + Mathf::Clamp01((p.x - r.x) / r.width) * (s->maxValue - s->minValue));
+            if (r.width > 0)
+                s->SetValue(s->minValue + Mathf::Clamp01((p.x - r.x) / r.width) * (s->maxValue - s->minValue));
         }
         // the frame the pointer lets go reports no movement of its own; it must not halve a flick's speed
         if (auto* sr = d->GetComponent<ScrollRect>(); sr && !(up && p == ptr.last)) sr->Drag(p - ptr.last);
@@ -219,8 +220,10 @@ void EventSystem::Route(Pointer& ptr, Vector2 p, bool down, bool up, bool cancel
         if (pr)
             if (auto* b = pr->GetComponent<Button>(); b && !HeldByOther(pr, &ptr)) b->pressed_ = false;
         if (pr && !canceled && pr == HandlerOf(RaycastTop(p))) {
-            if (auto* b = pr->GetComponent<Button>()) b->Click();
-            else if (auto* t = pr->GetComponent<Toggle>(); t && t->interactable) t->Click();
+            if (auto* b = pr->GetComponent<Button>())
+                b->Click();
+            else if (auto* t = pr->GetComponent<Toggle>(); t && t->interactable)
+                t->Click();
         }
     }
 }

@@ -5,7 +5,10 @@
 namespace engine {
 
 void Text::Reflect(Reflector<Text>& r) {
-    r.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color).field("font", &Text::font);
+    r.field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("color", &Text::color)
+        .field("font", &Text::font);
 }
 
 }  // namespace engine

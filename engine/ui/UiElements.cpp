@@ -20,7 +20,9 @@ float Canvas::scaleFactor() const {
     return std::exp((std::log(sw) + std::log(sh)) * 0.5f);
 }
 
-void Canvas::Awake() { EventSystem::Get(); }
+void Canvas::Awake() {
+    EventSystem::Get();
+}
 
 static float CanvasScaleOf(const GameObject& go) {
     auto* c = go.GetComponentInParent<Canvas>();
@@ -49,7 +51,9 @@ static Rect ScreenRectScaled(const RectTransform& rt, float s) {
     return {pivotPos.x - pivot.x * size.x, pivotPos.y - pivot.y * size.y, size.x, size.y};
 }
 
-Rect RectTransform::screenRect() const { return ScreenRectScaled(*this, CanvasScaleOf(gameObject())); }
+Rect RectTransform::screenRect() const {
+    return ScreenRectScaled(*this, CanvasScaleOf(gameObject()));
+}
 
 Rect RectTransform::rect() const {
     Rect sr = screenRect();
@@ -57,8 +61,12 @@ Rect RectTransform::rect() const {
     return {-pivot.x * sr.width / s, -pivot.y * sr.height / s, sr.width / s, sr.height / s};
 }
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
-Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
+Canvas* Graphic::canvas() const {
+    return GetComponentInParent<Canvas>();
+}
 Rect Graphic::screenRect() const {
     auto* rt = rectTransform();
     return rt ? rt->screenRect() : Rect{};

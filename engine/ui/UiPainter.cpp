@@ -11,14 +11,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Shape.h"
 #include "engine/ui/Slider.h"
-#include "engine/ui/Toggle.h"
-#include "engine/ui/Scrollbar.h"
-#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/TextMetrics.h"
+#include "engine/ui/Toggle.h"
 
 namespace engine {
 
@@ -212,7 +212,8 @@ void UiPainter::DrawShape(Walk& w, const Shape& shape, Color tint) {
     cmd.owner = &shape.gameObject();
     cmd.first = static_cast<uint32_t>(w.out.vertices.size());
     const size_t n = shape.triangles.size() / 3 * 3;
-    for (size_t i = 0; i < n; ++i) w.out.vertices.push_back({shape.ScreenPoint(shape.triangles[i]), shape.triangles[i]});
+    for (size_t i = 0; i < n; ++i)
+        w.out.vertices.push_back({shape.ScreenPoint(shape.triangles[i]), shape.triangles[i]});
     cmd.count = static_cast<uint32_t>(n);
     w.out.commands.push_back(cmd);
 }
@@ -274,7 +275,7 @@ void UiPainter::DrawField(Walk& w, const TextField& f, Rect clip) {
     }
     if (f.caretVisible()) {
         const float x = f.ScreenX(f.caret()) + TextMetrics::Width(comp, t ? static_cast<float>(t->fontSize) : 32.0f,
-                                                                    scale, t ? t->font : TextFont::Sans);
+                                                                  scale, t ? t->font : TextFont::Sans);
         const float width = std::max(1.0f, 2 * scale);
         const Rect c = clipped(x - width * 0.5f, x + width * 0.5f, y, line);
         if (c.width > 0) Fill(w, c, f.caretColor, owner);

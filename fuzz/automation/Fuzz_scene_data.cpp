@@ -17,9 +17,9 @@
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
 #include "scenes/House.h"
-#include "scenes/ShopData.h"
 #include "scenes/SceneData.h"
 #include "scenes/Scenes.h"
+#include "scenes/ShopData.h"
 #include "scenes/StoreLinks.h"
 #include "scenes/StoryLevels.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
-#include "game/app/LoadingBar.h"
 #include "engine/scene/Reflection.h"
+#include "game/app/LoadingBar.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 #include "engine/io/app/AppServices.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Engine.h"
-#include "game/app/LoadingBar.h"
 #include "engine/scene/Reflection.h"
+#include "game/app/LoadingBar.h"
 #include "game/services/StorePageOpener.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include "game/app/SimpleLoadingScript.h"
 
 #include "engine/scene/Engine.h"
-#include "game/app/LoadingBar.h"
 #include "engine/scene/Reflection.h"
+#include "game/app/LoadingBar.h"
 
 namespace game {
 

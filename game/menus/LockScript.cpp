@@ -1,7 +1,7 @@
 #include "game/menus/LockScript.h"
 
-#include "game/menus/MenuUtil.h"
 #include "engine/scene/Reflection.h"
+#include "game/menus/MenuUtil.h"
 
 namespace game {
 

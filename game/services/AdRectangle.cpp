@@ -1,7 +1,7 @@
 #include "game/services/AdRectangle.h"
 
-#include "packages/ads/AdService.h"
 #include "engine/scene/Reflection.h"
+#include "packages/ads/AdService.h"
 
 namespace game {
 

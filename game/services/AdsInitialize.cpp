@@ -1,8 +1,8 @@
 #include "game/services/AdsInitialize.h"
 
 #include "engine/scene/Engine.h"
-#include "packages/ads/AdService.h"
 #include "engine/scene/Reflection.h"
+#include "packages/ads/AdService.h"
 
 namespace game {
 

@@ -2,13 +2,14 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/TestResets.h"
-#include "packages/notifications/NotificationService.h"
 #include "engine/scene/Reflection.h"
+#include "packages/notifications/NotificationService.h"
 
 namespace game {
 
 // Tests start from launch values.
-[[maybe_unused]] const bool kTestResetRegistered = engine::RegisterTestReset(&AndroidNotificationManager::ResetForTests);
+[[maybe_unused]] const bool kTestResetRegistered =
+    engine::RegisterTestReset(&AndroidNotificationManager::ResetForTests);
 
 using packages::notifications::NotificationService;
 

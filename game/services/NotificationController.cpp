@@ -2,8 +2,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/Engine.h"
-#include "packages/notifications/NotificationService.h"
 #include "engine/scene/Reflection.h"
+#include "packages/notifications/NotificationService.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Reflection.h"
 #include "game/services/AdShowingScript.h"
 #include "packages/ads/AdService.h"
-#include "engine/scene/Reflection.h"
 
 namespace game {
 

@@ -16,6 +16,8 @@ void ClipPlayer::Update() {
 
 namespace game {
 
-void ClipPlayer::Reflect(engine::Reflector<ClipPlayer>& r) { r.field("time", &ClipPlayer::time); }
+void ClipPlayer::Reflect(engine::Reflector<ClipPlayer>& r) {
+    r.field("time", &ClipPlayer::time);
+}
 
 }  // namespace game

@@ -18,11 +18,16 @@ using Json = nlohmann::json;
 
 const char* AdKindName(AdKind kind) {
     switch (kind) {
-        case AdKind::Banner: return "banner";
-        case AdKind::MediumRectangle: return "mediumRectangle";
-        case AdKind::AppOpen: return "appOpen";
-        case AdKind::Interstitial: return "interstitial";
-        case AdKind::Rewarded: return "rewarded";
+        case AdKind::Banner:
+            return "banner";
+        case AdKind::MediumRectangle:
+            return "mediumRectangle";
+        case AdKind::AppOpen:
+            return "appOpen";
+        case AdKind::Interstitial:
+            return "interstitial";
+        case AdKind::Rewarded:
+            return "rewarded";
     }
     return "unknown";
 }
@@ -36,16 +41,23 @@ std::optional<AdOutcome> AdOutcomeFromName(const std::string& name) {
 
 bool& Inventory::operator[](AdKind kind) {
     switch (kind) {
-        case AdKind::Banner: return banner;
-        case AdKind::MediumRectangle: return mediumRectangle;
-        case AdKind::AppOpen: return appOpen;
-        case AdKind::Interstitial: return interstitial;
-        case AdKind::Rewarded: break;
+        case AdKind::Banner:
+            return banner;
+        case AdKind::MediumRectangle:
+            return mediumRectangle;
+        case AdKind::AppOpen:
+            return appOpen;
+        case AdKind::Interstitial:
+            return interstitial;
+        case AdKind::Rewarded:
+            break;
     }
     return rewarded;
 }
 
-bool Inventory::operator[](AdKind kind) const { return const_cast<Inventory&>(*this)[kind]; }
+bool Inventory::operator[](AdKind kind) const {
+    return const_cast<Inventory&>(*this)[kind];
+}
 
 namespace {
 AdService* gInstance = nullptr;
@@ -85,7 +97,9 @@ void AdService::RunOnMainThread(std::function<void()> fn) {
     engine::Engine::current().Post(std::move(fn));
 }
 
-void AdService::Changed() { onScreenChanged.Invoke(); }
+void AdService::Changed() {
+    onScreenChanged.Invoke();
+}
 
 double AdService::Now() {
     return engine::Engine::hasCurrent() ? engine::Engine::current().unscaledTimeAsDouble() : 0.0;
@@ -160,9 +174,13 @@ void AdService::HideBanner() {
     Changed();
 }
 
-void AdService::ShowMediumRectangle(RectanglePosition position) { PlaceMediumRectangle(position, 0, 0); }
+void AdService::ShowMediumRectangle(RectanglePosition position) {
+    PlaceMediumRectangle(position, 0, 0);
+}
 
-void AdService::ShowMediumRectangle(int x, int y) { PlaceMediumRectangle(RectanglePosition::Custom, x, y); }
+void AdService::ShowMediumRectangle(int x, int y) {
+    PlaceMediumRectangle(RectanglePosition::Custom, x, y);
+}
 
 void AdService::PlaceMediumRectangle(RectanglePosition position, int x, int y) {
     WarnIfNotInitialized("medium rectangle requested");
@@ -189,9 +207,15 @@ void AdService::HideMediumRectangle() {
     Changed();
 }
 
-bool AdService::IsAppOpenAdReady() const { return IsReady(AdKind::AppOpen); }
-bool AdService::IsInterstitialReady() const { return IsReady(AdKind::Interstitial); }
-bool AdService::IsRewardedVideoReady() const { return IsReady(AdKind::Rewarded); }
+bool AdService::IsAppOpenAdReady() const {
+    return IsReady(AdKind::AppOpen);
+}
+bool AdService::IsInterstitialReady() const {
+    return IsReady(AdKind::Interstitial);
+}
+bool AdService::IsRewardedVideoReady() const {
+    return IsReady(AdKind::Rewarded);
+}
 
 void AdService::ShowAppOpenAd(std::function<void()> onClosed) {
     ShowFullScreen(AdKind::AppOpen, std::move(onClosed), {});
@@ -306,7 +330,9 @@ AdScreen AdService::screen() const {
 }
 
 // Only read, so the folder is not created for it.
-std::filesystem::path AdService::DefaultSettingsFile() { return engine::AppData::Resolve() / kSettingsFileName; }
+std::filesystem::path AdService::DefaultSettingsFile() {
+    return engine::AppData::Resolve() / kSettingsFileName;
+}
 
 bool AdService::LoadSettings(const std::filesystem::path& file) {
     std::error_code ec;
@@ -357,10 +383,14 @@ bool AdService::LoadSettings(const std::filesystem::path& file) {
     if (j.contains("autoClose")) {
         const Json& a = j["autoClose"];
         const std::string v = a.is_string() ? a.get<std::string>() : "";
-        if (v == "off") mode = AutoClose::Off;
-        else if (v == "close") mode = AutoClose::Close;
-        else if (v == "complete") mode = AutoClose::Complete;
-        else if (v == "skip") mode = AutoClose::Skip;
+        if (v == "off")
+            mode = AutoClose::Off;
+        else if (v == "close")
+            mode = AutoClose::Close;
+        else if (v == "complete")
+            mode = AutoClose::Complete;
+        else if (v == "skip")
+            mode = AutoClose::Skip;
         else {
             Debug::LogError(where + ": \"autoClose\" must be one of off, close, complete, skip.");
             return false;

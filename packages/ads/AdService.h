@@ -44,7 +44,7 @@ struct AdScreen {
     bool rectangleVisible = false;
     RectanglePosition rectanglePosition = RectanglePosition::BottomRight;
     int rectangleX = 0, rectangleY = 0;  // for the custom position, in screen pixels
-    std::optional<AdKind> fullScreen;     // the app-open ad, interstitial or rewarded video being shown
+    std::optional<AdKind> fullScreen;    // the app-open ad, interstitial or rewarded video being shown
 };
 
 // The local ad network. One per process: the game reaches it through Instance(), tests reset it between cases.
@@ -100,8 +100,8 @@ public:
     void SetAutoClose(AutoClose mode, int afterFrames = 1);
     AutoClose autoClose() const;
     // Applies a settings file: {"inventory": {"interstitial": false, ...}, "autoClose": "complete",
-    // "autoCloseFrames": 2, "interstitialInterval": 60}. Every key is optional. A file that is missing is fine; one that cannot be read or
-    // parsed is logged and changes nothing. Returns whether settings were applied.
+    // "autoCloseFrames": 2, "interstitialInterval": 60}. Every key is optional. A file that is missing is fine; one
+    // that cannot be read or parsed is logged and changes nothing. Returns whether settings were applied.
     bool LoadSettings(const std::filesystem::path& file);
     static std::filesystem::path DefaultSettingsFile();  // ads.json in the data folder
     static constexpr const char* kSettingsFileName = "ads.json";

@@ -18,13 +18,20 @@ using engine::Debug;
 
 const char* DependencyStatusName(DependencyStatus status) {
     switch (status) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing:
+            return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission:
+            return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdating:
+            return "UnavailableUpdating";
+        case DependencyStatus::UnavailableOther:
+            return "UnavailableOther";
     }
     return "UnavailableOther";
 }
@@ -48,7 +55,9 @@ void AnalyticsService::ResetForTests() {
     s.warnedWrite_ = false;
 }
 
-void AnalyticsService::LogEvent(const std::string& name) { LogEvent(name, std::vector<Parameter>{}); }
+void AnalyticsService::LogEvent(const std::string& name) {
+    LogEvent(name, std::vector<Parameter>{});
+}
 
 void AnalyticsService::LogEvent(const std::string& name, const std::string& parameterName, int64_t value) {
     LogEvent(name, std::vector<Parameter>{{parameterName, value}});
@@ -79,9 +88,9 @@ void AnalyticsService::Append(const AnalyticsEvent& e) {
     line["name"] = e.name;
     line["params"] = nlohmann::json::object();
     for (const auto& p : e.params) line["params"][p.name] = p.value;
-    line["time"] = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+    line["time"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     // Names come from the game, but a broken byte must never stop the line from being written.
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const auto path = file();

@@ -20,8 +20,15 @@ struct AnalyticsEvent {
 };
 
 // The outcome of the dependency check: whether the service can run on this device.
-enum class DependencyStatus { Available, UnavailableDisabled, UnavailableInvalid, UnavailableMissing,
-                              UnavailablePermission, UnavailableUpdating, UnavailableOther };
+enum class DependencyStatus {
+    Available,
+    UnavailableDisabled,
+    UnavailableInvalid,
+    UnavailableMissing,
+    UnavailablePermission,
+    UnavailableUpdating,
+    UnavailableOther
+};
 const char* DependencyStatusName(DependencyStatus status);
 
 // The service's default application handle, handed out once the dependencies are there.

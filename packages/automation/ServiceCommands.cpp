@@ -27,9 +27,11 @@ void AddServiceCommands(engine::AutomationDriver& driver) {
     driver.AddCommand("ads", [](const Json& req, Json& ans) {
         using namespace packages::ads;
         AdService& ads = AdService::Instance();
-        static const std::pair<const char*, AdKind> kKinds[] = {
-            {"interstitial", AdKind::Interstitial}, {"rewarded", AdKind::Rewarded}, {"appOpen", AdKind::AppOpen},
-            {"banner", AdKind::Banner}, {"mediumRectangle", AdKind::MediumRectangle}};
+        static const std::pair<const char*, AdKind> kKinds[] = {{"interstitial", AdKind::Interstitial},
+                                                                {"rewarded", AdKind::Rewarded},
+                                                                {"appOpen", AdKind::AppOpen},
+                                                                {"banner", AdKind::Banner},
+                                                                {"mediumRectangle", AdKind::MediumRectangle}};
         // Check everything first: a request that is partly wrong changes nothing.
         std::vector<std::pair<AdKind, bool>> changes;
         for (const auto& [key, kind] : kKinds)
@@ -61,7 +63,6 @@ void AddServiceCommands(engine::AutomationDriver& driver) {
         ans["interstitialInterval"] = ads.interstitialInterval();
         ans["interstitialCapRemaining"] = ads.interstitialCapRemaining();
     });
-
 }
 
 }  // namespace packages

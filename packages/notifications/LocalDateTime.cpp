@@ -62,7 +62,9 @@ LocalDateTime LocalDateTime::FromCalendarSeconds(int64_t s) {
     return out;
 }
 
-LocalDateTime LocalDateTime::AddSeconds(int64_t seconds) const { return FromCalendarSeconds(CalendarSeconds() + seconds); }
+LocalDateTime LocalDateTime::AddSeconds(int64_t seconds) const {
+    return FromCalendarSeconds(CalendarSeconds() + seconds);
+}
 
 std::string LocalDateTime::ToString() const {
     char buf[40];

@@ -21,13 +21,17 @@ namespace {
 NotificationService* gInstance = nullptr;
 
 Json ToJson(const Channel& c) {
-    return {{"id", c.id}, {"name", c.name}, {"description", c.description},
-            {"importance", static_cast<int>(c.importance)}};
+    return {
+        {"id", c.id}, {"name", c.name}, {"description", c.description}, {"importance", static_cast<int>(c.importance)}};
 }
 
 Json ToJson(const Notification& n) {
-    return {{"id", n.id},           {"title", n.title},         {"text", n.text},
-            {"smallIcon", n.smallIcon}, {"largeIcon", n.largeIcon}, {"channel", n.channel},
+    return {{"id", n.id},
+            {"title", n.title},
+            {"text", n.text},
+            {"smallIcon", n.smallIcon},
+            {"largeIcon", n.largeIcon},
+            {"channel", n.channel},
             {"fireTime", n.fireTime.ToString()}};
 }
 

@@ -84,8 +84,8 @@ std::shared_ptr<engine::Sprite> UiKit::Picture(const std::string& relative, std:
     }
     decoded.texture->name = relative;
     const auto& t = *decoded.texture;
-    auto sprite = engine::Sprite::Create(decoded.texture,
-                                         {0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())});
+    auto sprite =
+        engine::Sprite::Create(decoded.texture, {0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())});
     sprite->name = relative;
     loaded[key] = sprite;
     return sprite;

@@ -157,7 +157,8 @@ TEST_F(AnimFixture, WeightZeroLeavesTheAnimatedPose) {
     engine.Frames(5);
     // the same pose evaluated twice, once with goals at weight 0 and once with no goals at all
     driver->goals = [](Animator& a) {
-        for (auto g : {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand}) {
+        for (auto g :
+             {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand}) {
             a.SetIKPosition(g, {100, 100, 100});
             a.SetIKRotation(g, Quaternion::Euler(90, 0, 0));
             a.SetIKPositionWeight(g, 0);

@@ -18,7 +18,6 @@
 #include "packages/analytics/AnalyticsService.h"
 #include "packages/notifications/NotificationService.h"
 #include "scenes/SceneData.h"
-
 #include "tests/support/TempFolder.h"
 
 namespace dvtest {

@@ -28,7 +28,10 @@ public:
             dup2(out[1], 1);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);  // the game's log lines are not under test here
-            close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
             std::vector<char*> args;
             for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
@@ -73,7 +76,8 @@ public:
                 buffer_.erase(0, nl + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::nullopt;
             pollfd p{out_, POLLIN, 0};
             if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;

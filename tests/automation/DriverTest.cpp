@@ -4,19 +4,17 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/core/TestResets.h"
-#include "tests/support/TempFolder.h"
-
 #include "engine/automation/AutomationDriver.h"
-#include "engine/scene/Reflection.h"
-#include "packages/automation/ServiceCommands.h"
 #include "engine/core/Debug.h"
+#include "engine/core/TestResets.h"
 #include "engine/io/app/AppData.h"
 #include "engine/prefs/SqlitePrefsStore.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 #include "engine/ui/Button.h"
 #include "packages/ads/AdService.h"
 #include "packages/analytics/AnalyticsService.h"
+#include "packages/automation/ServiceCommands.h"
 #include "tests/support/TempFolder.h"
 
 using namespace engine;
@@ -224,8 +222,8 @@ TEST(DriverPrefsTest, AWriteThatIsNotSavedIsAnsweredWithTheReason) {
 }
 
 TEST_F(DriverTest, DeepNestingIsRefusedButBracketsInsideTextsAreJustText) {
-    const std::string deep = std::string(R"({"cmd": "time", "id": )") + std::string(100000, '[') +
-                             std::string(100000, ']') + "}";
+    const std::string deep =
+        std::string(R"({"cmd": "time", "id": )") + std::string(100000, '[') + std::string(100000, ']') + "}";
     EXPECT_EQ(json::parse(driver.Handle(deep))["ok"], false);
     EXPECT_EQ(json::parse(driver.Handle(std::string(1000000, '{')))["ok"], false);
     const std::string name = std::string(200, '[') + "\\\"" + std::string(200, '{');
@@ -254,8 +252,13 @@ TEST_F(DriverTest, GetDescribesPlacementChildrenAndRegisteredFields) {
     EXPECT_NEAR(o["rotation"][3].get<double>(), std::sqrt(0.5), 1e-5);
     EXPECT_EQ(o["children"], json::array());
     const json crate = o["components"]["Crate"];
-    EXPECT_EQ(crate, json({{"coins", 3}, {"weight", 1.5}, {"label", "box"}, {"open", false}, {"offset", {1, 2, 3}},
-                           {"target", "House/Door"}, {"slots", {1, 2}}}));
+    EXPECT_EQ(crate, json({{"coins", 3},
+                           {"weight", 1.5},
+                           {"label", "box"},
+                           {"open", false},
+                           {"offset", {1, 2, 3}},
+                           {"target", "House/Door"},
+                           {"slots", {1, 2}}}));
     EXPECT_TRUE(o["components"].contains("Transform"));
 
     const json house = AskOk({{"cmd", "get"}, {"path", "House"}})["object"];
@@ -295,12 +298,18 @@ TEST_F(DriverTest, FindReturnsPathsThatGetAccepts) {
 }
 
 TEST_F(DriverTest, CallRunsRegisteredOperationsWithTheirArguments) {
-    EXPECT_EQ(AskOk({{"cmd", "call"}, {"path", "House/Crate"}, {"component", "Crate"}, {"method", "AddCoins"},
+    EXPECT_EQ(AskOk({{"cmd", "call"},
+                     {"path", "House/Crate"},
+                     {"component", "Crate"},
+                     {"method", "AddCoins"},
                      {"args", {5}}})["value"],
               8);
     const json open = AskOk({{"cmd", "call"}, {"path", "House/Crate"}, {"component", "Crate"}, {"method", "Open"}});
     EXPECT_FALSE(open.contains("value")) << "an operation without a result answers no value";
-    AskOk({{"cmd", "call"}, {"path", "House/Attic/Crate"}, {"component", "Crate"}, {"method", "Rename"},
+    AskOk({{"cmd", "call"},
+           {"path", "House/Attic/Crate"},
+           {"component", "Crate"},
+           {"method", "Rename"},
            {"args", {"lid"}}});
     EXPECT_EQ(GameObject::Find("House/Crate")->GetComponent<Crate>()->coins, 8);
     EXPECT_TRUE(GameObject::Find("House/Crate")->GetComponent<Crate>()->open);
@@ -322,7 +331,8 @@ TEST_F(DriverTest, ClickPressesAButtonAPlayerCouldPress) {
 }
 
 TEST_F(DriverTest, LoadAnswersWithTheLiveSceneByNameOrBuildIndex) {
-    EXPECT_EQ(AskOk({{"cmd", "load"}, {"scene", "Street"}}), json({{"ok", true}, {"name", "Street"}, {"buildIndex", 1}}));
+    EXPECT_EQ(AskOk({{"cmd", "load"}, {"scene", "Street"}}),
+              json({{"ok", true}, {"name", "Street"}, {"buildIndex", 1}}));
     EXPECT_EQ(AskOk({{"cmd", "find"}, {"name", "Lamp"}})["paths"], json({"Lamp"}));
     EXPECT_EQ(AskOk({{"cmd", "scene"}})["name"], "Street");
     EXPECT_EQ(AskOk({{"cmd", "load"}, {"scene", 0}})["name"], "Yard");
@@ -346,7 +356,8 @@ TEST_F(DriverTest, InputRequestsReachTheNextFrame) {
     AskOk({{"cmd", "pointer"}, {"x", 100}, {"y", 50}, {"down", true}});
     AskOk({{"cmd", "key"}, {"key", "Space"}, {"down", true}});
     AskOk({{"cmd", "touch"},
-           {"touches", {{{"x", 1}, {"y", 2}, {"phase", "began"}, {"tapCount", 2}}, {{"x", 3}, {"y", 4}, {"phase", "moved"}}}}});
+           {"touches",
+            {{{"x", 1}, {"y", 2}, {"phase", "began"}, {"tapCount", 2}}, {{"x", 3}, {"y", 4}, {"phase", "moved"}}}}});
     AskOk({{"cmd", "step"}});
     EXPECT_TRUE(engine.input().GetMouseButtonDown(0));
     EXPECT_EQ(engine.input().mousePosition().x, 100);
@@ -533,8 +544,9 @@ TEST_F(DriverTest, QuitTakesTheQuitPathAndEndsTheLoop) {
     std::istringstream in("{\"cmd\": \"time\"}\n\n   \n{\"cmd\": \"quit\", \"id\": 9}\r\n{\"cmd\": \"time\"}\n");
     std::ostringstream out;
     EXPECT_EQ(driver.Run(in, out), 0);
-    EXPECT_EQ(out.str(), "{\"frame\":0,\"ok\":true,\"time\":0.0,\"timeScale\":1.0,\"unscaledTime\":0.0}\n"
-                         "{\"id\":9,\"ok\":true}\n");
+    EXPECT_EQ(out.str(),
+              "{\"frame\":0,\"ok\":true,\"time\":0.0,\"timeScale\":1.0,\"unscaledTime\":0.0}\n"
+              "{\"id\":9,\"ok\":true}\n");
     EXPECT_TRUE(driver.quitRequested());
     EXPECT_TRUE(engine.quitRequested());
     EXPECT_EQ(AppWatcher::quits, 1);

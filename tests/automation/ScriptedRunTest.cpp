@@ -30,7 +30,8 @@ TEST(ScriptedRunTest, APreferenceSetBeforeQuitIsThereAfterARestart) {
         game.WriteLine(R"({"cmd": "scene", "id": "s"})");
         game.WriteLine(R"({"cmd": "prefs", "op": "set", "key": "TotalCoins", "type": "int", "value": 1250, "id": 1})");
         game.WriteLine(R"({"cmd": "prefs", "op": "set" "key": "broken"})");  // malformed: a comma is missing
-        game.WriteLine(R"({"cmd": "prefs", "op": "set", "key": "PlayerName", "type": "string", "value": "Ada", "id": 2})");
+        game.WriteLine(
+            R"({"cmd": "prefs", "op": "set", "key": "PlayerName", "type": "string", "value": "Ada", "id": 2})");
         game.WriteLine(R"({"cmd": "quit", "id": 3})");
         game.WriteLine(R"({"cmd": "time", "id": "after quit"})");  // never served: the game has gone
         game.CloseInput();
@@ -53,9 +54,8 @@ TEST(ScriptedRunTest, APreferenceSetBeforeQuitIsThereAfterARestart) {
         const auto lines = game.ReadAll();
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(Parse(lines[0]), json({{"ok", true}, {"present", true}, {"type", "int"}, {"value", 1250}}));
-        EXPECT_EQ(Parse(lines[1])["entries"],
-                  json({{"PlayerName", {{"type", "string"}, {"value", "Ada"}}},
-                        {"TotalCoins", {{"type", "int"}, {"value", 1250}}}}));
+        EXPECT_EQ(Parse(lines[1])["entries"], json({{"PlayerName", {{"type", "string"}, {"value", "Ada"}}},
+                                                    {"TotalCoins", {{"type", "int"}, {"value", 1250}}}}));
         EXPECT_EQ(game.Wait(), 0);
     }
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.sqlite"));
@@ -112,8 +112,8 @@ TEST(ScriptedRunTest, ATerminationSignalDuringALongStepTakesTheQuitPathWithinAFr
 TEST(ScriptedRunTest, An80MegabyteRequestLineIsRefusedAndTheNextRequestIsServed) {
     dvtest::TempFolder dir;
     dvtest::ChildProcess game(GameArgs(dir));
-    game.WriteLine("{\"cmd\": \"prefs\", \"op\": \"set\", \"key\": \"k\", \"value\": \"" +
-                   std::string(80u << 20, 'x') + "\"}");
+    game.WriteLine("{\"cmd\": \"prefs\", \"op\": \"set\", \"key\": \"k\", \"value\": \"" + std::string(80u << 20, 'x') +
+                   "\"}");
     game.WriteLine(R"({"cmd": "time", "id": 2})");
     const json refused = Parse(game.ReadLine(std::chrono::seconds(60)).value_or("{}"));
     EXPECT_EQ(refused["ok"], false);
@@ -148,10 +148,7 @@ TEST(ScriptedRunTest, TheCommandLineIsCheckedBeforeAnythingStarts) {
         int exitCode;
     };
     const Case cases[] = {
-        {{"--frobnicate"}, 2},
-        {{"--headless", "--data-dir"}, 2},
-        {{"--data-dir="}, 2},
-        {{"--automation", "--demo"}, 2},
+        {{"--frobnicate"}, 2}, {{"--headless", "--data-dir"}, 2}, {{"--data-dir="}, 2}, {{"--automation", "--demo"}, 2},
         {{"--help"}, 0},
     };
     for (const Case& c : cases) {
@@ -174,9 +171,9 @@ TEST(ScriptedRunTest, AnAssetsFolderWithoutTheLicenceListIsRefusedAtStart) {
     dvtest::TempFolder dir;
     std::filesystem::create_directories(dir.path() / "not-assets" / "sounds");
     const auto err = dir.path() / "stderr.txt";
-    const std::string command = "DV_ASSETS_DIR='" + (dir.path() / "not-assets").string() + "' '" DOVRELLE_EXE
-                                "' --headless --automation --data-dir '" + (dir.path() / "data").string() +
-                                "' </dev/null >/dev/null 2>'" + err.string() + "'";
+    const std::string command = "DV_ASSETS_DIR='" + (dir.path() / "not-assets").string() +
+                                "' '" DOVRELLE_EXE "' --headless --automation --data-dir '" +
+                                (dir.path() / "data").string() + "' </dev/null >/dev/null 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);

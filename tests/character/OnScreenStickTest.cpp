@@ -10,8 +10,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "packages/character/OnScreenStick.h"
 #include "packages/character/CameraFollow.h"
+#include "packages/character/OnScreenStick.h"
 #include "packages/character/ThirdPersonController.h"
 
 using namespace engine;
@@ -175,7 +175,8 @@ TEST_F(StickWorld, ASecondFingerTapsAButtonWhileTheFirstHoldsTheStick) {
         const char* what;
         bool stickLiftsFirst;
     };
-    for (const Case c : {Case{"the button's finger lifts first", false}, Case{"the stick's finger lifts first", true}}) {
+    for (const Case c :
+         {Case{"the button's finger lifts first", false}, Case{"the stick's finger lifts first", true}}) {
         SCOPED_TRACE(c.what);
         clicks = 0;
         engine::Touch walk{1, centre, {}, 1, TouchPhase::Began};

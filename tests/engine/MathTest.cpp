@@ -16,8 +16,12 @@ namespace {
 using dvtest::ExpectNear;
 
 TEST(Mathf, RoundToIntHalvesToEven) {
-    struct Case { float in; int out; };
-    for (auto c : {Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{-0.5f, 0}, Case{-1.5f, -2}, Case{2.6f, 3}, Case{-2.4f, -2}})
+    struct Case {
+        float in;
+        int out;
+    };
+    for (auto c :
+         {Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{-0.5f, 0}, Case{-1.5f, -2}, Case{2.6f, 3}, Case{-2.4f, -2}})
         EXPECT_EQ(Mathf::RoundToInt(c.in), c.out) << c.in;
 }
 
@@ -25,10 +29,14 @@ TEST(Mathf, RoundToIntHalvesToEven) {
 TEST(Mathf, ToIntConversionsSaturateAndTakeNaNAsZero) {
     constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    struct Case { float in; int round, floor, ceil; };
-    for (auto c : {Case{nan, 0, 0, 0}, Case{inf, kMax, kMax, kMax}, Case{-inf, kMin, kMin, kMin},
-                   Case{1e30f, kMax, kMax, kMax}, Case{-1e30f, kMin, kMin, kMin}, Case{2147483648.0f, kMax, kMax, kMax},
-                   Case{-2147483648.0f, kMin, kMin, kMin}, Case{-2.5f, -2, -3, -2}, Case{16777216.0f, 16777216, 16777216, 16777216}}) {
+    struct Case {
+        float in;
+        int round, floor, ceil;
+    };
+    for (auto c :
+         {Case{nan, 0, 0, 0}, Case{inf, kMax, kMax, kMax}, Case{-inf, kMin, kMin, kMin}, Case{1e30f, kMax, kMax, kMax},
+          Case{-1e30f, kMin, kMin, kMin}, Case{2147483648.0f, kMax, kMax, kMax}, Case{-2147483648.0f, kMin, kMin, kMin},
+          Case{-2.5f, -2, -3, -2}, Case{16777216.0f, 16777216, 16777216, 16777216}}) {
         EXPECT_EQ(Mathf::RoundToInt(c.in), c.round) << c.in;
         EXPECT_EQ(Mathf::FloorToInt(c.in), c.floor) << c.in;
         EXPECT_EQ(Mathf::CeilToInt(c.in), c.ceil) << c.in;

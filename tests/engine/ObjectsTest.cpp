@@ -22,7 +22,10 @@ public:
     std::string label = "x";
     int Add(int a) { return count += a; }
     static void Reflect(Reflector<Holder>& r) {
-        r.field("count", &Holder::count).field("target", &Holder::target).field("label", &Holder::label).method("Add", &Holder::Add);
+        r.field("count", &Holder::count)
+            .field("target", &Holder::target)
+            .field("label", &Holder::label)
+            .method("Add", &Holder::Add);
     }
 };
 
@@ -147,7 +150,8 @@ TEST(TagIndex, AnswersAsAWalkOverTheObjectsThroughRetagsCopiesAndDestroys) {
         std::function<void()> act;
     };
     const std::vector<Step> steps{
-        {"tagged out of creation order", [&] { made[4]->tag = "Door", made[1]->tag = "Door", made[2]->tag = "Player"; }},
+        {"tagged out of creation order",
+         [&] { made[4]->tag = "Door", made[1]->tag = "Door", made[2]->tag = "Player"; }},
         {"retagged to another tag", [&] { made[4]->tag = "Player"; }},
         {"retagged to the same tag", [&] { made[1]->tag = std::string("Door"); }},
         {"a copy joins its original's tag last", [&] { made.push_back(engine.Instantiate(*made[1])); }},
@@ -156,7 +160,8 @@ TEST(TagIndex, AnswersAsAWalkOverTheObjectsThroughRetagsCopiesAndDestroys) {
         {"destroy waits for the end of the frame", [&] { engine.Destroy(doomed = made[1]); }},
         {"destroyed objects leave", [&] { engine.Frame(1.0f / 60), doomed = nullptr; }},
         {"an object destroyed at once leaves", [&] { engine.DestroyImmediate(made[0]); }},
-        {"a child of a destroyed parent leaves", [&] {
+        {"a child of a destroyed parent leaves",
+         [&] {
              GameObject* child = engine.CreateObject("Child", &made[3]->transform());
              child->tag = "Door";
              engine.DestroyImmediate(made[3]);

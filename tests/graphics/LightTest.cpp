@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/Light.h"
-#include "engine/scene/Reflection.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Reflection.h"
 
 using namespace engine;
 

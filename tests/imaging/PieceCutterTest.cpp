@@ -230,9 +230,10 @@ TEST(PieceMask, DrawsOnlyWhatThePieceReadsWithTheElementsOwnValues) {
         int base, top, left, bottom, right, W, H;
         bool floats;
     };
-    for (const Case& c : {Case{realTab, 200, -1, 1, 1, -1, 19, 23, false}, Case{realTab, 200, 1, 1, 1, 1, 280, 280, false},
-                          Case{realTab, 160, 1, -1, -1, 1, 500, 333, false}, Case{tallTab, 16, -1, -1, -1, -1, 7, 9, true},
-                          Case{tallTab, 16, -1, 1, -1, -1, 60, 50, true}, Case{tallTab, 16, 1, 1, 1, 1, 10, 10, false}}) {
+    for (const Case& c :
+         {Case{realTab, 200, -1, 1, 1, -1, 19, 23, false}, Case{realTab, 200, 1, 1, 1, 1, 280, 280, false},
+          Case{realTab, 160, 1, -1, -1, 1, 500, 333, false}, Case{tallTab, 16, -1, -1, -1, -1, 7, 9, true},
+          Case{tallTab, 16, -1, 1, -1, -1, 60, 50, true}, Case{tallTab, 16, 1, 1, 1, 1, 10, 10, false}}) {
         SCOPED_TRACE(std::to_string(c.base) + " " + std::to_string(c.W) + "x" + std::to_string(c.H));
         const PuzzleElement full = MakeElement(c.top, c.left, c.bottom, c.right, c.base, *c.tab);
         const PuzzleElement bare =

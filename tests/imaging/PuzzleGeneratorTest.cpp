@@ -291,7 +291,8 @@ TEST_F(PuzzleGeneratorTest, EveryWayOfCuttingCutsTheSamePiecesFromTheSameSeed) {
         EXPECT_EQ(got.pivots, expected.pivots);
         EXPECT_EQ(got.places, expected.places);
         ASSERT_EQ(got.pixels.size(), expected.pixels.size());
-        for (size_t i = 0; i < got.pixels.size(); ++i) EXPECT_TRUE(got.pixels[i] == expected.pixels[i]) << "piece " << i;
+        for (size_t i = 0; i < got.pixels.size(); ++i)
+            EXPECT_TRUE(got.pixels[i] == expected.pixels[i]) << "piece " << i;
         engine.DestroyImmediate(&gen->puzzle->gameObject());
     }
 }

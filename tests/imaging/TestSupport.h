@@ -20,7 +20,6 @@
 
 #include "engine/graphics/Texture.h"
 #include "engine/scene/Engine.h"
-
 #include "tests/support/TempFolder.h"
 
 namespace dvtest {

@@ -26,9 +26,9 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiPainter.h"
+#include "game/app/SaveProblemNotice.h"
 #include "packages/ads/AdLayout.h"
 #include "packages/ads/AdService.h"
-#include "game/app/SaveProblemNotice.h"
 #include "scenes/Scenes.h"
 #include "scenes/ui/PanelTransition.h"
 
@@ -323,8 +323,7 @@ protected:
         std::optional<size_t> at;
         for (size_t i = 0; i < list.commands.size(); ++i) {
             const UiCommand& c = list.commands[i];
-            if (c.type == UiCommand::Text && c.owner && PathOf(c.owner) == "SaveNoticeCanvas/SaveNotice/Label")
-                at = i;
+            if (c.type == UiCommand::Text && c.owner && PathOf(c.owner) == "SaveNoticeCanvas/SaveNotice/Label") at = i;
         }
         ASSERT_TRUE(at) << where << ": the notice is not drawn";
         const auto& run = list.texts[list.commands[*at].first];
@@ -349,8 +348,8 @@ TEST_F(SaveNoticeLookTest, TheNoticeThatProgressCannotBeSavedReadsOnEveryScreen)
     shapes.push_back({720, 1280});
     for (const char* scene : {"Start", "SplashScreen", "MainMenu", "Loading", "JigsawPuzzle", "MainScene"})
         for (const Shape& shape : shapes) {
-            const std::string where = std::string(scene) + " at " + std::to_string(shape.w) + "x" +
-                                      std::to_string(shape.h);
+            const std::string where =
+                std::string(scene) + " at " + std::to_string(shape.w) + "x" + std::to_string(shape.h);
             engine.screenWidth = shape.w;
             engine.screenHeight = shape.h;
             ASSERT_TRUE(engine.LoadSceneNow(scene)) << scene;

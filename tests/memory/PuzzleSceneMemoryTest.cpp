@@ -1,10 +1,10 @@
 // What the puzzle scene holds in memory, as the system counts it: the process's resident set after the scene is
 // loaded headless, and what a 35 x 35 puzzle made with "create your own" adds to it. Each test is a process of its
 // own (CTest runs them one by one), so nothing another test allocated is counted.
-#include <chrono>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>

@@ -1,10 +1,9 @@
-#include "game/menus/MainMenuManager.h"
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "game/menus/MainMenuManager.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/services/AdRectangle.h"
 #include "game/services/AdShowingScript.h"

@@ -113,7 +113,8 @@ TEST_F(MainMenuSceneTest, ThePreviewCharacterIsSkinnedToItsRig) {
         ASSERT_EQ(skin->bones.size(), static_cast<size_t>(engine::kHumanBoneCount));
         EXPECT_EQ(skin->bones[static_cast<int>(engine::HumanBodyBones::Head)].get(), head);
     }
-    EXPECT_EQ(character->transform().Find("Body")->gameObject().GetComponent<engine::MeshRenderer>()->materials.size(), 3u);
+    EXPECT_EQ(character->transform().Find("Body")->gameObject().GetComponent<engine::MeshRenderer>()->materials.size(),
+              3u);
 }
 
 TEST_F(MainMenuSceneTest, FromPlayThroughTheShopAndTheModeChoiceToALevel) {

@@ -52,9 +52,8 @@ TEST_F(NavFixture, EndsAreSnappedOnlyWithinTheSearchBox) {
         const char* what;
         Vector3 end;
     };
-    const OffCase cases[] = {{"far outside the house", {30, 0, 0}},
-                             {"high above", {4, 8, 0}},
-                             {"inside a wall's top", {0, 2.5f, -1}}};
+    const OffCase cases[] = {
+        {"far outside the house", {30, 0, 0}}, {"high above", {4, 8, 0}}, {"inside a wall's top", {0, 2.5f, -1}}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         path.corners.push_back({1, 2, 3});  // stale corners must go

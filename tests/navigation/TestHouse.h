@@ -24,8 +24,10 @@ inline void Wall(engine::Engine& e, const std::string& name, bool alongX, float 
     auto piece = [&](float a, float b, const std::string& n) {
         if (b - a < 1e-3f) return;
         float mid = (a + b) / 2, len = b - a;
-        if (alongX) Block(e, n, {mid, 1.25f, at}, {len, 2.5f, 0.2f});
-        else Block(e, n, {at, 1.25f, mid}, {0.2f, 2.5f, len});
+        if (alongX)
+            Block(e, n, {mid, 1.25f, at}, {len, 2.5f, 0.2f});
+        else
+            Block(e, n, {at, 1.25f, mid}, {0.2f, 2.5f, len});
     };
     if (doorTo > doorFrom) {
         piece(from, doorFrom, name + "A");

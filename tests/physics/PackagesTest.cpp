@@ -6,8 +6,8 @@
 #include "packages/character/ThirdPersonController.h"
 #include "packages/minimap/MinimapMarker.h"
 #include "packages/minimap/MinimapView.h"
-#include "packages/vehicle/VehicleEntry.h"
 #include "packages/vehicle/CarDriver.h"
+#include "packages/vehicle/VehicleEntry.h"
 
 using namespace engine;
 using packages::character::ThirdPersonController;
@@ -185,7 +185,8 @@ TEST_F(CarWorld, EntryOnlyWhileTheFlagHoldsAndNearTheCar) {
     entry->Exit();
     EXPECT_EQ(left, 1);
     EXPECT_TRUE(player->activeSelf());
-    EXPECT_LT(Vector3::Distance(player->transform().position(), car->transform().TransformPoint(entry->exitOffset)), 0.01f);
+    EXPECT_LT(Vector3::Distance(player->transform().position(), car->transform().TransformPoint(entry->exitOffset)),
+              0.01f);
 }
 
 TEST(Minimap, ListsShownMarkersOfActiveObjectsAroundTheTarget) {

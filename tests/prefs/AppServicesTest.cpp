@@ -49,7 +49,8 @@ const std::vector<std::string> kAccepted = {
     "https://example.com/path?q=1&r=2#part",
     "HTTPS://Example.com:8443/",
     "https://user@example.com/%20encoded",
-    "https://b\xC3\xBC" "cher.example/caf\xC3\xA9",  // letters beyond ASCII, as a data file may hold them
+    "https://b\xC3\xBC"
+    "cher.example/caf\xC3\xA9",  // letters beyond ASCII, as a data file may hold them
 };
 
 TEST_F(AppServicesTest, OpenUrlRefusesEverythingButHttpAndHttps) {

@@ -1,9 +1,9 @@
 // The shipped "JigsawPuzzle" scene played as a player meets it: its real layout, its generated pieces, its saved
 // progress across leaving, quitting and starting again.
-#include <chrono>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -606,8 +606,9 @@ TEST_F(PuzzleMode, ATurnedPieceFitsOnlyOnceItIsTurnedRight) {
     DragHome(id);
     EXPECT_TRUE(Loose(id)) << "placed while turned";
     // back where it lay, where nothing covers it, and home again, turned right on the way
-    puzzle().MovePiece(id, puzzle().pieces[static_cast<size_t>(id)]->transform->position() +
-                               (away - puzzle().pieces[static_cast<size_t>(id)]->bounds().center),
+    puzzle().MovePiece(id,
+                       puzzle().pieces[static_cast<size_t>(id)]->transform->position() +
+                           (away - puzzle().pieces[static_cast<size_t>(id)]->bounds().center),
                        false, 0);
     DragHome(id, steps);
     EXPECT_NEAR(std::fmod(TurnOf(id) + 1, 360.0f), 1, 1.0f);
@@ -804,8 +805,8 @@ TEST_F(PuzzleMode, TheGridSlidersStopWherePiecesWouldBeTooSmallToPick) {
             ASSERT_EQ(p.pieces.size(), static_cast<size_t>(cut.cols * cut.rows));
             // A body is the step from one piece's home to the next one's, tabs left out.
             const float bodyW = p.pieces[1]->startPosition.x - p.pieces[0]->startPosition.x;
-            const float bodyH = std::fabs(p.pieces[static_cast<size_t>(cut.cols)]->startPosition.y -
-                                          p.pieces[0]->startPosition.y);
+            const float bodyH =
+                std::fabs(p.pieces[static_cast<size_t>(cut.cols)]->startPosition.y - p.pieces[0]->startPosition.y);
             const float unitsPerPixel = controller().gameCamera->orthographicSize * 2 / static_cast<float>(screen.h);
             const float wide = bodyW / unitsPerPixel / canvasScale, high = bodyH / unitsPerPixel / canvasScale;
             if (cut.pickable) {
@@ -849,7 +850,9 @@ struct PieceStrip : PuzzleMode {
     size_t count = 0;
     game::PieceTray& tray() { return *controller().tray.get(); }
     engine::Rect StripRect() {
-        return engine::GameObject::Find("Canvas/TableArea/PieceTray")->GetComponent<engine::RectTransform>()->screenRect();
+        return engine::GameObject::Find("Canvas/TableArea/PieceTray")
+            ->GetComponent<engine::RectTransform>()
+            ->screenRect();
     }
     // The screen point in the middle of slot `k` of the window.
     engine::Vector2 SlotPoint(int k) {
@@ -900,7 +903,8 @@ TEST_F(PieceStrip, OnlyPuzzlesOfMoreThanAHundredPiecesUseTheStrip) {
         EXPECT_LE(hi.x, strip.xMax() + 0.5f);
         EXPECT_GE(lo.y, strip.yMin() - 0.5f);
         EXPECT_LE(hi.y, strip.yMax() + 0.5f);
-        EXPECT_GE(hi.x - lo.x, scenes::CreatePuzzlePanel::kSmallestPiece) << "a piece in the strip is big enough to pick";
+        EXPECT_GE(hi.x - lo.x, scenes::CreatePuzzlePanel::kSmallestPiece)
+            << "a piece in the strip is big enough to pick";
     }
     EXPECT_GE(ScreenOf(puzzle().puzzleBounds.min()).y, strip.yMax() - 0.5f);
 }
@@ -1004,7 +1008,6 @@ TEST_F(PieceStrip, TheStripComesBackAsItWasLeftAndLetsGoOfPlacedPieces) {
     EXPECT_EQ(tray().held().size(), count - 3);
 }
 
-
 // With the strip holding the loose pieces, the picture takes the room their areas had: it fills the table above the
 // strip from side to side or from top to bottom, at the narrowest phone, the usual phone and a landscape screen,
 // with every piece and the picture clear of the strip, the bars and the screen's edges.
@@ -1080,7 +1083,6 @@ TEST_F(PieceStrip, TheStripsHintShowsUntilAPieceIsFirstTakenOutAndNeverAgain) {
     engine.Frame(kFrame);
     EXPECT_FALSE(Shown(line));
 }
-
 
 // The first level's hand leads from a piece the player can see: with the strip, one in its window.
 TEST_F(PieceStrip, TheTutorialHandStartsFromAPieceInSight) {

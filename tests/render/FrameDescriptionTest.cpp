@@ -31,9 +31,7 @@ using engine::Vector3;
 
 class FrameDescriptionTest : public ::testing::Test {
 protected:
-    FrameDescriptionTest() : e_(engine::EngineOptions{nullptr, 1}) {
-        engine::RenderWorld::Get(e_).AddRenderer(&null_);
-    }
+    FrameDescriptionTest() : e_(engine::EngineOptions{nullptr, 1}) { engine::RenderWorld::Get(e_).AddRenderer(&null_); }
     ~FrameDescriptionTest() override { engine::RenderWorld::Get(e_).RemoveRenderer(&null_); }
 
     const engine::FrameDescription& Frame() {

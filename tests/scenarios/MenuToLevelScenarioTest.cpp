@@ -86,7 +86,9 @@ struct Way {
     const char* levelEvent;  // logged by the level scene when it starts, if any
 };
 
-void PrintTo(const Way& way, std::ostream* os) { *os << way.mode; }
+void PrintTo(const Way& way, std::ostream* os) {
+    *os << way.mode;
+}
 
 class MenuToLevel : public ScenarioTest, public ::testing::WithParamInterface<Way> {};
 

@@ -93,8 +93,11 @@ protected:
                 if (t->running()) return false;
             return true;
         };
-        if (!Until([&] { return (go = engine::GameObject::Find(path)) != nullptr && go->activeInHierarchy() && settled(); },
-                   10))
+        if (!Until(
+                [&] {
+                    return (go = engine::GameObject::Find(path)) != nullptr && go->activeInHierarchy() && settled();
+                },
+                10))
             return false;
         auto* rt = go->GetComponent<engine::RectTransform>();
         if (!rt) return false;

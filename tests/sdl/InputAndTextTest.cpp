@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "backends/sdl/RichText.h"
-#include "engine/ui/Icon.h"
 #include "backends/sdl/SdlAudio.h"
 #include "backends/sdl/SdlInput.h"
 #include "backends/sdl/TouchTracker.h"
+#include "engine/ui/Icon.h"
 
 namespace {
 
@@ -129,7 +129,9 @@ TEST(SdlInputEvents, TypedTextCompositionAndKeyRepeatsReachTheEngine) {
     text(SDL_TEXTINPUT, "\xE3\x81\xAB");
     text(SDL_TEXTINPUT, "a");
     in.BeginFrame();
-    EXPECT_EQ(in.typedText(), "\xE3\x81\xAB" "a");
+    EXPECT_EQ(in.typedText(),
+              "\xE3\x81\xAB"
+              "a");
     EXPECT_EQ(in.composition(), "");
     in.BeginFrame();
     EXPECT_EQ(in.typedText(), "") << "typed text is seen by one frame";

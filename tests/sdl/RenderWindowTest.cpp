@@ -10,25 +10,25 @@
 #include "WindowFixture.h"
 #include "backends/sdl/GlRenderer.h"
 #include "backends/sdl/WindowFrontEnd.h"
-#include "engine/prefs/PlayerPrefs.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Light.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/StaticBatching.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderWorld.h"
 #ifdef DV_HAVE_SCENES
 #include <stdlib.h>
 
 #include "engine/animation/Animator.h"
 #include "engine/graphics/SpriteRenderer.h"
+#include "engine/io/image/ImageCodec.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/story/GameManager.h"
-#include "engine/io/image/ImageCodec.h"
-#include "engine/physics/LayerMask.h"
-#include "engine/physics/Physics.h"
 #include "packages/character/HumanoidBody.h"
 #include "packages/character/ThirdPersonCamera.h"
 #include "packages/character/WallFade.h"
@@ -446,8 +446,8 @@ TEST_F(SceneWindowTest, TheFlowScenesShowTheirBackgroundsAndButtons) {
         const char* image;  // a plain image the scene is known to show; null: none (the start screen's art
                             // covers its background, and its own window test compares the art)
     };
-    for (const Case& c : {Case{"Start", nullptr}, Case{"SplashScreen", "Canvas/Background"},
-                          Case{"Loading", "Canvas/Background"}}) {
+    for (const Case& c :
+         {Case{"Start", nullptr}, Case{"SplashScreen", "Canvas/Background"}, Case{"Loading", "Canvas/Background"}}) {
         SCOPED_TRACE(c.scene);
         auto shot = Open(c.scene, 20);
         ASSERT_TRUE(shot);
@@ -591,7 +591,8 @@ TEST_F(SceneWindowTest, EveryRoomOfTheHouseIsDrawnLitFromACameraStandingInIt) {
             if ((p - eye).magnitude() < 1.5f) continue;
             engine::RaycastHit down, sight;
             if (!engine::Physics::Raycast(p + Vector3{0, 2.5f, 0}, Vector3::down(), down, 3, ~0, false)) continue;
-            if (std::abs(down.point.y - floorY) > 0.05f || !(ground >> down.transform()->gameObject().layer & 1)) continue;
+            if (std::abs(down.point.y - floorY) > 0.05f || !(ground >> down.transform()->gameObject().layer & 1))
+                continue;
             if (!engine::Physics::Raycast(eye, (p - eye).normalized(), sight, 30, ~0, false)) continue;
             if (sight.collider.get() != down.collider.get() || (sight.point - p).magnitude() > 0.05f) continue;
             floor = down.transform()->gameObject().GetComponent<engine::MeshRenderer>();
@@ -624,9 +625,10 @@ TEST_F(SceneWindowTest, EveryRoomOfTheHouseIsDrawnLitFromACameraStandingInIt) {
             const auto& b = r->mesh->bounds;
             float low = 1e9f;
             for (int c = 0; c < 8; ++c)
-                low = std::min(low, r->transform().TransformPoint(b.center + Vector3{(c & 1 ? 1.f : -1.f) * b.extents.x,
-                                                                                      (c & 2 ? 1.f : -1.f) * b.extents.y,
-                                                                                      (c & 4 ? 1.f : -1.f) * b.extents.z})
+                low = std::min(low, r->transform()
+                                        .TransformPoint(b.center + Vector3{(c & 1 ? 1.f : -1.f) * b.extents.x,
+                                                                           (c & 2 ? 1.f : -1.f) * b.extents.y,
+                                                                           (c & 4 ? 1.f : -1.f) * b.extents.z})
                                         .y);
             // over the storey: what starts at its ceiling or higher (the floor above), and the roof, which also
             // covers the one-storey garage

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,7 +70,8 @@ bool Clipped(const GameObject& go, engine::Vector2 p) {
 
 class ScreenShotsTest : public dvtest::WindowFixture {
 protected:
-    ScreenShotsTest() : WindowFixture({.seed = 3, .width = 960, .height = 540, .registerScenes = scenes::RegisterAll}) {}
+    ScreenShotsTest()
+        : WindowFixture({.seed = 3, .width = 960, .height = 540, .registerScenes = scenes::RegisterAll}) {}
     void SetUp() override {
         WindowFixture::SetUp();
         if (IsSkipped()) return;

@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/io/app/AppData.h"
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +19,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/SpriteRenderer.h"
+#include "engine/io/app/AppData.h"
 #include "engine/io/app/AppServices.h"
 #include "engine/io/image/ImageCodec.h"
 #include "engine/ui/Button.h"

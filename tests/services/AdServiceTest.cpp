@@ -30,8 +30,12 @@ struct Outcome {
 
 void Show(AdService& ads, AdKind kind, Outcome& o) {
     switch (kind) {
-        case AdKind::AppOpen: ads.ShowAppOpenAd([&o] { ++o.closed; }); break;
-        case AdKind::Interstitial: ads.ShowInterstitial([&o] { ++o.closed; }); break;
+        case AdKind::AppOpen:
+            ads.ShowAppOpenAd([&o] { ++o.closed; });
+            break;
+        case AdKind::Interstitial:
+            ads.ShowInterstitial([&o] { ++o.closed; });
+            break;
         default:
             ads.ShowRewardedVideo([&o](bool w) {
                 ++o.completed;
@@ -44,7 +48,7 @@ TEST_F(AdServiceTest, NoInventoryMeansNotReadyAndTheFlowStillGetsItsCallback) {
     for (AdKind kind : {AdKind::AppOpen, AdKind::Interstitial, AdKind::Rewarded}) {
         SCOPED_TRACE(AdKindName(kind));
         ads.SetReady(kind, false);
-        const bool ready = kind == AdKind::AppOpen       ? ads.IsAppOpenAdReady()
+        const bool ready = kind == AdKind::AppOpen        ? ads.IsAppOpenAdReady()
                            : kind == AdKind::Interstitial ? ads.IsInterstitialReady()
                                                           : ads.IsRewardedVideoReady();
         EXPECT_FALSE(ready);
@@ -65,9 +69,9 @@ TEST_F(AdServiceTest, HowAShownAdEndsDecidesWhatItsCallbackReports) {
         bool watched;
     };
     const Case cases[] = {
-        {AdKind::Rewarded, AdOutcome::Complete, true},   {AdKind::Rewarded, AdOutcome::Skip, false},
-        {AdKind::Rewarded, AdOutcome::Close, false},     {AdKind::Interstitial, AdOutcome::Close, false},
-        {AdKind::Interstitial, AdOutcome::Skip, false},  {AdKind::AppOpen, AdOutcome::Complete, false},
+        {AdKind::Rewarded, AdOutcome::Complete, true},  {AdKind::Rewarded, AdOutcome::Skip, false},
+        {AdKind::Rewarded, AdOutcome::Close, false},    {AdKind::Interstitial, AdOutcome::Close, false},
+        {AdKind::Interstitial, AdOutcome::Skip, false}, {AdKind::AppOpen, AdOutcome::Complete, false},
     };
     ads.SetInterstitialInterval(0);  // back-to-back interstitials here; the cap has a test of its own
     for (const Case& c : cases) {

@@ -10,7 +10,9 @@ using namespace packages::notifications;
 
 namespace {
 
-LocalDateTime At(int y, int mo, int d, int h, int mi = 0, int s = 0) { return {y, mo, d, h, mi, s}; }
+LocalDateTime At(int y, int mo, int d, int h, int mi = 0, int s = 0) {
+    return {y, mo, d, h, mi, s};
+}
 
 TEST(LocalDateTimeTest, AddingHoursFollowsTheCalendar) {
     struct Case {
@@ -23,7 +25,7 @@ TEST(LocalDateTimeTest, AddingHoursFollowsTheCalendar) {
         {At(2026, 12, 31, 23, 30), 14, At(2027, 1, 1, 13, 30)},  // into a new year
         {At(2028, 2, 28, 20), 14, At(2028, 2, 29, 10)},          // leap year
         {At(2027, 2, 28, 20), 14, At(2027, 3, 1, 10)},
-        {At(2100, 2, 28, 12), 24, At(2100, 3, 1, 12)},           // a century is no leap year
+        {At(2100, 2, 28, 12), 24, At(2100, 3, 1, 12)},  // a century is no leap year
         {At(2026, 3, 1, 5), -6, At(2026, 2, 28, 23)},
     };
     for (const Case& c : cases) {

@@ -2,9 +2,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/LayerMask.h"
 #include "game/story/DirtScript.h"
-#include "game/story/VaccumCleanerScript.h"
-#include "game/story/LaundryContrainerScript.h"
 #include "game/story/GroceryCollector.h"
+#include "game/story/LaundryContrainerScript.h"
+#include "game/story/VaccumCleanerScript.h"
 
 using namespace story_test;
 using namespace game;

@@ -172,8 +172,8 @@ TEST_F(FamilyHomeTest, TheFamilyPlaysItsIdleClipInPlaceArmsDown) {
             EXPECT_EQ(animator->currentClip(), "Idle");
             Vector3 drift = hips->position() - hipsAtStart;
             ASSERT_LT(Vector3(drift.x, 0, drift.z).magnitude(), 0.03f) << "frame " << f;
-            headTurned =
-                std::max(headTurned, engine::Quaternion::Angle(headAtStart, animator->GetBoneTransform(B::Head)->rotation()));
+            headTurned = std::max(
+                headTurned, engine::Quaternion::Angle(headAtStart, animator->GetBoneTransform(B::Head)->rotation()));
         }
         EXPECT_GT(headTurned, 1.0f) << "the clip moves the head";
         const float height = animator->GetBoneTransform(B::Head)->position().y - root.y;
@@ -208,8 +208,8 @@ TEST_F(FamilyHomeTest, NoMemberOfTheFamilyStandsInsideAPieceOfFurniture) {
         engine::Bounds box(w.MultiplyPoint3x4(local.min()), {});
         for (int c = 0; c < 8; ++c) {
             const Vector3 e = local.extents;
-            box.Encapsulate(w.MultiplyPoint3x4(
-                local.center + Vector3{c & 1 ? e.x : -e.x, c & 2 ? e.y : -e.y, c & 4 ? e.z : -e.z}));
+            box.Encapsulate(
+                w.MultiplyPoint3x4(local.center + Vector3{c & 1 ? e.x : -e.x, c & 2 ? e.y : -e.y, c & 4 ? e.z : -e.z}));
         }
         const engine::Transform* top = &r->transform();
         while (top->parent() && top->parent() != &furniture->transform()) top = top->parent();

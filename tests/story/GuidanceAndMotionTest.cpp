@@ -8,13 +8,13 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/story/InverseKinematics.h"
-#include "game/story/FeetIKPlacementHandler.h"
-#include "game/story/ClimbStairs.h"
 #include "game/story/AutoRotateScript.h"
+#include "game/story/ClimbStairs.h"
+#include "game/story/FeetIKPlacementHandler.h"
+#include "game/story/InverseKinematics.h"
 #include "game/story/NavmeshPathDraw.h"
-#include "game/story/moveObstacle.h"
 #include "game/story/WheelRotateScript.h"
+#include "game/story/moveObstacle.h"
 #include "packages/minimap/MinimapMarker.h"
 
 using namespace story_test;
@@ -122,9 +122,8 @@ TEST_F(StoryTest, PathLineClimbsStairsJustAboveEveryStep) {
     const auto line = s.pathDraw->FloorLine(corners);
     ASSERT_GE(line.size(), corners.size());
     for (const auto& c : corners) {
-        const bool passed = std::any_of(line.begin(), line.end(), [&](Vector3 p) {
-            return std::hypot(p.x - c.x, p.z - c.z) < 1e-4f;
-        });
+        const bool passed =
+            std::any_of(line.begin(), line.end(), [&](Vector3 p) { return std::hypot(p.x - c.x, p.z - c.z) < 1e-4f; });
         EXPECT_TRUE(passed) << "corner " << c.x << ", " << c.z;
     }
     EXPECT_LT(std::hypot(line.front().x - corners.front().x, line.front().z - corners.front().z), 1e-4f);

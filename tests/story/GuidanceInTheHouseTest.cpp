@@ -19,8 +19,8 @@
 #include "packages/minimap/MinimapView.h"
 #include "packages/vehicle/VehicleEntry.h"
 #include "scenes/House.h"
-#include "scenes/StoryHud.h"
 #include "scenes/Scenes.h"
+#include "scenes/StoryHud.h"
 
 namespace {
 

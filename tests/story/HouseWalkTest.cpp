@@ -2,8 +2,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
-#include "game/story/PlayerScript.h"
 #include "game/story/DoorOpener.h"
+#include "game/story/PlayerScript.h"
 #include "game/story/TriggerScene.h"
 #include "packages/character/ThirdPersonController.h"
 

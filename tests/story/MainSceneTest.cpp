@@ -2,6 +2,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "LevelDriver.h"
 #include "StoryFixture.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/physics/BoxCollider.h"
@@ -11,12 +12,11 @@
 #include "engine/ui/Image.h"
 #include "game/story/TriggerScene.h"
 #include "game/story/timeline/CutsceneDirector.h"
-#include "LevelDriver.h"
 #include "packages/character/ThirdPersonController.h"
 #include "scenes/House.h"
 #include "scenes/SceneData.h"
-#include "scenes/StoryLevels.h"
 #include "scenes/Scenes.h"
+#include "scenes/StoryLevels.h"
 #include "tests/support/TempFolder.h"
 
 using namespace story_test;
@@ -140,13 +140,17 @@ TEST_F(MainSceneTest, MalformedFileIsNamedWithPlaceAndExpectationAndNothingIsBui
          file + "levels[3].objectives[0]: expected a last objective that is a cutscene, walk or drive step"},
         {[](nlohmann::json& d) { d["levels"][8]["objectives"][0]["do"] = "car"; },
          file + "levels[8].objectives[0].do: expected a car step only in level index 7"},
-        {[](nlohmann::json& d) { d["levels"][1]["objectives"][2]["drop"] = {"Milk", "Teapot"}; },
+        {[](nlohmann::json& d) {
+             d["levels"][1]["objectives"][2]["drop"] = {"Milk", "Teapot"};
+         },
          file + "levels[1].objectives[2].drop[1]: expected a hand item"},
         {[](nlohmann::json& d) { d["levels"][0]["closedDoors"] = {"Door_Cellar"}; },
          file + "levels[0].closedDoors[0]: expected the name of a door of the house"},
         {[](nlohmann::json& d) { d["props"][0]["model"] = "../../secret"; },
          file + "props[0].model: expected a model name like"},
-        {[](nlohmann::json& d) { d["levels"][0]["objectives"][0]["size"] = {1, 1e300, 1}; },
+        {[](nlohmann::json& d) {
+             d["levels"][0]["objectives"][0]["size"] = {1, 1e300, 1};
+         },
          file + "levels[0].objectives[0].size[1]: expected three numbers [x, y, z]"},
     };
     for (const auto& c : cases) {
@@ -262,8 +266,8 @@ TEST_F(MainSceneTest, PlayerWalksFilmNightWithTheStickAndTapsTheHandButton) {
         ASSERT_NE(step, nullptr);
         walkTo(step->position());
         const Vector3 at = player->transform().position();
-        ASSERT_TRUE(gm->handIcon->activeSelf()) << "standing in the step's volume; the player is at " << at.x << ", "
-                                                << at.y << ", " << at.z;
+        ASSERT_TRUE(gm->handIcon->activeSelf())
+            << "standing in the step's volume; the player is at " << at.x << ", " << at.y << ", " << at.z;
         tap(gm->handIcon.get());
         EXPECT_FALSE(gm->playerControls->activeSelf()) << "the cutscene hides the controls";
         // As long as the step's scene lasts: its timeline's when it plays one (the film's, in unscaled time).
@@ -306,8 +310,8 @@ TEST_F(MainSceneTest, ThePausePanelsShadowButtonsApplyTheirChoiceNowAndAtTheNext
         button->GetComponent<engine::Button>()->Click();
         EXPECT_EQ(world.shadowQuality, c.quality);
         EXPECT_EQ(PlayerPrefs::GetString("ShadowQuality"), c.stored);
-        world.shadowQuality = c.quality == engine::ShadowQuality::High ? engine::ShadowQuality::Off
-                                                                        : engine::ShadowQuality::High;
+        world.shadowQuality =
+            c.quality == engine::ShadowQuality::High ? engine::ShadowQuality::Off : engine::ShadowQuality::High;
         ASSERT_TRUE(engine.LoadSceneNow("MainScene"));
         engine.Frame(1.0f / 60);
         EXPECT_EQ(world.shadowQuality, c.quality) << "used again as the scene starts";

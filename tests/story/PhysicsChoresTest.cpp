@@ -5,9 +5,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/story/DirtScript.h"
-#include "game/story/VaccumCleanerScript.h"
 #include "game/story/LaundryContrainerScript.h"
 #include "game/story/PlayerScript.h"
+#include "game/story/VaccumCleanerScript.h"
 #include "packages/minimap/MinimapMarker.h"
 
 using namespace story_test;

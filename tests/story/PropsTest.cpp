@@ -1,8 +1,8 @@
 #include "StoryFixture.h"
-#include "game/story/PlayerScript.h"
+#include "game/story/CarKeyScript.h"
 #include "game/story/DoorOpener.h"
 #include "game/story/FridgeDoorOpen.h"
-#include "game/story/CarKeyScript.h"
+#include "game/story/PlayerScript.h"
 #include "game/story/TriggerScene.h"
 
 using namespace story_test;

@@ -1,11 +1,11 @@
 #include "StoryFixture.h"
 #include "game/story/ArrowNavigation.h"
 #include "game/story/BabyLevelScript.h"
+#include "game/story/CheckPointScript.h"
 #include "game/story/DrawAndStopInputs.h"
 #include "game/story/PathDrawer.h"
-#include "game/story/TimeManager.h"
-#include "game/story/CheckPointScript.h"
 #include "game/story/PlayerPosScript.h"
+#include "game/story/TimeManager.h"
 #include "game/story/TimelineTesting.h"
 
 using namespace story_test;

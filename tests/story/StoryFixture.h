@@ -117,9 +117,7 @@ struct StoryTest : ::testing::Test {
         engine::Debug::SetStderrEnabled(false);
         engine::Time::SetTimeScale(1);
     }
-    ~StoryTest() override {
-        engine::ResetAllForTests();
-    }
+    ~StoryTest() override { engine::ResetAllForTests(); }
     void NoAds() {
         auto& ads = packages::ads::AdService::Instance();
         ads.SetReady(packages::ads::AdKind::Interstitial, false);

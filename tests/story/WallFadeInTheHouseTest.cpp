@@ -54,8 +54,8 @@ TEST_F(WallFadeInTheHouseTest, TheWallBetweenTheCameraAndThePlayerFadesAndNoOthe
         const char* what;
         Vector3 player, camera;
         bool wallBetween;
-        Vector3 wall;                  // a point inside the wall that stands between them
-        const char* named = nullptr;   // of the walls whose box holds that point, those named so (a door, a pane)
+        Vector3 wall;                    // a point inside the wall that stands between them
+        const char* named = nullptr;     // of the walls whose box holds that point, those named so (a door, a pane)
         const char* openDoor = nullptr;  // a door standing open
     };
     const Case cases[] = {
@@ -64,11 +64,24 @@ TEST_F(WallFadeInTheHouseTest, TheWallBetweenTheCameraAndThePlayerFadesAndNoOthe
         {"children's room, seen from the parents' bedroom", {0, 3.05f, 17}, {0, 4.6f, 10}, true, {0, 4.2f, 14}},
         {"living room, seen from the garden between two windows", {0, 0.05f, 11}, {0, 1.6f, 4}, true, {0, 1.2f, 8}},
         {"parents' bedroom, seen from under its floor", {0, 3.05f, 12}, {0, 2.6f, 10}, true, {0, 2.9f, 11}},
-        {"hall, seen through the living room's open door", {5, 0.05f, 12}, {0, 1.6f, 12}, false, {}, nullptr,
+        {"hall, seen through the living room's open door",
+         {5, 0.05f, 12},
+         {0, 1.6f, 12},
+         false,
+         {},
+         nullptr,
          "Door_LivingRoom"},
-        {"hall, seen through the living room's shut door", {5, 0.05f, 12}, {0, 1.6f, 12}, true, {3, 1.2f, 12},
+        {"hall, seen through the living room's shut door",
+         {5, 0.05f, 12},
+         {0, 1.6f, 12},
+         true,
+         {3, 1.2f, 12},
          "Door_LivingRoom"},
-        {"living room, seen from the garden through a window", {1, 0.05f, 11}, {1, 1.6f, 5}, true, {1, 1.5f, 8},
+        {"living room, seen from the garden through a window",
+         {1, 0.05f, 11},
+         {1, 1.6f, 5},
+         true,
+         {1, 1.5f, 8},
          "Glass"},
         {"living room, seen from inside it", {0, 0.05f, 12}, {0, 1.6f, 9}, false, {}},
     };
@@ -85,9 +98,8 @@ TEST_F(WallFadeInTheHouseTest, TheWallBetweenTheCameraAndThePlayerFadesAndNoOthe
         engine.Frames(30);  // the fade's time and more
         std::vector<size_t> between = c.wallBetween ? WallsAt(c.wall) : std::vector<size_t>{};
         if (c.named)
-            std::erase_if(between, [&](size_t i) {
-                return fade->wall(i)->gameObject().name.find(c.named) == std::string::npos;
-            });
+            std::erase_if(
+                between, [&](size_t i) { return fade->wall(i)->gameObject().name.find(c.named) == std::string::npos; });
         if (c.wallBetween) {
             ASSERT_FALSE(between.empty()) << "the case names a point inside a wall";
         }

@@ -21,12 +21,18 @@ Color Hsv(float h, float s, float v) {
     float c = v * s, x = c * (1 - std::fabs(std::fmod(h * 6, 2.0f) - 1)), m = v - c;
     float r = 0, g = 0, b = 0;
     int k = static_cast<int>(h * 6) % 6;
-    if (k == 0) r = c, g = x;
-    else if (k == 1) r = x, g = c;
-    else if (k == 2) g = c, b = x;
-    else if (k == 3) g = x, b = c;
-    else if (k == 4) r = x, b = c;
-    else r = c, b = x;
+    if (k == 0)
+        r = c, g = x;
+    else if (k == 1)
+        r = x, g = c;
+    else if (k == 2)
+        g = c, b = x;
+    else if (k == 3)
+        g = x, b = c;
+    else if (k == 4)
+        r = x, b = c;
+    else
+        r = c, b = x;
     return {r + m, g + m, b + m, 1};
 }
 
@@ -64,7 +70,8 @@ void Sunset(Texture& t, engine::RandomGenerator& rng) {
     });
     for (int i = 0; i < 25; ++i) {
         float bx = rng.Range(20.0f, 620.0f), by = rng.Range(330.0f, 460.0f);
-        for (int k = -8; k <= 8; ++k) t.SetPixel(static_cast<int>(bx + k), static_cast<int>(by - std::abs(k) * 0.5f), {0.15f, 0.05f, 0.2f});
+        for (int k = -8; k <= 8; ++k)
+            t.SetPixel(static_cast<int>(bx + k), static_cast<int>(by - std::abs(k) * 0.5f), {0.15f, 0.05f, 0.2f});
     }
 }
 
@@ -76,7 +83,9 @@ void Quilt(Texture& t, engine::RandomGenerator& rng) {
             int kind = rng.Range(0, 3);
             for (int y = 0; y < cell; ++y)
                 for (int x = 0; x < cell; ++x) {
-                    bool first = kind == 0 ? x > y : kind == 1 ? (x / 10 + y / 10) % 2 == 0 : std::hypot(x - 20.f, y - 20.f) < 14;
+                    bool first = kind == 0   ? x > y
+                                 : kind == 1 ? (x / 10 + y / 10) % 2 == 0
+                                             : std::hypot(x - 20.f, y - 20.f) < 14;
                     t.SetPixel(cx * cell + x, cy * cell + y, first ? a : b);
                 }
         }
@@ -87,7 +96,8 @@ void Balloons(Texture& t, engine::RandomGenerator& rng) {
     for (int i = 0; i < 45; ++i) {
         float x = rng.Range(0.0f, float(kW)), y = rng.Range(60.0f, float(kH)), r = rng.Range(18.0f, 42.0f);
         Color c = Hsv(rng.value(), 0.8f, 0.95f);
-        for (int s = 0; s < 60; ++s) t.SetPixel(static_cast<int>(x + 3 * std::sin(s * 0.2f)), static_cast<int>(y - r - s), {0.3f, 0.3f, 0.3f});
+        for (int s = 0; s < 60; ++s)
+            t.SetPixel(static_cast<int>(x + 3 * std::sin(s * 0.2f)), static_cast<int>(y - r - s), {0.3f, 0.3f, 0.3f});
         Disc(t, x, y, r, c);
         Disc(t, x - r * 0.35f, y + r * 0.35f, r * 0.2f, Color::Lerp(c, Color::white(), 0.6f));
     }
@@ -130,13 +140,16 @@ void Sea(Texture& t, engine::RandomGenerator& rng) {
         float bx = rng.Range(40.0f, 600.0f), by = rng.Range(60.0f, 260.0f), s = rng.Range(0.5f, 1.2f);
         Color sail = Hsv(rng.value(), 0.7f, 1.0f);
         for (int y = 0; y < 60 * s; ++y)
-            for (int x = 0; x < (60 * s - y) * 0.6f; ++x) t.SetPixel(static_cast<int>(bx + x), static_cast<int>(by + 12 * s + y), sail);
-        Box(t, static_cast<int>(bx - 30 * s), static_cast<int>(by), static_cast<int>(bx + 40 * s), static_cast<int>(by + 12 * s), {0.45f, 0.25f, 0.1f});
+            for (int x = 0; x < (60 * s - y) * 0.6f; ++x)
+                t.SetPixel(static_cast<int>(bx + x), static_cast<int>(by + 12 * s + y), sail);
+        Box(t, static_cast<int>(bx - 30 * s), static_cast<int>(by), static_cast<int>(bx + 40 * s),
+            static_cast<int>(by + 12 * s), {0.45f, 0.25f, 0.1f});
     }
 }
 
 void Flowers(Texture& t, engine::RandomGenerator& rng) {
-    Fill(t, [](float x, float y) { return Hsv(0.28f + 0.05f * std::sin(x * 0.02f + y * 0.03f), 0.7f, 0.35f + y / 1400); });
+    Fill(t,
+         [](float x, float y) { return Hsv(0.28f + 0.05f * std::sin(x * 0.02f + y * 0.03f), 0.7f, 0.35f + y / 1400); });
     for (int i = 0; i < 90; ++i) {
         float x = rng.Range(0.0f, float(kW)), y = rng.Range(0.0f, float(kH)), r = rng.Range(8.0f, 20.0f);
         Color petal = Hsv(rng.value(), 0.6f, 1.0f);
@@ -158,8 +171,8 @@ int main(int argc, char** argv) {
     struct Entry {
         const char* name;
         void (*draw)(Texture&, engine::RandomGenerator&);
-    } entries[] = {{"sunset", Sunset}, {"quilt", Quilt},   {"balloons", Balloons}, {"mandala", Mandala},
-                   {"city", City},     {"sea", Sea},       {"flowers", Flowers}};
+    } entries[] = {{"sunset", Sunset}, {"quilt", Quilt}, {"balloons", Balloons}, {"mandala", Mandala},
+                   {"city", City},     {"sea", Sea},     {"flowers", Flowers}};
     int seed = 1;
     for (auto& e : entries) {
         Texture t(kW, kH, {0, 0, 0, 255});
@@ -168,7 +181,8 @@ int main(int argc, char** argv) {
         auto png = engine::ImageCodec::EncodePng(t);
         std::string path = std::string(argv[1]) + "/" + e.name + ".png";
         std::ofstream out(path, std::ios::binary);
-        if (!png.ok() || !out.write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<long>(png.bytes.size()))) {
+        if (!png.ok() ||
+            !out.write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<long>(png.bytes.size()))) {
             std::fprintf(stderr, "dv_picturegen: cannot write %s: %s\n", path.c_str(), png.error.c_str());
             return 1;
         }

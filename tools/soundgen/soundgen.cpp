@@ -190,8 +190,8 @@ Samples StoryMusic() {
         for (int k = 0; k < 4; ++k) {
             const int root = bass[bar] - (k % 2 ? 0 : 12);
             Tone(s, t0 + k * beat, beat * 0.8, NoteHz(root), NoteHz(root), 0.2, Triangle, 0.004, 0.18);
-            Tone(s, t0 + k * beat, beat * 0.9, NoteHz(tune[bar][k]), NoteHz(tune[bar][k]), 0.09, Triangle, 0.01,
-                 0.25, 0.1);
+            Tone(s, t0 + k * beat, beat * 0.9, NoteHz(tune[bar][k]), NoteHz(tune[bar][k]), 0.09, Triangle, 0.01, 0.25,
+                 0.1);
         }
         Noise(s, t0 + 2 * beat, 0.05, 0.05, 0.01, 17u + static_cast<uint32_t>(bar));
     }
@@ -207,10 +207,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const std::pair<const char*, Samples (*)()> sounds[] = {{"click", Click}, {"pickup", PickUp},   {"snap", Snap},
-                                                            {"coin", Coin},   {"win", Win},         {"lose", Lose},
-                                                            {"tick", Tick},   {"music_loop", Music},
-                                                            {"task_done", TaskDone}, {"story_music", StoryMusic}};
+    const std::pair<const char*, Samples (*)()> sounds[] = {{"click", Click},
+                                                            {"pickup", PickUp},
+                                                            {"snap", Snap},
+                                                            {"coin", Coin},
+                                                            {"win", Win},
+                                                            {"lose", Lose},
+                                                            {"tick", Tick},
+                                                            {"music_loop", Music},
+                                                            {"task_done", TaskDone},
+                                                            {"story_music", StoryMusic}};
     int failed = 0;
     for (const auto& [name, make] : sounds) {
         std::string path = dir + "/" + name + ".wav";

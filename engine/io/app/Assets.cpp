@@ -52,7 +52,9 @@ bool Assets::CheckFolder(std::string& error) {
     return false;
 }
 
-void Assets::SetFolder(std::optional<fs::path> folder) { gFolder = std::move(folder); }
+void Assets::SetFolder(std::optional<fs::path> folder) {
+    gFolder = std::move(folder);
+}
 
 std::optional<std::vector<uint8_t>> Assets::Read(const std::string& relative, std::string& error) {
     fs::path rel(relative);

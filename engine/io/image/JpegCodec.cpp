@@ -106,8 +106,7 @@ bool ReadJpeg(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_t* dat
     while (cinfo->output_scanline < cinfo->output_height) {
         if (direct) {
             // Textures keep row 0 at the bottom; JPEG starts at the top.
-            JSAMPROW row =
-                reinterpret_cast<JSAMPROW>(t->pixels.data() + size_t(sh - 1 - cinfo->output_scanline) * sw);
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(t->pixels.data() + size_t(sh - 1 - cinfo->output_scanline) * sw);
             jpeg_read_scanlines(cinfo, &row, 1);
         } else {
             JSAMPROW row = t->scratch.data();

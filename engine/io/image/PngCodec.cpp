@@ -136,8 +136,9 @@ std::string CheckChunks(std::span<const uint8_t> bytes) {
 
 // Ancillary chunks that do not change the pixels we produce: skipped unread, so that none of libpng's code for
 // them runs on outside data.
-constexpr png_byte kIgnoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0"
-                                      "sRGB\0sTER\0tEXt\0tIME\0zTXt";
+constexpr png_byte kIgnoredChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0"
+    "sRGB\0sTER\0tEXt\0tIME\0zTXt";
 
 // Deflate cannot expand data by more than about 1032 times, so a header whose raw pixel data could not come out of
 // the bytes we hold belongs to a truncated file: refuse it before allocating its pixels.
@@ -145,9 +146,9 @@ constexpr uint64_t kMaxInflateRatio = 1100;
 
 // Where ReadPng puts the pixels: owned by the caller, so that no object with a destructor lives in ReadPng's frame.
 struct PngTarget {
-    PixelBuffer pixels;               // the texture's pixels, at its final size
-    std::vector<png_bytep> rows;      // row pointers for libpng's whole-picture read
-    std::vector<uint8_t> scratch;     // one input row, or the whole input picture when it is interlaced and reduced
+    PixelBuffer pixels;            // the texture's pixels, at its final size
+    std::vector<png_bytep> rows;   // row pointers for libpng's whole-picture read
+    std::vector<uint8_t> scratch;  // one input row, or the whole input picture when it is interlaced and reduced
     std::optional<RowReducer> reducer;
     int width = 0, height = 0;
 };
@@ -279,8 +280,8 @@ ImageDecodeResult PngCodec::Decode(std::span<const uint8_t> bytes, const DecodeO
     io.data = bytes.data();
     io.size = bytes.size();
     io.budget = kLibraryBudget;
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &io, OnPngError, OnPngWarning, &io, Allocate,
-                                               Release);
+    png_structp png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &io, OnPngError, OnPngWarning, &io, Allocate, Release);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);

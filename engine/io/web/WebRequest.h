@@ -45,7 +45,7 @@ public:
     bool succeeded() const { return result() == Result::Success; }
     // Plain words for a failure, empty on success.
     const std::string& error() const;
-    long responseCode() const;  // HTTP status, 0 for file:// and for failures before a response
+    long responseCode() const;                  // HTTP status, 0 for file:// and for failures before a response
     const std::vector<uint8_t>& bytes() const;  // empty for a picture once it is decoded
     std::shared_ptr<Texture> texture() const;
     // Called on the main thread when the result arrives (at once if it already has).

@@ -96,7 +96,9 @@ bool PuzzleBot::StartPan(const PuzzleController& p) {
     return false;
 }
 
-std::string PuzzleBot::TakeReport() { return std::exchange(report_, {}); }
+std::string PuzzleBot::TakeReport() {
+    return std::exchange(report_, {});
+}
 
 PuzzleBot::Status PuzzleBot::Tick() {
     GameController* gc = Controller();
@@ -134,10 +136,9 @@ PuzzleBot::Status PuzzleBot::Tick() {
             // A press over the HUD never reaches the table: grip the piece where no button covers it.
             const engine::Bounds b = p->pieces[static_cast<size_t>(target_)]->bounds();
             const engine::Vector3 e = b.extents * 0.35f;
-            const engine::Vector3 grips[] = {b.center, b.center + engine::Vector3{-e.x, e.y, 0},
-                                             b.center + engine::Vector3{e.x, e.y, 0},
-                                             b.center + engine::Vector3{-e.x, -e.y, 0},
-                                             b.center + engine::Vector3{e.x, -e.y, 0}};
+            const engine::Vector3 grips[] = {
+                b.center, b.center + engine::Vector3{-e.x, e.y, 0}, b.center + engine::Vector3{e.x, e.y, 0},
+                b.center + engine::Vector3{-e.x, -e.y, 0}, b.center + engine::Vector3{e.x, -e.y, 0}};
             bool free = false;
             for (const auto& g : grips)
                 if (!engine::EventSystem::RaycastTop(ToScreen(g))) {

@@ -161,7 +161,9 @@ void PuzzleController::DecomposePuzzle(bool _allowForUnassembled, const std::vec
                     // player sees), wherever its area would have put it.
                     const Bounds b = piece->bounds();
                     const Vector3 off = b.center - t->position();
-                    auto keep = [](float v, float lo, float hi) { return lo > hi ? (lo + hi) / 2 : std::clamp(v, lo, hi); };
+                    auto keep = [](float v, float lo, float hi) {
+                        return lo > hi ? (lo + hi) / 2 : std::clamp(v, lo, hi);
+                    };
                     x = keep(x, scatterLimits.xMin() + b.extents.x - off.x, scatterLimits.xMax() - b.extents.x - off.x);
                     y = keep(y, scatterLimits.yMin() + b.extents.y - off.y, scatterLimits.yMax() - b.extents.y - off.y);
                 }

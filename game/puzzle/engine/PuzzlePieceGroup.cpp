@@ -4,8 +4,8 @@
 
 #include "engine/core/Mathf.h"
 #include "engine/scene/Engine.h"
-#include "game/puzzle/engine/PuzzleController.h"
 #include "engine/scene/Reflection.h"
+#include "game/puzzle/engine/PuzzleController.h"
 
 namespace game {
 

@@ -661,8 +661,7 @@ GameController::TableFit GameController::FitTableScale(Vector2 _picture, Vector2
     return sV <= sH ? TableFit{sV, true} : TableFit{sH, false};
 }
 
-GameController::TableFit GameController::FitPictureScale(Vector2 _picture, Vector2 _largestPiece,
-                                                         Vector2 _freePixels) {
+GameController::TableFit GameController::FitPictureScale(Vector2 _picture, Vector2 _largestPiece, Vector2 _freePixels) {
     if (!(_freePixels.x >= 1 && _freePixels.y >= 1)) return {0, true};
     const float margin = 0.1f * std::min(_largestPiece.x, _largestPiece.y);
     return {std::max((_picture.x + 2 * margin) / _freePixels.x, (_picture.y + 2 * margin) / _freePixels.y), true};

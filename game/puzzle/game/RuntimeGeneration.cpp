@@ -35,9 +35,9 @@ void RuntimeGeneration::GeneratePuzzle() {
 void RuntimeGeneration::GenerateHugePuzzle(int _cols, int _rows) {
     if (!Assigned(*this)) return;
     if (!image) {
-        engine::Debug::LogWarning("A huge puzzle is cut from a picture in memory: set <i>image</i> of " +
-                                      gameObject().name + " first",
-                                  &gameObject());
+        engine::Debug::LogWarning(
+            "A huge puzzle is cut from a picture in memory: set <i>image</i> of " + gameObject().name + " first",
+            &gameObject());
         return;
     }
     TearDown();

@@ -86,8 +86,8 @@ std::string PieceCutter::SizeRefusal(int _cols, int _rows, const engine::Texture
     const uint64_t pieces = static_cast<uint64_t>(std::max(_cols, 1)) * std::max(_rows, 1);
     const uint64_t tabPixels = static_cast<uint64_t>(std::max(_subElement.width(), 0)) *
                                static_cast<uint64_t>(std::max(_subElement.height(), 0));
-    const uint64_t bytes = (pieces + 1) * pw * ph * sizeof(engine::Color32) +
-                           tabPixels * 2 * (sizeof(uint8_t) + sizeof(engine::Color));
+    const uint64_t bytes =
+        (pieces + 1) * pw * ph * sizeof(engine::Color32) + tabPixels * 2 * (sizeof(uint8_t) + sizeof(engine::Color));
     if (bytes > kMaxCutBytes)
         return "cutting " + std::to_string(_cols) + " x " + std::to_string(_rows) + " pieces with " + tab +
                " would take up to " + std::to_string(bytes >> 20) + " MiB; at most " +

@@ -82,8 +82,7 @@ TexturePtr PuzzleGenerator_Runtime::Scaled(TexturePtr _image, std::string& _refu
                    " MiB in all";
         return _image;
     }
-    return TextureUtility::Scale(*_image,
-                                 engine::Mathf::RoundToInt(static_cast<float>(_image->width()) * imageScale),
+    return TextureUtility::Scale(*_image, engine::Mathf::RoundToInt(static_cast<float>(_image->width()) * imageScale),
                                  engine::Mathf::RoundToInt(static_cast<float>(_image->height()) * imageScale));
 }
 
@@ -94,9 +93,9 @@ PuzzleController* PuzzleGenerator_Runtime::CreatePuzzleFromImage(TexturePtr _ima
     image = _image;
     puzzle = nullptr;
     ClampSettings();
-    engine::Engine::current().random().InitState(
-        seedFromName && image ? NameSeed(PuzzleName(image->name, cols, rows))
-                              : static_cast<uint32_t>(PuzzleClock::WallClockMilliseconds()));
+    engine::Engine::current().random().InitState(seedFromName && image
+                                                     ? NameSeed(PuzzleName(image->name, cols, rows))
+                                                     : static_cast<uint32_t>(PuzzleClock::WallClockMilliseconds()));
     puzzleGrid.assign(static_cast<size_t>(cols) * rows, PuzzleElement{});
 
     engine::GameObject* root = nullptr;
@@ -179,9 +178,9 @@ engine::Sequence PuzzleGenerator_Runtime::GenerateOverFrames(TexturePtr _image, 
     cols = _cols;
     rows = _rows;
     ClampSettings(kHugeGrid);
-    engine::Engine::current().random().InitState(
-        seedFromName && image ? NameSeed(PuzzleName(image->name, cols, rows))
-                              : static_cast<uint32_t>(PuzzleClock::WallClockMilliseconds()));
+    engine::Engine::current().random().InitState(seedFromName && image
+                                                     ? NameSeed(PuzzleName(image->name, cols, rows))
+                                                     : static_cast<uint32_t>(PuzzleClock::WallClockMilliseconds()));
     if (const std::string why = CannotCut(refusal); !why.empty()) {
         puzzleGrid.clear();
         Debug::LogWarning("<color=red>SOMETHING WENT WRONG!</color> \n" + why, &gameObject());

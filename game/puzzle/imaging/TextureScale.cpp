@@ -224,7 +224,8 @@ __attribute__((target("avx512f,avx512bw"))) int UnitsOf512(const uint8_t* r, flo
     const __m512 head = _mm512_set1_ps(pixelmath::kInv255Head), tail = _mm512_set1_ps(pixelmath::kInv255Tail);
     int k = 0;
     for (; k + 16 <= n; k += 16) {
-        const __m512 b = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + k))));
+        const __m512 b =
+            _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + k))));
         _mm512_storeu_ps(to + k, _mm512_add_ps(_mm512_mul_ps(b, head), _mm512_mul_ps(b, tail)));
     }
     return k;

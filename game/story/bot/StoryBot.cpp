@@ -14,16 +14,16 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/story/DoorOpener.h"
 #include "game/story/GameManager.h"
 #include "game/story/NavmeshPathDraw.h"
 #include "game/story/Platform.h"
 #include "game/story/PlayerScript.h"
-#include "game/story/DoorOpener.h"
 #include "game/story/TriggerScene.h"
 #include "packages/character/OnScreenStick.h"
 #include "packages/character/ThirdPersonController.h"
-#include "packages/vehicle/VehicleEntry.h"
 #include "packages/vehicle/CarDriver.h"
+#include "packages/vehicle/VehicleEntry.h"
 
 namespace game {
 
