@@ -23,7 +23,7 @@ namespace examples {
 // `build` makes the scene; `each` (optional) runs after every frame with the seconds since the start.
 inline int Run(int argc, char** argv, const char* title, std::function<void()> build,
                std::function<void(float)> each = {}) {
-    bool headless = false;
+    [[maybe_unused]] bool headless = false;  // a build without a window is always headless
     int frames = 300;
     std::optional<double> seconds;
     std::string screenshot;
