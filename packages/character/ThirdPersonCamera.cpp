@@ -81,16 +81,34 @@ Vector3 ThirdPersonCamera::Direction(float pitchDegrees) const {
 }
 
 void ThirdPersonCamera::FadeTarget(float alpha) {
+    Transform* t = target.get();
+    // Given another target while the old one is faded: the old one is left whole, the new one fades from whole.
+    if (targetAlpha_ < 1 && fadedTarget_.get() != t) Unfade();
     if (alpha == targetAlpha_) return;
     // Only what the target held when the fade began: an item picked up or put down meanwhile keeps its own look,
     // and everything faded is whole again once the camera is back out.
-    Transform* t = target.get();
-    if (targetAlpha_ >= 1 && t)
+    if (targetAlpha_ >= 1 && t) {
         for (auto* r : t->gameObject().GetComponentsInChildren<MeshRenderer>(true)) faded_.emplace_back(r);
+        fadedTarget_ = t;
+    }
     targetAlpha_ = alpha;
     for (auto& r : faded_)
         if (auto* mr = r.get()) mr->alpha = alpha;
-    if (alpha >= 1) faded_.clear();
+    if (alpha >= 1) Unfade();
+}
+
+void ThirdPersonCamera::Unfade() {
+    for (auto& r : faded_)
+        if (auto* mr = r.get()) mr->alpha = 1;
+    faded_.clear();
+    fadedTarget_ = nullptr;
+    targetAlpha_ = 1;
+}
+
+void ThirdPersonCamera::OnDisable() {
+    // Nothing would fade the player back in once this camera stops placing itself (the engine disables a
+    // component before destroying it, so this covers a scene change as well).
+    Unfade();
 }
 
 float ThirdPersonCamera::ClearDistance(Vector3 from, Vector3 dir, float wanted) const {

@@ -31,7 +31,9 @@ public:
     // `maxPitch`) until it stands at least this far from the pivot, rather than coming into the head.
     float minDistance = 1.0f;
     // Closer than this even so (a corner under a low ceiling), the target's own meshes fade out so the camera
-    // does not show the inside of the head; they fade back in as it moves away.
+    // does not show the inside of the head; they fade back in as it moves away, and are whole again as soon as
+    // this camera stops (disabled, destroyed with its scene, a cutscene's camera taking over) or looks at
+    // another target.
     float fadeDistance = 0.6f;
 
     // Puts the camera behind the target's facing at once, with no smoothing (a level start, a teleport).
@@ -50,11 +52,13 @@ public:
     void Start() override;
     void Update() override;
     void LateUpdate() override;
+    void OnDisable() override;
     static void Reflect(engine::Reflector<ThirdPersonCamera>& r);
 
 private:
     engine::Vector3 Direction(float pitchDegrees) const;  // from the pivot toward the camera
     void FadeTarget(float alpha);
+    void Unfade();
     float ClearDistance(engine::Vector3 from, engine::Vector3 dir, float wanted) const;
     void Place(float dt, bool snap);
     engine::Vector3 pivot_{}, pivotVelocity_{};
@@ -62,6 +66,7 @@ private:
     float currentPitch_ = 0;
     float targetAlpha_ = 1;
     std::vector<engine::Ref<engine::MeshRenderer>> faded_;  // what was the target's when the fade began
+    engine::Ref<engine::Transform> fadedTarget_;            // whose they were
     bool placed_ = false;
     int lookFinger_ = -1;
     bool mouseLook_ = false;

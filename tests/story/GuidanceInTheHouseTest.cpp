@@ -2,6 +2,7 @@
 // stairs, the arrow over the player, the minimap's storeys, the camera that never ends in a wall and turns by
 // dragging on the free screen, and the HUD buttons' labels.
 #include <cmath>
+#include <functional>
 
 #include "StoryFixture.h"
 #include "engine/graphics/Camera.h"
@@ -291,6 +292,51 @@ TEST_F(GuidanceInTheHouseTest, CameraRisesOverThePlayerRatherThanIntoTheHeadWith
     }
     // back in the open room after a cramped one: nothing of the player stays faded
     for (auto* r : renderers) EXPECT_EQ(r->alpha, 1.0f) << r->gameObject().name;
+}
+
+// However the camera stops while it has the player faded, or turns to another target, the player is drawn whole
+// again: nothing else would fade it back in.
+TEST_F(GuidanceInTheHouseTest, ThePlayerIsWholeAgainWhenTheCameraThatFadedItLetsGo) {
+    GameObject* other = GameObject::Create("SomeoneElse");
+    other->transform().SetPosition(Room("LivingRoom").standingPoint());
+    struct Case {
+        const char* name;
+        std::function<void(ThirdPersonCamera&)> letGo;
+    };
+    const Case cases[] = {
+        {"the camera disabled", [](ThirdPersonCamera& c) { c.SetEnabled(false); }},
+        {"its object deactivated", [](ThirdPersonCamera& c) { c.gameObject().SetActive(false); }},
+        {"the camera destroyed", [](ThirdPersonCamera& c) { engine::Destroy(&c); }},
+        {"its object destroyed", [](ThirdPersonCamera& c) { engine::Destroy(&c.gameObject()); }},
+        {"given another target", [other](ThirdPersonCamera& c) { c.target = &other->transform(); }},
+    };
+    camera->SetEnabled(false);  // each case's own camera does the fading
+    auto renderers = player->GetComponentsInChildren<engine::MeshRenderer>(true);
+    ASSERT_FALSE(renderers.empty());
+    auto faintest = [&] {
+        float alpha = 1;
+        for (auto* r : renderers) alpha = std::min(alpha, r->alpha);
+        return alpha;
+    };
+    // away from the door, which swings open as the player comes near
+    const auto& room = Room("ChildrensRoom");
+    const Vector3 backToTheWall{room.min.x + 0.45f, room.floorHeight() + 0.02f, (room.min.y + room.max.y) / 2 - 1.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutPlayer(backToTheWall, 90);
+        engine::Ref<GameObject> holder = GameObject::Create("CameraUnderTest");
+        auto* cam = holder->AddComponent<ThirdPersonCamera>();
+        cam->target = &player->transform();
+        cam->maxPitch = cam->pitch;  // it may not rise over the head, so it stays close and fades the player
+        cam->SetLook(90, cam->pitch);
+        for (int f = 0; f < 10; ++f) engine.Frame(1.0f / 60);
+        ASSERT_LT(faintest(), 0.5f) << "the camera stands " << cam->currentDistance() << " m from the pivot";
+        c.letGo(*cam);
+        engine.Frame(1.0f / 60);
+        EXPECT_EQ(faintest(), 1.0f);
+        if (GameObject* left = holder.get()) engine::Destroy(left);
+        engine.Frame(1.0f / 60);
+    }
 }
 
 // Dragging on the free screen turns the camera (mouse and touch); a drag that starts on a button or the minimap
