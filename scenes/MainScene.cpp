@@ -654,6 +654,558 @@ GameObject* BuildPathOfferPanel(engine::Transform& canvas, game::GameManager* gm
     return rewardPanel;
 }
 
+// --- the steps of the scene's build, in the order they run: later steps reach what earlier ones made ---
+
+// The player and what the later steps hang on it.
+struct PlayerParts {
+    GameObject* player = nullptr;
+    engine::Animator* animator = nullptr;
+    packages::character::ThirdPersonController* controller = nullptr;
+    game::PlayerScript* script = nullptr;
+    GameObject* items = nullptr;  // "PlayerItems", on the right hand
+    GameObject* handMilk = nullptr;
+    GameObject* handKey = nullptr;
+    GameObject* handMedicine = nullptr;
+};
+
+// The body, its animation and IK, the movement and the outfit saved in the shop.
+PlayerParts BuildPlayerBody() {
+    PlayerParts p;
+    const int playerLayer = engine::LayerMask::NameToLayer("Player");
+    auto* player = p.player = GameObject::Create("Player");
+    player->tag = "Player";
+    player->layer = playerLayer;
+    auto* body = player->AddComponent<engine::Rigidbody>();
+    body->constraints = engine::RigidbodyConstraints::FreezeRotation;
+    auto* capsule = player->AddComponent<engine::CapsuleCollider>();
+    capsule->center = {0, 0.9f, 0};
+    capsule->radius = 0.3f;
+    capsule->height = 1.8f;
+    auto* animator = p.animator = player->AddComponent<engine::Animator>();
+    engine::HumanoidRig::Build(*player);
+    player->AddComponent<game::InverseKinematics>()->animator = animator;
+    auto* feet = player->AddComponent<game::FeetIKPlacementHandler>();
+    feet->anim = animator;
+    feet->IKTerrain = engine::LayerMask::GetMask({"Default", "Ground"});
+    feet->IKSpeed = 10;
+    feet->pelvisAdjustmentSpeed = 10;
+    p.controller = player->AddComponent<packages::character::ThirdPersonController>();
+    p.script = player->AddComponent<game::PlayerScript>();
+    p.script->anim = animator;
+    AddDressedPlayerModel(*player);  // the outfit saved in the shop
+    return p;
+}
+
+// The items the hand shows (hidden until picked up or handed over) and the carrying of one at a time.
+void AddHandItems(PlayerParts& p) {
+    // What the player holds rides on the right-hand bone, so it swings with the arm.
+    auto* handBone =
+        FindDescendant(p.player->transform(), engine::HumanoidRig::BoneName(engine::HumanBodyBones::RightHand));
+    auto* items = p.items =
+        GameObject::Create("PlayerItems", handBone ? &handBone->transform() : &p.player->transform());
+    auto handItem = [items](const std::string& name, const std::string& model) {
+        auto* go = GameObject::Create(name, &items->transform());
+        go->transform().SetLocalPosition({0, -0.08f, 0.06f});
+        Model(model, go->transform());
+        go->SetActive(false);
+        return go;
+    };
+    p.handMilk = handItem("HandMilk", "props/MilkBottle");
+    p.handMilk->tag = "MilkBottle";
+    p.handKey = handItem("HandKey", "props/CarKey");
+    p.handKey->AddComponent<game::CarKeyScript>();
+    p.handMedicine = handItem("HandMedicine", "props/Medicine");
+    p.script->handObjects = {p.handMilk};
+    auto* carrier = p.player->AddComponent<game::Carrier>();
+    carrier->hand = &items->transform();
+    carrier->anim = p.animator;
+    carrier->ik = p.player->GetComponent<game::InverseKinematics>();
+}
+
+// Step climbing: a ray just above the floor that lifts the body while it meets a step.
+void AddStepClimbing(GameObject& player) {
+    auto* stepLower = GameObject::Create("StepRayLower", &player.transform());
+    stepLower->transform().SetLocalPosition({0, 0.05f, 0.2f});
+    auto* stepUpper = GameObject::Create("StepRayUpper", &player.transform());
+    stepUpper->transform().SetLocalPosition({0, 0.3f, 0.2f});
+    auto* climb = player.AddComponent<game::ClimbStairs>();
+    climb->stepRayLower = stepLower;
+    climb->stepRayUpper = stepUpper;
+    climb->rayRange = 0.25f;
+}
+
+PlayerParts BuildPlayer() {
+    PlayerParts p = BuildPlayerBody();
+    AddHandItems(p);
+    AddStepClimbing(*p.player);
+    return p;
+}
+
+struct FollowCamera {
+    GameObject* object = nullptr;  // "PlayerCamera"
+    packages::character::ThirdPersonCamera* follow = nullptr;
+};
+
+// The camera behind the player, fading the walls in its way, and the player's eyes the door look-ahead uses.
+FollowCamera BuildPlayerCamera(const PlayerParts& p, const BuiltHouse& house) {
+    auto* cameraObj = GameObject::Create("PlayerCamera");
+    cameraObj->tag = "MainCamera";  // the camera code asks for (screen rays, the minimap)
+    auto* cam = cameraObj->AddComponent<engine::Camera>();
+    cam->clearFlags = engine::CameraClearFlags::Skybox;
+    cam->nearClipPlane = 0.1f;  // close to a wall the near plane must not reach through it
+    cameraObj->transform().SetPosition({0, 2.2f, -3.5f});
+    auto* follow = cameraObj->AddComponent<packages::character::ThirdPersonCamera>();
+    follow->target = &p.player->transform();
+    follow->obstacleMask = engine::LayerMask::GetMask({"Default", "Ground"});
+    // after the follow, so it looks from where the camera stands this frame
+    auto* fade = cameraObj->AddComponent<packages::character::WallFade>();
+    fade->target = &p.player->transform();
+    fade->SetWalls(house.walls, house.drawnWhole);
+    p.controller->cameraTransform = &cameraObj->transform();
+    // The door look-ahead goes from the player's eyes along its facing: the follow camera keeps its own heading
+    // (and may stand behind a wall), so a ray from it misses the door the player walks up to.
+    auto* eyes = GameObject::Create("PlayerEyes", &p.player->transform());
+    eyes->transform().SetLocalPosition({0, 1.6f, 0});
+    p.script->Cam = eyes;
+    p.script->detectLayer = engine::LayerMask::GetMask("Default");
+    return {cameraObj, follow};
+}
+
+// the sun over the house, low enough that the walls throw shadows across the floor
+void BuildSun() {
+    auto* sun = GameObject::Create("Sun")->AddComponent<engine::Light>();
+    sun->lightType = engine::LightType::Directional;
+    sun->intensity = 0.75f;
+    sun->color = {1.0f, 0.96f, 0.9f, 1};
+    sun->castsShadows = true;
+    sun->transform().SetEulerAngles({50, -30, 0});
+}
+
+// What the HUD hands to the manager's wiring.
+struct Hud {
+    game::Timer* timer = nullptr;
+    engine::Text* cashText = nullptr;
+    GameObject* taskText = nullptr;
+    GameObject* controls = nullptr;  // "PlayerControls", the stick's area
+    engine::Image* miniMap = nullptr;
+    packages::minimap::MinimapView* mapView = nullptr;
+    engine::Button* hand = nullptr;
+    engine::Button* rewardButton = nullptr;
+};
+
+// The HUD's readings along the top: the countdown, the coins and the objective's text, on dark pills readable
+// over any room.
+void BuildHudReadings(engine::Transform& canvas, game::GameManager* gm, Hud& hud) {
+    UiKit kit;
+    kit.Box("TimerBack", canvas, {0.5f, 1}, {0.5f, 1}, {0, -UiKit::kBannerReserve - 40}, {200, 60}, Palette::kSurface,
+            UiSprites::Box::Flat)
+        ->raycastTarget = false;
+    auto* timerText = UiKit::Label("TimerText", canvas, "00:00", 40, {0.5f, 1}, {0.5f, 1},
+                                   {0, -UiKit::kBannerReserve - 40}, {240, 60});
+    hud.timer = timerText->gameObject().AddComponent<game::Timer>();
+    hud.timer->startAtRuntime = false;  // the level manager starts it
+    hud.timer->onTimerEnd.AddListener(Call(gm, &game::GameManager::youLoseFunc));
+
+    hud.cashText = kit.CoinBadge("Coins", canvas, {1, 1}, {-120, -UiKit::kBannerReserve - 40}, {200, 60});
+    hud.taskText = UiKit::Element("TaskText", canvas, {0, 1}, {0, 1}, {330, -UiKit::kBannerReserve - 50}, {360, 80});
+    auto* back = hud.taskText->AddComponent<engine::Image>();
+    back->sprite = kit.sprites().box(UiSprites::Box::Flat);
+    back->imageType = engine::ImageType::Sliced;
+    back->color = Palette::kSurface;
+    back->raycastTarget = false;
+}
+
+// The on-screen stick that moves the player; returns its area ("PlayerControls").
+GameObject* BuildStick(engine::Transform& canvas, packages::character::ThirdPersonController* controller) {
+    UiKit kit;
+    auto* controls = UiKit::Element("PlayerControls", canvas, {0, 0}, {0, 0}, {160, 160}, {260, 260});
+    // The stick is drawn round: a shaded disc with a light rim the knob stays inside, and a round knob.
+    auto* stickBase = UiKit::Fill("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200},
+                                  {0.08f, 0.1f, 0.14f, 0.45f});
+    stickBase->sprite = kit.sprites().round(UiSprites::Round::Disc);
+    auto* rim =
+        UiKit::Fill("StickRim", stickBase->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.96f, 0.97f, 1.0f, 0.55f});
+    rim->sprite = kit.sprites().round(UiSprites::Round::Rim);
+    rim->raycastTarget = false;
+    auto* knob = UiKit::Fill("StickKnob", stickBase->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96},
+                             {0.96f, 0.97f, 1.0f, 0.9f});
+    knob->sprite = kit.sprites().round(UiSprites::Round::Disc);
+    auto* stick = stickBase->gameObject().AddComponent<packages::character::OnScreenStick>();
+    stick->controller = controller;
+    stick->knob = knob->rectTransform();
+    controller->onScreenStick = stick;
+    return controls;
+}
+
+// The minimap in its corner: the floor plan from above with the player's arrow.
+void BuildMinimap(engine::Transform& canvas, GameObject& player, const HouseLayout& layout, Hud& hud) {
+    hud.miniMap = UiKit::Fill("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -240}, {220, 220}, kHudPlate);
+    auto* mapView = hud.mapView = hud.miniMap->gameObject().AddComponent<packages::minimap::MinimapView>();
+    mapView->target = &player.transform();
+    mapView->floors = MinimapFloorPlans(layout);
+    if (!mapView->floors.empty()) {
+        // the whole storey in view, north up; the player's arrow turns instead of the map
+        const engine::Rect a = mapView->floors.front().area;
+        mapView->followTarget = false;
+        mapView->rotateWithTarget = false;
+        mapView->centre = {a.x + a.width / 2, a.y + a.height / 2};
+        mapView->range = std::max(a.width, a.height) / 2;
+        mapView->mapRadius = 104;
+    }
+}
+
+// The HUD: readings, the stick, the minimap and the buttons (hand, door, pause, the coin video).
+Hud BuildHud(engine::Transform& canvas, game::GameManager* gm, const PlayerParts& p, const HouseLayout& layout) {
+    Hud hud;
+    BuildHudReadings(canvas, gm, hud);
+    hud.controls = BuildStick(canvas, p.controller);
+    BuildMinimap(canvas, *p.player, layout, hud);
+    p.controller->playerControls = hud.controls;
+
+    hud.hand = HudButton("HandIcon", canvas, "Use", UiKit::Icon::Hand, {1, 0}, {-140, 160}, {160, 160}, {});
+    hud.hand->gameObject().SetActive(false);
+    auto* door = HudButton("DoorIcon", canvas, "Door", UiKit::Icon::Door, {1, 0}, {-320, 160}, {160, 160},
+                           [playerScript = engine::Ref<game::PlayerScript>(p.script)] {
+                               if (auto* s = playerScript.get()) s->handFunction();
+                           });
+    door->gameObject().SetActive(false);
+    p.script->doorIcon = &door->gameObject();
+
+    HudButton("PauseButton", canvas, "Pause", UiKit::Icon::Pause, {0, 1}, {80, -162}, {120, 100},
+              Call(gm, &game::GameManager::pauseFunc));
+    hud.rewardButton = HudButton("AdRewardButton", canvas, "+500", UiKit::Icon::Coin, {1, 1}, {-310, -90}, {120, 100},
+                                 Call(gm, &game::GameManager::watchRewardedVideo));
+    return hud;
+}
+
+struct Panels {
+    GameObject* win = nullptr;
+    GameObject* lose = nullptr;
+    PausePanel pause;
+    GameObject* objective = nullptr;
+    GameObject* notAvailable = nullptr;
+    GameObject* rewardPanel = nullptr;
+};
+
+// The cards over the level, hidden until the manager shows one.
+Panels BuildPanels(engine::Transform& canvas, game::GameManager* gm, game::Timer* timer) {
+    Panels panels;
+    panels.win = BuildWinPanel(canvas, gm);
+    panels.lose = BuildLosePanel(canvas, gm);
+    panels.pause = BuildPausePanel(canvas, gm);
+    panels.objective = BuildObjectivePanel(canvas, timer);
+    panels.notAvailable = BuildAdNotAvailablePanel(canvas);
+    panels.rewardPanel = BuildPathOfferPanel(canvas, gm);
+    return panels;
+}
+
+struct PathGuide {
+    GameObject* object = nullptr;  // "NavigationPath"
+    game::NavmeshPathDraw* draw = nullptr;
+    game::ArrowNavigation* arrow = nullptr;
+};
+
+// The path to the next step, drawn from the player's feet, and the arrow over the player.
+PathGuide BuildPathGuide(GameObject& player) {
+    auto* pathObj = GameObject::Create("NavigationPath", &player.transform());
+    auto* line = pathObj->AddComponent<engine::LineRenderer>();
+    line->startWidth = line->endWidth = 0.22f;
+    auto* pathDraw = pathObj->AddComponent<game::NavmeshPathDraw>();
+    pathDraw->groundLayers = engine::LayerMask::GetMask("Ground");
+    auto* arrow = MakeGuidanceArrow(pathObj->transform());
+    return {pathObj, pathDraw, arrow};
+}
+
+struct FamilyCar {
+    GameObject* car = nullptr;
+    game::WheelRotateScript* wheels = nullptr;
+    GameObject* seat = nullptr;  // "DriverSeat"
+    packages::vehicle::VehicleEntry* entry = nullptr;
+};
+
+// The family car: the house's car model on a body that drives, its turning wheels and the driver's seat. The key
+// lets the player in.
+FamilyCar BuildFamilyCar(const HouseLayout& layout, const BuiltHouse& house, GameObject& player,
+                         game::GameManager* gm) {
+    auto* car = GameObject::Create("FamilyCar");
+    car->transform().SetPosition(layout.car.position + Vector3{0, 0.6f, 0});
+    car->transform().SetRotation(engine::Quaternion::Euler(0, layout.car.yaw, 0));
+    auto* wheels = car->AddComponent<game::WheelRotateScript>();
+    if (auto* model = house.carModel) {
+        model->transform().SetParent(&car->transform(), false);
+        model->transform().SetLocalPosition({0, -0.6f, 0});
+        model->transform().SetLocalRotation(engine::Quaternion::identity());
+        for (const char* w : {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"})
+            if (auto* wheel = FindDescendant(model->transform(), w)) wheels->wheels.emplace_back(&wheel->transform());
+    }
+    wheels->SetEnabled(false);  // they turn while someone drives
+    car->AddComponent<engine::BoxCollider>()->size = {1.8f, 1.2f, 4.2f};
+    car->AddComponent<engine::Rigidbody>()->mass = 1200;
+    car->AddComponent<packages::vehicle::CarDriver>();
+    // The driver at the wheel: the player is out of the world while driving, so this part of the car stands in for
+    // them in the volumes a drive reaches.
+    auto* seat = GameObject::Create("DriverSeat", &car->transform());
+    seat->tag = "Player";
+    seat->transform().SetLocalPosition({-0.4f, 0.3f, 0.2f});
+    seat->AddComponent<engine::BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    seat->SetActive(false);
+    auto* entry = car->AddComponent<packages::vehicle::VehicleEntry>();
+    entry->player = &player;
+    // Out on the house's side of the car, where every level's way on lies: the driveway runs along the east fence.
+    entry->exitOffset = {1.5f, 0, 0};
+    entry->canEnter = [gmRef = engine::Ref<game::GameManager>(gm)] { return gmRef && gmRef->keyInHand; };
+    entry->onEnter.AddListener(Call(gm, &game::GameManager::carFunc));
+    entry->onExit.AddListener(Call(gm, &game::GameManager::carFuncOut));
+    return {car, wheels, seat, entry};
+}
+
+// The kit's player, hands and car; the milk bottle's pick-up moves the played level's chain on.
+LevelKit StartLevelKit(game::GameManager* gm, const PlayerParts& p, const BuiltHouse& house, const HouseLayout& layout,
+                       packages::vehicle::VehicleEntry* entry) {
+    LevelKit levelKit;
+    levelKit.gm = gm;
+    levelKit.player = p.player;
+    levelKit.walls = house.walls;
+    levelKit.drawnWhole = house.drawnWhole;
+    levelKit.handItems = &p.items->transform();
+    levelKit.playerScript = p.script;
+    levelKit.handMilk = p.handMilk;
+    levelKit.hand = {{"Milk", p.handMilk}, {"Key", p.handKey}, {"Medicine", p.handMedicine}};
+    levelKit.movers->entry = entry;
+    if (const auto* spot = layout.FindSpot("CarDoor"))
+        levelKit.carDoor = StoryLevels::Place{spot->name, spot->position, spot->yaw};
+    // The pick-up shows the bottle in the hand: that moves the played level's chain on, once.
+    auto* milkShown = p.handMilk->AddComponent<game::OnEnableScript>();
+    milkShown->onEnableUE.AddListener([gmRef = engine::Ref<game::GameManager>(gm), afterMilk = levelKit.afterMilk] {
+        auto* g = gmRef.get();
+        if (!g || g->currentLevel < 0 || g->currentLevel >= game::GameManager::kLevelCount) return;
+        auto& next = (*afterMilk)[static_cast<size_t>(g->currentLevel)];
+        if (auto* n = next.get()) n->SetActive(true);
+        next = nullptr;
+    });
+    return levelKit;
+}
+
+// The house's moving parts the cutscenes work: the doors, the fridge's door and the baby's sick look.
+void AddHouseMovers(LevelKit& levelKit, const BuiltHouse& house) {
+    for (auto& [name, door] : house.doors)
+        if (auto* d = door->GetComponent<game::DoorOpener>()) levelKit.doors.emplace_back(name, d);
+    if (auto* door = house.fridgeDoor) {
+        auto* fridge = door->AddComponent<game::FridgeDoorOpen>();
+        fridge->targetAngle = {0, -110, 0};  // swings out about its hinge on the left
+        levelKit.movers->fridge = fridge;
+    }
+    if (auto* baby = house.baby) {
+        // The sick look is a second body in the baby's model; its material replaces the well one.
+        auto* well = FindDescendant(baby->transform(), "Body");
+        auto* sick = FindDescendant(baby->transform(), "Body_Sick");
+        auto* look = baby->AddComponent<game::BabyLevelScript>();
+        if (well) look->meshRender = well->GetComponent<engine::MeshRenderer>();
+        if (sick) {
+            if (auto* r = sick->GetComponent<engine::MeshRenderer>()) look->sickMaterials = {r->material()};
+            sick->SetActive(false);
+        }
+        levelKit.movers->baby = look;
+    }
+}
+
+// The film's Continue button, which lets the game time run on after a cutscene paused it.
+void AddFilmContinueButton(LevelKit& levelKit, engine::Transform& canvas, game::GameManager* gm) {
+    auto* film = UiButton("ContinueButton", canvas, "Continue", {0.5f, 0}, {0, 120}, {260, 90}, {});
+    engine::Ref<GameObject> filmRef(&film->gameObject());
+    film->onClick.AddListener([gmRef = engine::Ref<game::GameManager>(gm), filmRef] {
+        if (auto* g = gmRef.get()) g->TimeMove();
+        if (auto* f = filmRef.get()) f->SetActive(false);
+    });
+    film->gameObject().SetActive(false);
+    levelKit.movers->continueButton = &film->gameObject();
+}
+
+// The props every level shares ("StoryProps").
+void BuildSharedProps(LevelKit& levelKit, const StoryLevels& levels) {
+    auto* sharedProps = GameObject::Create("StoryProps");
+    for (const auto& p : levels.props) {
+        auto* go = Placed(p.name, sharedProps->transform(), p.at);
+        Model(p.model, go->transform());
+        if (p.hidden) go->SetActive(false);
+        levelKit.shared.emplace_back(p.name, go);
+    }
+}
+
+// What the levels' steps are wired to, with the house's moving parts the levels use.
+LevelKit BuildLevelKit(game::GameManager* gm, engine::Transform& canvas, const PlayerParts& p, const BuiltHouse& house,
+                       const HouseLayout& layout, const StoryLevels& levels, packages::vehicle::VehicleEntry* entry) {
+    auto* timeManager = GameObject::Create("TimeManager")->AddComponent<game::TimeManager>();
+    LevelKit levelKit = StartLevelKit(gm, p, house, layout, entry);
+    levelKit.movers->timeManager = timeManager;
+    AddHouseMovers(levelKit, house);
+    AddFilmContinueButton(levelKit, canvas, gm);
+    BuildSharedProps(levelKit, levels);
+    return levelKit;
+}
+
+// One level's objective texts under the task area; the first shows as the level starts.
+void AddObjectiveTexts(game::GameManager& gm, const StoryLevels::Level& data, GameObject& textParent, int level) {
+    auto* texts = gm.LevelTexts(level);
+    for (size_t k = 0; k < data.objectives.size(); ++k) {
+        auto* t = UiKit::Label("Objective" + std::to_string(k + 1), textParent.transform(), data.objectives[k].text, 30,
+                               {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        t->alignment = engine::TextAnchor::MiddleLeft;
+        t->gameObject().SetActive(k == 0);
+        texts->push_back(&t->gameObject());
+    }
+}
+
+// Every level as a hidden root under "Levels", with its texts, time limit and objects; returns "Levels".
+GameObject* BuildLevels(const StoryLevels& levels, LevelKit& levelKit, game::GameManager& gm, GameObject& taskText) {
+    auto* levelsRoot = GameObject::Create("Levels");
+    auto* textsRoot = UiKit::Element("LevelTexts", taskText.transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    StyleObjectiveArea(taskText, *textsRoot);
+    for (size_t L = 0; L < levels.levels.size(); ++L) {
+        const StoryLevels::Level& data = levels.levels[L];
+        const std::string n = std::to_string(L + 1);
+        auto* root = GameObject::Create("Level" + n, &levelsRoot->transform());
+        root->SetActive(false);
+        auto* textParent =
+            UiKit::Element("Level" + n + "Texts", textsRoot->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        textParent->SetActive(false);
+        gm.levels.push_back(root);
+        gm.textLevelParent.push_back(textParent);
+        gm.timeLevels.push_back(data.timeLevels);
+        AddObjectiveTexts(gm, data, *textParent, static_cast<int>(L));
+        LevelBuilder(levelKit, data, *root, static_cast<int>(L)).Build();
+    }
+    return levelsRoot;
+}
+
+// Cutscenes are wired once every level stands, so that they can name what any level holds.
+void WireCutscenes(const LevelKit& levelKit, engine::Transform& canvas, const BuiltHouse& house,
+                   const HouseLayout& layout, GameObject* player, GameObject* cameraObj, std::string& error) {
+    const CutsceneStage stage = CutsceneStage::Build(canvas);
+    for (const auto& c : levelKit.cutscenes) {
+        auto find = [&](const std::string& name) -> GameObject* {
+            if (auto* go = CutsceneStage::FindUnder({c.level, house.root, player, cameraObj}, name)) return go;
+            // A spot of the house stands in for an object where a hand reaches to (the baby's mouth): a mark is
+            // made there in the level, once, and found by name from then on.
+            const auto* spot = layout.FindSpot(name);
+            if (!spot) return nullptr;
+            return Placed(name, c.level->transform(), StoryLevels::Place{spot->name, spot->position, spot->yaw});
+        };
+        if (auto* director =
+                stage.Wire(*c.trigger, *c.timeline, find, DataFileLabel(kStoryLevelsFile) + ": " + c.place, error))
+            director->gameplayCamera = cameraObj->GetComponent<engine::Camera>();
+        else {  // the step still plays, as a plain one of the cutscene's length
+            engine::Debug::LogError("A story cutscene is left out: " + error);
+            c.trigger->disableTime = c.timeline->length;
+        }
+    }
+}
+
+// Getting in moves a car step on (level 7's rule decides whether it counts); the driver's seat fills.
+void WireCarEntry(const FamilyCar& car, const LevelKit& levelKit, game::GameManager* gm) {
+    engine::Ref<game::GameManager> gmRef(gm);
+    engine::Ref<GameObject> seatRef(car.seat);
+    engine::Ref<game::WheelRotateScript> wheelsRef(car.wheels);
+    auto carSteps = levelKit.carSteps;
+    auto carDoors = levelKit.carDoors;
+    car.entry->onEnter.AddListener([carSteps, carDoors, seatRef, wheelsRef, gmRef] {
+        if (auto* s = seatRef.get()) s->SetActive(true);
+        if (auto* w = wheelsRef.get()) w->SetEnabled(true);
+        for (auto& d : carDoors)
+            if (auto* go = d.get()) go->SetActive(false);
+        for (auto& step : carSteps)
+            if (auto* t = step.get(); t && t->gameObject().activeInHierarchy()) t->triggerFuncForCar();
+        if (auto* g = gmRef.get()) g->findDestination();
+    });
+    car.entry->onExit.AddListener([carDoors, seatRef, wheelsRef, gmRef] {
+        if (auto* s = seatRef.get()) s->SetActive(false);
+        if (auto* w = wheelsRef.get()) w->SetEnabled(false);
+        for (auto& d : carDoors)
+            if (auto* go = d.get()) go->SetActive(true);
+        if (auto* g = gmRef.get()) g->findDestination();
+    });
+}
+
+// Level 0's panel lists the tasks before the countdown starts.
+void ListFirstLevelTasks(GameObject& objectivePanel, const StoryLevels& levels) {
+    const auto& first = levels.levels.front().objectives;
+    for (size_t k = 0; k < first.size(); ++k)
+        UiKit::Label("Task" + std::to_string(k + 1), objectivePanel.transform(),
+                     std::to_string(k + 1) + ". " + first[k].text, 26, {0.5f, 1}, {0.5f, 1},
+                     {0, -130 - 44.0f * static_cast<float>(k)}, {600, 40});
+}
+
+// Guidance (the path, the arrow, the minimap) and the car's button, kept up to date by the HUD on the manager.
+void AddStoryHud(GameObject& gmObj, engine::Transform& canvas, game::GameManager* gm, const PathGuide& path,
+                 const FamilyCar& car, const PlayerParts& p, const FollowCamera& camera, const Hud& hudParts) {
+    auto* hud = gmObj.AddComponent<StoryHud>();
+    auto* carButton = HudButton("CarIcon", canvas, "Drive", UiKit::Icon::Car, {1, 0}, {-500, 160}, {160, 160},
+                                [hudRef = engine::Ref<StoryHud>(hud)] {
+                                    if (auto* h = hudRef.get()) h->carButtonFunc();
+                                });
+    carButton->gameObject().SetActive(false);
+    hud->manager = gm;
+    hud->path = path.draw;
+    hud->arrow = path.arrow;
+    hud->car = car.entry;
+    hud->carButton = &carButton->gameObject();
+    hud->player = &p.player->transform();
+    hud->camera = camera.follow;
+    hud->minimap = hudParts.mapView;
+}
+
+// The manager's sounds, each named for its part in the level; its clip is a shipped sound
+// (assets/sounds/<clip>.wav).
+void AddManagerSounds(game::GameManager& gm, GameObject& gmObj) {
+    auto sound = [&gmObj](const std::string& name, const std::string& clip, float length, bool loop) {
+        auto* s = GameObject::Create(name, &gmObj.transform())->AddComponent<engine::AudioSource>();
+        s->clip = engine::AudioClip::Create(clip, length);
+        s->loop = loop;
+        return s;
+    };
+    gm.TaskCompleteSound = sound("TaskCompleteSound", "task_done", 0.4f, false);
+    gm.youWinSound = sound("YouWinSound", "win", 1.3f, false);
+    gm.youLoseSound = sound("YouLoseSound", "lose", 1.4f, false);
+    gm.bgSound = sound("BackgroundMusic", "story_music", 16.0f, true);
+    gm.bgSound->playOnAwake = true;
+    gm.cashCollectSound = sound("CashCollectSound", "coin", 0.5f, false);
+}
+
+// The manager's wiring: what it shows, hides and plays through a level, and the ad-loading panels it opens.
+void WireManager(game::GameManager* gm, GameObject& gmObj, engine::Transform& canvas, const Hud& hud,
+                 const Panels& panels, const PlayerParts& p, const PathGuide& path, const BuiltHouse& house,
+                 GameObject& levelsRoot) {
+    gm->timerScript = hud.timer;
+    gm->Player = p.player;
+    gm->handIcon = &hud.hand->gameObject();
+    gm->playerControls = hud.controls;
+    gm->miniMap = &hud.miniMap->gameObject();
+    gm->TaskText = hud.taskText;
+    gm->youWinPanel = panels.win;
+    gm->youLosePanel = panels.lose;
+    gm->ObjectivePanel = panels.objective;
+    gm->pausePanel = panels.pause.panel;
+    gm->playerItems = p.items;
+    gm->adLoadingPanel = AdLoadingPanel("AdLoadingPanel", canvas, Call(gm, &game::GameManager::adshow));
+    gm->adLoadingPanelForPause =
+        AdLoadingPanel("AdLoadingPanelForPause", canvas, Call(gm, &game::GameManager::adShowForPause));
+    gm->adLoadingPanelForNavigation =
+        AdLoadingPanel("AdLoadingPanelForNavigation", canvas, Call(gm, &game::GameManager::adShowForNavigation));
+    gm->adLoadingPanelForReward =
+        AdLoadingPanel("AdLoadingPanelForReward", canvas, Call(gm, &game::GameManager::adShowForReward));
+    gm->baby1 = house.baby ? house.baby : GameObject::Create("Baby1", &levelsRoot.transform());
+    gm->baby2 = GameObject::Create("Baby2", &levelsRoot.transform());
+    AddManagerSounds(*gm, gmObj);
+    gm->rewardPanel = panels.rewardPanel;
+    gm->cashText = hud.cashText;
+    gm->navigationPath = path.object;
+    gm->adRewardButton = &hud.rewardButton->gameObject();
+    gm->adNotAvailable = panels.notAvailable;
+    gm->navPathDraw = path.draw;
+    gm->soundOnTick = &panels.pause.soundOnTick->gameObject();
+    gm->soundOffTick = &panels.pause.soundOffTick->gameObject();
+}
+
 }  // namespace
 
 void BuildMainScene() {
@@ -676,401 +1228,27 @@ void BuildMainScene() {
     }
     EnsureSaveNotice();
 
-    const int playerLayer = engine::LayerMask::NameToLayer("Player");
+    const PlayerParts player = BuildPlayer();
+    const FollowCamera camera = BuildPlayerCamera(player, *house);
+    BuildSun();
 
-    // --- the player ---
-    auto* player = GameObject::Create("Player");
-    player->tag = "Player";
-    player->layer = playerLayer;
-    auto* body = player->AddComponent<engine::Rigidbody>();
-    body->constraints = engine::RigidbodyConstraints::FreezeRotation;
-    auto* capsule = player->AddComponent<engine::CapsuleCollider>();
-    capsule->center = {0, 0.9f, 0};
-    capsule->radius = 0.3f;
-    capsule->height = 1.8f;
-    auto* animator = player->AddComponent<engine::Animator>();
-    engine::HumanoidRig::Build(*player);
-    player->AddComponent<game::InverseKinematics>()->animator = animator;
-    auto* feet = player->AddComponent<game::FeetIKPlacementHandler>();
-    feet->anim = animator;
-    feet->IKTerrain = engine::LayerMask::GetMask({"Default", "Ground"});
-    feet->IKSpeed = 10;
-    feet->pelvisAdjustmentSpeed = 10;
-    auto* controller = player->AddComponent<packages::character::ThirdPersonController>();
-    auto* playerScript = player->AddComponent<game::PlayerScript>();
-    playerScript->anim = animator;
-    AddDressedPlayerModel(*player);  // the outfit saved in the shop
-    // What the player holds rides on the right-hand bone, so it swings with the arm.
-    auto* handBone =
-        FindDescendant(player->transform(), engine::HumanoidRig::BoneName(engine::HumanBodyBones::RightHand));
-    auto* items = GameObject::Create("PlayerItems", handBone ? &handBone->transform() : &player->transform());
-    auto handItem = [items](const std::string& name, const std::string& model) {
-        auto* go = GameObject::Create(name, &items->transform());
-        go->transform().SetLocalPosition({0, -0.08f, 0.06f});
-        Model(model, go->transform());
-        go->SetActive(false);
-        return go;
-    };
-    auto* handMilk = handItem("HandMilk", "props/MilkBottle");
-    handMilk->tag = "MilkBottle";
-    auto* handKey = handItem("HandKey", "props/CarKey");
-    handKey->AddComponent<game::CarKeyScript>();
-    auto* handMedicine = handItem("HandMedicine", "props/Medicine");
-    playerScript->handObjects = {handMilk};
-    auto* carrier = player->AddComponent<game::Carrier>();
-    carrier->hand = &items->transform();
-    carrier->anim = animator;
-    carrier->ik = player->GetComponent<game::InverseKinematics>();
-    // Step climbing: a ray just above the floor that lifts the body while it meets a step.
-    auto* stepLower = GameObject::Create("StepRayLower", &player->transform());
-    stepLower->transform().SetLocalPosition({0, 0.05f, 0.2f});
-    auto* stepUpper = GameObject::Create("StepRayUpper", &player->transform());
-    stepUpper->transform().SetLocalPosition({0, 0.3f, 0.2f});
-    auto* climb = player->AddComponent<game::ClimbStairs>();
-    climb->stepRayLower = stepLower;
-    climb->stepRayUpper = stepUpper;
-    climb->rayRange = 0.25f;
-
-    auto* cameraObj = GameObject::Create("PlayerCamera");
-    cameraObj->tag = "MainCamera";  // the camera code asks for (screen rays, the minimap)
-    auto* cam = cameraObj->AddComponent<engine::Camera>();
-    cam->clearFlags = engine::CameraClearFlags::Skybox;
-    cam->nearClipPlane = 0.1f;  // close to a wall the near plane must not reach through it
-    cameraObj->transform().SetPosition({0, 2.2f, -3.5f});
-    auto* follow = cameraObj->AddComponent<packages::character::ThirdPersonCamera>();
-    follow->target = &player->transform();
-    follow->obstacleMask = engine::LayerMask::GetMask({"Default", "Ground"});
-    // after the follow, so it looks from where the camera stands this frame
-    auto* fade = cameraObj->AddComponent<packages::character::WallFade>();
-    fade->target = &player->transform();
-    fade->SetWalls(house->walls, house->drawnWhole);
-    controller->cameraTransform = &cameraObj->transform();
-    // The door look-ahead goes from the player's eyes along its facing: the follow camera keeps its own heading
-    // (and may stand behind a wall), so a ray from it misses the door the player walks up to.
-    auto* eyes = GameObject::Create("PlayerEyes", &player->transform());
-    eyes->transform().SetLocalPosition({0, 1.6f, 0});
-    playerScript->Cam = eyes;
-    playerScript->detectLayer = engine::LayerMask::GetMask("Default");
-
-    // the sun over the house, low enough that the walls throw shadows across the floor
-    auto* sun = GameObject::Create("Sun")->AddComponent<engine::Light>();
-    sun->lightType = engine::LightType::Directional;
-    sun->intensity = 0.75f;
-    sun->color = {1.0f, 0.96f, 0.9f, 1};
-    sun->castsShadows = true;
-    sun->transform().SetEulerAngles({50, -30, 0});
-
-    // --- the interface ---
-    auto* canvasObj = UiKit().Canvas("StoryCanvas");
-    auto& canvas = canvasObj->transform();
+    auto& canvas = UiKit().Canvas("StoryCanvas")->transform();
     GameObject::Create("AdShowing")->AddComponent<game::AdShowingScript>();
-
     auto* gmObj = GameObject::Create("GameManager");
     auto* gm = gmObj->AddComponent<game::GameManager>();
-    engine::Ref<game::GameManager> gmRef(gm);
+    const Hud hud = BuildHud(canvas, gm, player, *layout);
+    const Panels panels = BuildPanels(canvas, gm, hud.timer);
 
-    // The HUD's readings sit on dark pills, readable over any room.
-    UiKit kit;
-    kit.Box("TimerBack", canvas, {0.5f, 1}, {0.5f, 1}, {0, -UiKit::kBannerReserve - 40}, {200, 60}, Palette::kSurface,
-            UiSprites::Box::Flat)
-        ->raycastTarget = false;
-    auto* timerText = UiKit::Label("TimerText", canvas, "00:00", 40, {0.5f, 1}, {0.5f, 1},
-                                   {0, -UiKit::kBannerReserve - 40}, {240, 60});
-    auto* timer = timerText->gameObject().AddComponent<game::Timer>();
-    timer->startAtRuntime = false;  // the level manager starts it
-    timer->onTimerEnd.AddListener(Call(gm, &game::GameManager::youLoseFunc));
+    const PathGuide path = BuildPathGuide(*player.player);
+    const FamilyCar car = BuildFamilyCar(*layout, *house, *player.player, gm);
+    LevelKit levelKit = BuildLevelKit(gm, canvas, player, *house, *layout, *levels, car.entry);
+    auto* levelsRoot = BuildLevels(*levels, levelKit, *gm, *hud.taskText);
+    WireCutscenes(levelKit, canvas, *house, *layout, player.player, camera.object, error);
+    WireCarEntry(car, levelKit, gm);
+    ListFirstLevelTasks(*panels.objective, *levels);
 
-    auto* cashText = kit.CoinBadge("Coins", canvas, {1, 1}, {-120, -UiKit::kBannerReserve - 40}, {200, 60});
-    auto* taskText = UiKit::Element("TaskText", canvas, {0, 1}, {0, 1}, {330, -UiKit::kBannerReserve - 50}, {360, 80});
-    {
-        auto* back = taskText->AddComponent<engine::Image>();
-        back->sprite = kit.sprites().box(UiSprites::Box::Flat);
-        back->imageType = engine::ImageType::Sliced;
-        back->color = Palette::kSurface;
-        back->raycastTarget = false;
-    }
-    auto* controls = UiKit::Element("PlayerControls", canvas, {0, 0}, {0, 0}, {160, 160}, {260, 260});
-    // The stick is drawn round: a shaded disc with a light rim the knob stays inside, and a round knob.
-    auto* stickBase = UiKit::Fill("Stick", controls->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200},
-                                  {0.08f, 0.1f, 0.14f, 0.45f});
-    stickBase->sprite = kit.sprites().round(UiSprites::Round::Disc);
-    auto* rim =
-        UiKit::Fill("StickRim", stickBase->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.96f, 0.97f, 1.0f, 0.55f});
-    rim->sprite = kit.sprites().round(UiSprites::Round::Rim);
-    rim->raycastTarget = false;
-    auto* knob = UiKit::Fill("StickKnob", stickBase->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96},
-                             {0.96f, 0.97f, 1.0f, 0.9f});
-    knob->sprite = kit.sprites().round(UiSprites::Round::Disc);
-    auto* stick = stickBase->gameObject().AddComponent<packages::character::OnScreenStick>();
-    stick->controller = controller;
-    stick->knob = knob->rectTransform();
-    controller->onScreenStick = stick;
-    auto* miniMap = UiKit::Fill("MiniMap", canvas, {1, 1}, {1, 1}, {-130, -240}, {220, 220}, kHudPlate);
-    auto* mapView = miniMap->gameObject().AddComponent<packages::minimap::MinimapView>();
-    mapView->target = &player->transform();
-    mapView->floors = MinimapFloorPlans(*layout);
-    if (!mapView->floors.empty()) {
-        // the whole storey in view, north up; the player's arrow turns instead of the map
-        const engine::Rect a = mapView->floors.front().area;
-        mapView->followTarget = false;
-        mapView->rotateWithTarget = false;
-        mapView->centre = {a.x + a.width / 2, a.y + a.height / 2};
-        mapView->range = std::max(a.width, a.height) / 2;
-        mapView->mapRadius = 104;
-    }
-    controller->playerControls = controls;
-
-    auto* hand = HudButton("HandIcon", canvas, "Use", UiKit::Icon::Hand, {1, 0}, {-140, 160}, {160, 160}, {});
-    hand->gameObject().SetActive(false);
-    auto* door = HudButton("DoorIcon", canvas, "Door", UiKit::Icon::Door, {1, 0}, {-320, 160}, {160, 160},
-                           [playerScript = engine::Ref<game::PlayerScript>(playerScript)] {
-                               if (auto* p = playerScript.get()) p->handFunction();
-                           });
-    door->gameObject().SetActive(false);
-    playerScript->doorIcon = &door->gameObject();
-
-    HudButton("PauseButton", canvas, "Pause", UiKit::Icon::Pause, {0, 1}, {80, -162}, {120, 100},
-              Call(gm, &game::GameManager::pauseFunc));
-    auto* rewardButton = HudButton("AdRewardButton", canvas, "+500", UiKit::Icon::Coin, {1, 1}, {-310, -90}, {120, 100},
-                                   Call(gm, &game::GameManager::watchRewardedVideo));
-
-    auto* win = BuildWinPanel(canvas, gm);
-    auto* lose = BuildLosePanel(canvas, gm);
-    const PausePanel pausePanel = BuildPausePanel(canvas, gm);
-    auto* pause = pausePanel.panel;
-    auto* soundOnTick = pausePanel.soundOnTick;
-    auto* soundOffTick = pausePanel.soundOffTick;
-    auto* objective = BuildObjectivePanel(canvas, timer);
-    auto* notAvailable = BuildAdNotAvailablePanel(canvas);
-    auto* rewardPanel = BuildPathOfferPanel(canvas, gm);
-
-    // --- the path to the next step ---
-    auto* pathObj = GameObject::Create("NavigationPath", &player->transform());
-    auto* line = pathObj->AddComponent<engine::LineRenderer>();
-    line->startWidth = line->endWidth = 0.22f;
-    auto* pathDraw = pathObj->AddComponent<game::NavmeshPathDraw>();
-    pathDraw->groundLayers = engine::LayerMask::GetMask("Ground");
-    auto* arrow = MakeGuidanceArrow(pathObj->transform());
-
-    // --- the family car: the key lets the player in ---
-    auto* car = GameObject::Create("FamilyCar");
-    car->transform().SetPosition(layout->car.position + Vector3{0, 0.6f, 0});
-    car->transform().SetRotation(engine::Quaternion::Euler(0, layout->car.yaw, 0));
-    auto* wheels = car->AddComponent<game::WheelRotateScript>();
-    if (auto* model = house->carModel) {
-        model->transform().SetParent(&car->transform(), false);
-        model->transform().SetLocalPosition({0, -0.6f, 0});
-        model->transform().SetLocalRotation(engine::Quaternion::identity());
-        for (const char* w : {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"})
-            if (auto* wheel = FindDescendant(model->transform(), w)) wheels->wheels.emplace_back(&wheel->transform());
-    }
-    wheels->SetEnabled(false);  // they turn while someone drives
-    car->AddComponent<engine::BoxCollider>()->size = {1.8f, 1.2f, 4.2f};
-    car->AddComponent<engine::Rigidbody>()->mass = 1200;
-    car->AddComponent<packages::vehicle::CarDriver>();
-    // The driver at the wheel: the player is out of the world while driving, so this part of the car stands in for
-    // them in the volumes a drive reaches.
-    auto* seat = GameObject::Create("DriverSeat", &car->transform());
-    seat->tag = "Player";
-    seat->transform().SetLocalPosition({-0.4f, 0.3f, 0.2f});
-    seat->AddComponent<engine::BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
-    seat->SetActive(false);
-    auto* entry = car->AddComponent<packages::vehicle::VehicleEntry>();
-    entry->player = player;
-    // Out on the house's side of the car, where every level's way on lies: the driveway runs along the east fence.
-    entry->exitOffset = {1.5f, 0, 0};
-    entry->canEnter = [gmRef] { return gmRef && gmRef->keyInHand; };
-    entry->onEnter.AddListener(Call(gm, &game::GameManager::carFunc));
-    entry->onExit.AddListener(Call(gm, &game::GameManager::carFuncOut));
-
-    // --- the house's moving parts the levels use ---
-    auto* timeManager = GameObject::Create("TimeManager")->AddComponent<game::TimeManager>();
-    LevelKit levelKit;
-    levelKit.gm = gm;
-    levelKit.player = player;
-    levelKit.walls = house->walls;
-    levelKit.drawnWhole = house->drawnWhole;
-    levelKit.handItems = &items->transform();
-    levelKit.playerScript = playerScript;
-    levelKit.handMilk = handMilk;
-    levelKit.hand = {{"Milk", handMilk}, {"Key", handKey}, {"Medicine", handMedicine}};
-    levelKit.movers->entry = entry;
-    if (const auto* spot = layout->FindSpot("CarDoor"))
-        levelKit.carDoor = StoryLevels::Place{spot->name, spot->position, spot->yaw};
-    // The pick-up shows the bottle in the hand: that moves the played level's chain on, once.
-    auto* milkShown = handMilk->AddComponent<game::OnEnableScript>();
-    milkShown->onEnableUE.AddListener([gmRef, afterMilk = levelKit.afterMilk] {
-        auto* g = gmRef.get();
-        if (!g || g->currentLevel < 0 || g->currentLevel >= game::GameManager::kLevelCount) return;
-        auto& next = (*afterMilk)[static_cast<size_t>(g->currentLevel)];
-        if (auto* n = next.get()) n->SetActive(true);
-        next = nullptr;
-    });
-    levelKit.movers->timeManager = timeManager;
-    for (auto& [name, door] : house->doors)
-        if (auto* d = door->GetComponent<game::DoorOpener>()) levelKit.doors.emplace_back(name, d);
-    if (auto* door = house->fridgeDoor) {
-        auto* fridge = door->AddComponent<game::FridgeDoorOpen>();
-        fridge->targetAngle = {0, -110, 0};  // swings out about its hinge on the left
-        levelKit.movers->fridge = fridge;
-    }
-    if (auto* baby = house->baby) {
-        // The sick look is a second body in the baby's model; its material replaces the well one.
-        auto* well = FindDescendant(baby->transform(), "Body");
-        auto* sick = FindDescendant(baby->transform(), "Body_Sick");
-        auto* look = baby->AddComponent<game::BabyLevelScript>();
-        if (well) look->meshRender = well->GetComponent<engine::MeshRenderer>();
-        if (sick) {
-            if (auto* r = sick->GetComponent<engine::MeshRenderer>()) look->sickMaterials = {r->material()};
-            sick->SetActive(false);
-        }
-        levelKit.movers->baby = look;
-    }
-    auto* film = UiButton("ContinueButton", canvas, "Continue", {0.5f, 0}, {0, 120}, {260, 90}, {});
-    engine::Ref<GameObject> filmRef(&film->gameObject());
-    film->onClick.AddListener([gmRef, filmRef] {
-        if (auto* g = gmRef.get()) g->TimeMove();
-        if (auto* f = filmRef.get()) f->SetActive(false);
-    });
-    film->gameObject().SetActive(false);
-    levelKit.movers->continueButton = &film->gameObject();
-    auto* sharedProps = GameObject::Create("StoryProps");
-    for (const auto& p : levels->props) {
-        auto* go = Placed(p.name, sharedProps->transform(), p.at);
-        Model(p.model, go->transform());
-        if (p.hidden) go->SetActive(false);
-        levelKit.shared.emplace_back(p.name, go);
-    }
-
-    // --- the levels ---
-    auto* levelsRoot = GameObject::Create("Levels");
-    auto* textsRoot = UiKit::Element("LevelTexts", taskText->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    StyleObjectiveArea(*taskText, *textsRoot);
-    for (size_t L = 0; L < levels->levels.size(); ++L) {
-        const StoryLevels::Level& data = levels->levels[L];
-        const std::string n = std::to_string(L + 1);
-        auto* root = GameObject::Create("Level" + n, &levelsRoot->transform());
-        root->SetActive(false);
-        auto* textParent =
-            UiKit::Element("Level" + n + "Texts", textsRoot->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-        textParent->SetActive(false);
-        gm->levels.push_back(root);
-        gm->textLevelParent.push_back(textParent);
-        gm->timeLevels.push_back(data.timeLevels);
-        auto* texts = gm->LevelTexts(static_cast<int>(L));
-        for (size_t k = 0; k < data.objectives.size(); ++k) {
-            auto* t = UiKit::Label("Objective" + std::to_string(k + 1), textParent->transform(),
-                                   data.objectives[k].text, 30, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-            t->alignment = engine::TextAnchor::MiddleLeft;
-            t->gameObject().SetActive(k == 0);
-            texts->push_back(&t->gameObject());
-        }
-        LevelBuilder(levelKit, data, *root, static_cast<int>(L)).Build();
-    }
-    const CutsceneStage stage = CutsceneStage::Build(canvas);
-    for (const auto& c : levelKit.cutscenes) {
-        auto find = [&](const std::string& name) -> GameObject* {
-            if (auto* go = CutsceneStage::FindUnder({c.level, house->root, player, cameraObj}, name)) return go;
-            // A spot of the house stands in for an object where a hand reaches to (the baby's mouth): a mark is
-            // made there in the level, once, and found by name from then on.
-            const auto* spot = layout->FindSpot(name);
-            if (!spot) return nullptr;
-            return Placed(name, c.level->transform(), StoryLevels::Place{spot->name, spot->position, spot->yaw});
-        };
-        if (auto* director =
-                stage.Wire(*c.trigger, *c.timeline, find, DataFileLabel(kStoryLevelsFile) + ": " + c.place, error))
-            director->gameplayCamera = cameraObj->GetComponent<engine::Camera>();
-        else {  // the step still plays, as a plain one of the cutscene's length
-            engine::Debug::LogError("A story cutscene is left out: " + error);
-            c.trigger->disableTime = c.timeline->length;
-        }
-    }
-    // Getting in moves a car step on (level 7's rule decides whether it counts); the driver's seat fills.
-    engine::Ref<GameObject> seatRef(seat);
-    engine::Ref<game::WheelRotateScript> wheelsRef(wheels);
-    auto carSteps = levelKit.carSteps;
-    auto carDoors = levelKit.carDoors;
-    entry->onEnter.AddListener([carSteps, carDoors, seatRef, wheelsRef, gmRef] {
-        if (auto* s = seatRef.get()) s->SetActive(true);
-        if (auto* w = wheelsRef.get()) w->SetEnabled(true);
-        for (auto& d : carDoors)
-            if (auto* go = d.get()) go->SetActive(false);
-        for (auto& step : carSteps)
-            if (auto* t = step.get(); t && t->gameObject().activeInHierarchy()) t->triggerFuncForCar();
-        if (auto* g = gmRef.get()) g->findDestination();
-    });
-    entry->onExit.AddListener([carDoors, seatRef, wheelsRef, gmRef] {
-        if (auto* s = seatRef.get()) s->SetActive(false);
-        if (auto* w = wheelsRef.get()) w->SetEnabled(false);
-        for (auto& d : carDoors)
-            if (auto* go = d.get()) go->SetActive(true);
-        if (auto* g = gmRef.get()) g->findDestination();
-    });
-    // Level 0's panel lists the tasks before the countdown starts.
-    const auto& first = levels->levels.front().objectives;
-    for (size_t k = 0; k < first.size(); ++k)
-        UiKit::Label("Task" + std::to_string(k + 1), objective->transform(),
-                     std::to_string(k + 1) + ". " + first[k].text, 26, {0.5f, 1}, {0.5f, 1},
-                     {0, -130 - 44.0f * static_cast<float>(k)}, {600, 40});
-
-    // --- guidance and the car's button ---
-    auto* hud = gmObj->AddComponent<StoryHud>();
-    auto* carButton = HudButton("CarIcon", canvas, "Drive", UiKit::Icon::Car, {1, 0}, {-500, 160}, {160, 160},
-                                [hudRef = engine::Ref<StoryHud>(hud)] {
-                                    if (auto* h = hudRef.get()) h->carButtonFunc();
-                                });
-    carButton->gameObject().SetActive(false);
-    hud->manager = gm;
-    hud->path = pathDraw;
-    hud->arrow = arrow;
-    hud->car = entry;
-    hud->carButton = &carButton->gameObject();
-    hud->player = &player->transform();
-    hud->camera = follow;
-    hud->minimap = mapView;
-
-    // --- the manager's wiring ---
-    gm->timerScript = timer;
-    gm->Player = player;
-    gm->handIcon = &hand->gameObject();
-    gm->playerControls = controls;
-    gm->miniMap = &miniMap->gameObject();
-    gm->TaskText = taskText;
-    gm->youWinPanel = win;
-    gm->youLosePanel = lose;
-    gm->ObjectivePanel = objective;
-    gm->pausePanel = pause;
-    gm->playerItems = items;
-    gm->adLoadingPanel = AdLoadingPanel("AdLoadingPanel", canvas, Call(gm, &game::GameManager::adshow));
-    gm->adLoadingPanelForPause =
-        AdLoadingPanel("AdLoadingPanelForPause", canvas, Call(gm, &game::GameManager::adShowForPause));
-    gm->adLoadingPanelForNavigation =
-        AdLoadingPanel("AdLoadingPanelForNavigation", canvas, Call(gm, &game::GameManager::adShowForNavigation));
-    gm->adLoadingPanelForReward =
-        AdLoadingPanel("AdLoadingPanelForReward", canvas, Call(gm, &game::GameManager::adShowForReward));
-    gm->baby1 = house->baby ? house->baby : GameObject::Create("Baby1", &levelsRoot->transform());
-    gm->baby2 = GameObject::Create("Baby2", &levelsRoot->transform());
-    // Each source is named for its part in the level; its clip is a shipped sound (assets/sounds/<clip>.wav).
-    auto sound = [gmObj](const std::string& name, const std::string& clip, float length, bool loop) {
-        auto* s = GameObject::Create(name, &gmObj->transform())->AddComponent<engine::AudioSource>();
-        s->clip = engine::AudioClip::Create(clip, length);
-        s->loop = loop;
-        return s;
-    };
-    gm->TaskCompleteSound = sound("TaskCompleteSound", "task_done", 0.4f, false);
-    gm->youWinSound = sound("YouWinSound", "win", 1.3f, false);
-    gm->youLoseSound = sound("YouLoseSound", "lose", 1.4f, false);
-    gm->bgSound = sound("BackgroundMusic", "story_music", 16.0f, true);
-    gm->bgSound->playOnAwake = true;
-    gm->cashCollectSound = sound("CashCollectSound", "coin", 0.5f, false);
-    gm->rewardPanel = rewardPanel;
-    gm->cashText = cashText;
-    gm->navigationPath = pathObj;
-    gm->adRewardButton = &rewardButton->gameObject();
-    gm->adNotAvailable = notAvailable;
-    gm->navPathDraw = pathDraw;
-    gm->soundOnTick = &soundOnTick->gameObject();
-    gm->soundOffTick = &soundOffTick->gameObject();
+    AddStoryHud(*gmObj, canvas, gm, path, car, player, camera, hud);
+    WireManager(gm, *gmObj, canvas, hud, panels, player, path, *house, *levelsRoot);
 }
 
 }  // namespace scenes
