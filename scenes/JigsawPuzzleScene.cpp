@@ -566,26 +566,41 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
                 if (c) c->Close();
             });
 
-    UiKit::Label("SavedCaption", panel, "Saved puzzles", Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -170},
-                 {600, 30});
-    auto* scrollImg =
-        UiKit::Fill("SavedList", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {620, 120}, {0, 0, 0, 0.3f});
+    UiKit::Label("SavedCaption", panel, "Saved puzzles", Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -165},
+                 {600, 26});
+    // The list takes the rest of the panel's height below its caption, down to the screen's foot: a landscape
+    // screen leaves it about 170 pixels, three entries; a portrait one room for eight.
+    constexpr float kListTop = -180, kListFoot = 10;
+    const Color listBack{0, 0, 0, 0.3f};
+    auto* scrollImg = UiKit::Fill("SavedList", panel, {0.5f, 0}, {0.5f, 0.5f}, {0, (kListFoot + kListTop) / 2},
+                                  {620, kListTop - kListFoot}, listBack);
     auto* scroll = scrollImg->gameObject().AddComponent<engine::ScrollRect>();
     scroll->content = UiKit::Element("Content", scrollImg->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 0});
     // An active template under a hidden holder: its copies are shown as soon as they join the list.
     GameObject* holder = UiKit::Element("Templates", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     holder->SetActive(false);
-    auto* entry = kit.Button("SavedEntry", holder->transform(), "", {0.5f, 1}, {0, 0}, {580, 70}, Style::Primary);
+    // The list stacks its entries one height apart from 1.1 heights below its top: with the pivot at the foot
+    // the first starts a tenth of a height down and the rest follow without a gap.
+    constexpr float kEntryHeight = 52;
+    auto* entry =
+        kit.Button("SavedEntry", holder->transform(), "", {0.5f, 1}, {0, 0}, {580, kEntryHeight}, Style::Primary);
     {
-        // each entry shows its picture at the left and its name on a dark strip beside it
+        entry->GetComponent<engine::RectTransform>()->pivot = {0.5f, 0};
+        // each entry shows its picture at the left, about as wide as a picture of 4:3 at the entry's height (the
+        // whole picture is squeezed into it), and its name on a dark strip beside it
         auto* face = entry->GetComponent<engine::Image>();
         face->imageType = engine::ImageType::Simple;
         face->color = engine::Color::white();
-        auto* strip = UiKit::Fill("NameStrip", entry->transform(), {0.3f, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kBar);
+        const float pictureShare = kEntryHeight * 4 / 3 / 580;
+        auto* strip =
+            UiKit::Fill("NameStrip", entry->transform(), {pictureShare, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kBar);
         strip->raycastTarget = false;
         strip->transform().SetAsFirstSibling();
+        // a line of the list's own dark along each entry's foot keeps neighbours apart
+        UiKit::Fill("Divider", entry->transform(), {0, 0}, {1, 0}, {0, 2}, {0, 4}, {0.035f, 0.05f, 0.085f, 1})
+            ->raycastTarget = false;
         auto* label = entry->transform().Find("Label")->gameObject().GetComponent<engine::RectTransform>();
-        label->SetAnchors({0.3f, 0}, {1, 1});
+        label->SetAnchors({pictureShare, 0}, {1, 1});
         label->anchoredPosition = {0, 0};
         label->sizeDelta = {-12, 0};
     }

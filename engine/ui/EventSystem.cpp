@@ -35,6 +35,10 @@ Graphic* EventSystem::RaycastTop(Vector2 p) {
         for (auto* gr : g.GetComponents<Graphic>())
             if (gr->raycastTarget && gr->isActiveAndEnabled() && gr->color.a > 0.0f && gr->screenRect().Contains(p))
                 top = gr;
+        // A scroll view shows its list only within itself, so the rest of the list (scrolled over the buttons
+        // around it, say) must not catch the pointer either.
+        if (auto* sr = g.GetComponent<ScrollRect>(); sr && sr->enabled())
+            if (auto* rt = g.GetComponent<RectTransform>(); rt && !rt->screenRect().Contains(p)) return;
         for (auto* ch : g.transform().children()) walk(ch->gameObject());
     };
     for (auto* c : canvases) walk(c->gameObject());

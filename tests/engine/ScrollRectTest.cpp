@@ -1,6 +1,8 @@
 // Scroll views: where the content starts, dragging (also when the press lands on a button of the list), the glide
-// after a flick, and the scroll bar as a second way to move the list.
+// after a flick, the scroll bar as a second way to move the list, and the pointer kept to what the view shows.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -158,6 +160,47 @@ TEST_F(ScrollRectTest, APointerHeldStillBeforeLettingGoLeavesNoGlide) {
     const float at = ContentRect().yMax();
     e.Frames(10, kFrame);
     EXPECT_NEAR(ContentRect().yMax(), at, 1.0f);
+}
+
+// The view clips what it draws, so the pointer must not reach the list beyond it: an item scrolled over a button
+// outside the view would take that button's taps unseen.
+TEST_F(ScrollRectTest, TheListBeyondTheViewCatchesNoPointer) {
+    Build({0.5f, 1});
+    int behindClicks = 0;
+    {
+        engine::Engine::BuildScope scope(e);
+        // a button just above the view (its top at y 510), drawn before it as a panel's buttons are
+        GameObject* behind = e.CreateObject("Behind", &canvas->transform());
+        behind->transform().SetAsFirstSibling();
+        auto* rt = behind->AddComponent<engine::RectTransform>();
+        rt->anchoredPosition = {0, 200};
+        rt->sizeDelta = {400, 60};
+        behind->AddComponent<engine::Image>();
+        behind->AddComponent<engine::Button>()->onClick.AddListener([&behindClicks] { ++behindClicks; });
+    }
+    scroll->SetNormalizedPosition({0, 0});  // the list's end in view: item 3 spans 410..610, past the view's top
+    e.Frame(kFrame);
+    const Rect item3 = buttons[3]->GetComponent<engine::RectTransform>()->screenRect();
+    ASSERT_LT(item3.y, ViewRect().yMax());
+    ASSERT_GT(item3.yMax(), ViewRect().yMax() + 60);
+    struct Case {
+        const char* what;
+        Vector2 at;
+        std::string hit;  // empty: nothing
+    } cases[] = {
+        {"item 3 inside the view", {640, 480}, "Item3"},
+        {"item 3 over the button, outside the view", {640, 560}, "Behind"},
+        {"item 2 outside the view, over nothing", {640, 700}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* top = engine::EventSystem::RaycastTop(c.at);
+        EXPECT_EQ(top ? top->gameObject().name : std::string(), c.hit);
+    }
+    Press({640, 560});
+    Release();
+    EXPECT_EQ(behindClicks, 1);
+    EXPECT_EQ(clicks[3], 0);
 }
 
 TEST_F(ScrollRectTest, AValuePutOnTheScrollBarMovesTheList) {

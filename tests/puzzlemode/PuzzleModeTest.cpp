@@ -15,8 +15,10 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/puzzle/game/ChoosePuzzleFromList.h"
@@ -28,6 +30,7 @@
 #include "packages/ads/AdService.h"
 #include "packages/analytics/AnalyticsService.h"
 #include "scenes/CreatePuzzlePanel.h"
+#include "scenes/ui/Palette.h"
 #include "tests/support/PuzzleScreenFixture.h"
 
 namespace {
@@ -324,6 +327,81 @@ TEST_F(PuzzleMode, TheSavedListBringsAPuzzleBackAndKeepsOnlyTheOneBeingPlayed) {
     EXPECT_EQ(&puzzle(), first) << "the puzzle on the table is not cut again";
     EXPECT_TRUE(controller().enabled());
     EXPECT_EQ(puzzle().remainingPieces(), 8);
+}
+
+// The saved list shows three entries whole at once on a portrait phone and on a landscape screen (which leaves it
+// the least height), each big enough to tap and to read, and scrolls to the ones after: a fourth is brought into
+// sight and picked by a tap, and an entry scrolled off the list never takes a tap meant for the buttons above it.
+TEST_F(PuzzleMode, TheSavedListShowsThreeEntriesAtOnceAndScrollsToTheRest) {
+    for (int side : {3, 4, 5, 6}) {
+        Play(0);
+        Click("Canvas/BottomBar/CreateButton");
+        Click("Canvas/CreatePanel/Picture_sunset");
+        for (const char* slider : {"Canvas/CreatePanel/RowsSlider", "Canvas/CreatePanel/ColumnsSlider"})
+            engine::GameObject::Find(slider)->GetComponent<engine::Slider>()->SetValue(static_cast<float>(side));
+        Click("Canvas/CreatePanel/GenerateButton");
+        engine.RunFor(2.5f, kFrame);
+        ASSERT_EQ(puzzle().pieces.size(), static_cast<size_t>(side * side));
+        controller().ShowHint();
+        engine.RunFor(0.5f, kFrame);
+        engine.SetFocus(false);
+        engine.SetFocus(true);
+    }
+    struct Screen {
+        int w, h;
+    };
+    for (Screen screen : {Screen{720, 1280}, Screen{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+        engine.screenWidth = screen.w;
+        engine.screenHeight = screen.h;
+        Play(0);
+        Click("Canvas/BottomBar/CreateButton");
+        engine.Frame(kFrame);
+        const std::string list = "Canvas/CreatePanel/SavedList";
+        const engine::Rect view = engine::GameObject::Find(list)->GetComponent<engine::RectTransform>()->screenRect();
+        const float scale = engine::GameObject::Find("Canvas")->GetComponent<engine::Canvas>()->scaleFactor();
+        auto entry = [&](int k) {
+            return engine::GameObject::Find(list + "/Content/" + std::to_string(k))
+                ->GetComponent<engine::RectTransform>()
+                ->screenRect();
+        };
+        auto inside = [](const engine::Rect& r, const engine::Rect& in) {
+            return r.xMin() >= in.xMin() - 0.5f && r.xMax() <= in.xMax() + 0.5f && r.yMin() >= in.yMin() - 0.5f &&
+                   r.yMax() <= in.yMax() + 0.5f;
+        };
+        const engine::Rect screenRect{0, 0, static_cast<float>(screen.w), static_cast<float>(screen.h)};
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE("entry " + std::to_string(k));
+            const engine::Rect r = entry(k);
+            EXPECT_TRUE(inside(r, view)) << "entry " << r.y << ".." << r.yMax() << ", list " << view.y << ".."
+                                         << view.yMax();
+            EXPECT_TRUE(inside(r, screenRect));
+            EXPECT_GE(r.height, 44.0f) << "big enough for a finger";
+            auto* label = engine::GameObject::Find(list + "/Content/" + std::to_string(k))
+                              ->GetComponentInChildren<engine::Text>(true);
+            EXPECT_GE(static_cast<float>(label->fontSize) * scale, static_cast<float>(scenes::Palette::kCaption));
+        }
+        // The list's end scrolled into view: the fourth entry whole inside the list, and a tap on it picks it.
+        auto* scroll = engine::GameObject::Find(list)->GetComponent<engine::ScrollRect>();
+        scroll->SetNormalizedPosition({0, 0});
+        engine.Frame(kFrame);
+        EXPECT_TRUE(inside(entry(3), view));
+        // Scrolled so, the first entry lies (hidden) above the list: the Generate button keeps its own taps.
+        const engine::Rect generate = engine::GameObject::Find("Canvas/CreatePanel/GenerateButton")
+                                          ->GetComponent<engine::RectTransform>()
+                                          ->screenRect();
+        const engine::Vector2 foot{generate.center().x, generate.yMin() + 3};
+        if (screen.w > screen.h) {
+            ASSERT_TRUE(entry(0).Contains(foot)) << "the case needs the entry under the button";
+        }
+        auto* top = engine::EventSystem::RaycastTop(foot);
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->gameObject().name, "GenerateButton");
+        Tap(entry(3).center());
+        engine.RunFor(2.5f, kFrame);
+        EXPECT_FALSE(Shown("Canvas/CreatePanel"));
+        EXPECT_EQ(puzzle().puzzleName(), "Puzzle_sunset_6x6");
+    }
 }
 
 // Progress saved under the picture-and-grid name, before levels had names of their own, is the level's.

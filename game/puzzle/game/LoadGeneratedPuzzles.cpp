@@ -1,5 +1,6 @@
 #include "game/puzzle/game/LoadGeneratedPuzzles.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/core/Debug.h"
@@ -49,8 +50,16 @@ void LoadGeneratedPuzzles::GenerateButton(const std::shared_ptr<engine::Sprite>&
     if (scroll && scroll->content) entry->transform().SetParent(&scroll->content->transform(), false);
     float height = 0;
     if (auto* t = buttonTemplate->GetComponent<engine::RectTransform>()) height = t->rect().height;
-    if (auto* rt = entry->GetComponent<engine::RectTransform>())
+    if (auto* rt = entry->GetComponent<engine::RectTransform>()) {
         rt->anchoredPosition = {0, -(static_cast<float>(n) + 1.1f) * height};
+        // The content reaches down past the newest entry's foot by a tenth of a height, so that the scroll view can
+        // bring every entry into sight.
+        auto* content = scroll && scroll->content ? scroll->content->GetComponent<engine::RectTransform>() : nullptr;
+        if (content) {
+            const float foot = (static_cast<float>(n) + 1.1f + rt->pivot.y) * height + 0.1f * height;
+            content->sizeDelta.y = std::max(content->sizeDelta.y, foot);
+        }
+    }
     if (auto* picture = entry->GetComponent<engine::Image>()) picture->sprite = _image;
     if (auto* label = entry->GetComponentInChildren<engine::Text>(true))
         label->text = (_image ? _image->name : std::string()) + " " + std::to_string(_puzzleSizeX) + "x" +
