@@ -329,88 +329,19 @@ private:
         t->animationParameter = o.flag;
         t->animPlay = !o.flag.empty();
         t->canbeKinematic = true;  // nothing pushes the player off the mark mid-scene
-        if (!o.hold.empty() || !o.drop.empty()) {
-            t->handObject = All(o.hold.empty() ? o.drop : o.hold);
-            t->handObjectBool = true;
-            t->handObjectSetFalse = !o.drop.empty();
-        }
-        if (!o.show.empty()) t->SceneObject = All(o.show);
-        if (!o.hide.empty()) {
-            t->SceneObject = All(o.hide);
-            t->SceneObjectEarlyDisable = true;
-        }
-        if (!o.during.empty()) {
-            t->SceneObject = All(o.during);
-            t->sceneObjectAvailable = true;
-        }
-        if (o.ikRight) {
-            t->IKObjectRight = Placed(name + "RightHand", go->transform(), *o.ikRight);
-            t->rightHandBool = true;
-            t->canikbeFalse = true;
-        }
-        if (o.ikLeft) {
-            t->IKObjectLeft = Placed(name + "LeftHand", go->transform(), *o.ikLeft);
-            t->leftHandBool = true;
-            t->canikbeFalse = true;
-        }
-        if (!o.actions.empty() || !o.toggleDoor.empty()) {
-            t->functionCall = true;
-            t->callFunctionTime = o.actionTime;
-            auto movers = kit_.movers;
-            std::vector<Action> actions = o.actions;
-            engine::Ref<game::DoorOpener> door(kit_.Door(o.toggleDoor));
-            t->callFunction.AddListener([movers, actions, door] {
-                for (auto a : actions) movers->Act(a);
-                if (auto* d = door.get()) d->doorOpenFunc();
-            });
-        }
-        if (o.kind == Kind::Walk) {
-            // Walking in plays the scene; no button to press.
-            engine::Ref<game::TriggerScene> self(t);
-            go->AddComponent<game::CheckPointScript>()->UE.AddListener([self] {
-                if (auto* s = self.get(); s && s->gameObject().activeSelf()) s->triggerFunc();
-            });
-        }
+        SetSceneObjects(*t, o);
+        SetHandTargets(*t, *go, name, o);
+        SetSceneActions(*t, o);
+        if (o.kind == Kind::Walk) PlayOnWalkingIn(*go, *t);
         if (o.kind == Kind::Car || o.kind == Kind::Drive) {
             // Neither is played from the hand button on foot: the car step is the car's entry's to advance, and a
             // drive's scene starts when the car, with the player at the wheel, rolls into its volume.
             t->SetEnabled(false);
-            engine::Ref<game::TriggerScene> self(t);
-            engine::Ref<packages::vehicle::VehicleEntry> car(kit_.movers->entry);
             auto* check = go->AddComponent<game::CheckPointScript>();
-            if (o.kind == Kind::Car) {
-                kit_.carSteps.emplace_back(t);
-                // Beside the car with the key, the hand button gets the player in.
-                check->UE.AddListener([car, self] {
-                    auto* e = car.get();
-                    if (!e || e->inside() || !self || !self->gameObject().activeInHierarchy()) return;
-                    game::interaction::Offer(self.get(), [car] {
-                        if (auto* c = car.get()) c->TryEnter();
-                    });
-                });
-            } else {
-                // On foot, the way to a drive leads to the car first; its door gets the player in.
-                if (kit_.carDoor) {
-                    auto* door = Placed(name + "CarDoor", go->transform(), *kit_.carDoor);
-                    Volume(*door, {2, 2, 3});
-                    auto* offer = door->AddComponent<game::CheckPointScript>();
-                    engine::Ref<GameObject> doorRef(door);
-                    offer->UE.AddListener([car, doorRef] {
-                        auto* e = car.get();
-                        if (!e || e->inside() || !doorRef || !doorRef->activeInHierarchy()) return;
-                        game::interaction::Offer(doorRef.get(), [car] {
-                            if (auto* c = car.get()) c->TryEnter();
-                        });
-                    });
-                    door->AddComponent<packages::minimap::MinimapMarker>();
-                    kit_.carDoors.emplace_back(door);
-                }
-                check->UE.AddListener([car, self] {
-                    auto* e = car.get();
-                    if (auto* s = self.get(); e && e->inside() && s && s->gameObject().activeInHierarchy())
-                        s->triggerFunc();
-                });
-            }
+            if (o.kind == Kind::Car)
+                OfferTheCar(*check, *t);
+            else
+                PlayOnDrivingIn(*check, *t, *go, name);
         }
         if (o.cutscene)
             kit_.cutscenes.push_back({t, &root_, &*o.cutscene,
@@ -418,6 +349,103 @@ private:
                                           std::to_string(std::stoi(name.substr(4)) - 1) + "].cutscene"});
         link = [t](GameObject* next) { t->nextObject = next; };
         return go;
+    }
+
+    // What the scene puts into the hands or takes out of them, and what it shows or hides (before, or only during,
+    // the scene).
+    void SetSceneObjects(game::TriggerScene& t, const StoryLevels::Objective& o) const {
+        if (!o.hold.empty() || !o.drop.empty()) {
+            t.handObject = All(o.hold.empty() ? o.drop : o.hold);
+            t.handObjectBool = true;
+            t.handObjectSetFalse = !o.drop.empty();
+        }
+        if (!o.show.empty()) t.SceneObject = All(o.show);
+        if (!o.hide.empty()) {
+            t.SceneObject = All(o.hide);
+            t.SceneObjectEarlyDisable = true;
+        }
+        if (!o.during.empty()) {
+            t.SceneObject = All(o.during);
+            t.sceneObjectAvailable = true;
+        }
+    }
+
+    // Where the hands reach to during the scene, as marks under the step.
+    void SetHandTargets(game::TriggerScene& t, GameObject& go, const std::string& name,
+                        const StoryLevels::Objective& o) const {
+        if (o.ikRight) {
+            t.IKObjectRight = Placed(name + "RightHand", go.transform(), *o.ikRight);
+            t.rightHandBool = true;
+            t.canikbeFalse = true;
+        }
+        if (o.ikLeft) {
+            t.IKObjectLeft = Placed(name + "LeftHand", go.transform(), *o.ikLeft);
+            t.leftHandBool = true;
+            t.canikbeFalse = true;
+        }
+    }
+
+    // What the scene does part way through: the house's moving parts and a door to swing.
+    void SetSceneActions(game::TriggerScene& t, const StoryLevels::Objective& o) const {
+        if (o.actions.empty() && o.toggleDoor.empty()) return;
+        t.functionCall = true;
+        t.callFunctionTime = o.actionTime;
+        auto movers = kit_.movers;
+        std::vector<Action> actions = o.actions;
+        engine::Ref<game::DoorOpener> door(kit_.Door(o.toggleDoor));
+        t.callFunction.AddListener([movers, actions, door] {
+            for (auto a : actions) movers->Act(a);
+            if (auto* d = door.get()) d->doorOpenFunc();
+        });
+    }
+
+    // Walking in plays the scene; no button to press.
+    static void PlayOnWalkingIn(GameObject& go, game::TriggerScene& t) {
+        engine::Ref<game::TriggerScene> self(&t);
+        go.AddComponent<game::CheckPointScript>()->UE.AddListener([self] {
+            if (auto* s = self.get(); s && s->gameObject().activeSelf()) s->triggerFunc();
+        });
+    }
+
+    // Beside the car with the key, the hand button gets the player in; the entry then moves the step on.
+    void OfferTheCar(game::CheckPointScript& check, game::TriggerScene& t) {
+        engine::Ref<game::TriggerScene> self(&t);
+        engine::Ref<packages::vehicle::VehicleEntry> car(kit_.movers->entry);
+        kit_.carSteps.emplace_back(&t);
+        check.UE.AddListener([car, self] {
+            auto* e = car.get();
+            if (!e || e->inside() || !self || !self->gameObject().activeInHierarchy()) return;
+            game::interaction::Offer(self.get(), [car] {
+                if (auto* c = car.get()) c->TryEnter();
+            });
+        });
+    }
+
+    // A drive's scene plays when the car, with the player at the wheel, reaches the step's volume. On foot, the way
+    // to a drive leads to the car first; its door gets the player in.
+    void PlayOnDrivingIn(game::CheckPointScript& check, game::TriggerScene& t, GameObject& go,
+                         const std::string& name) {
+        engine::Ref<game::TriggerScene> self(&t);
+        engine::Ref<packages::vehicle::VehicleEntry> car(kit_.movers->entry);
+        if (kit_.carDoor) {
+            auto* door = Placed(name + "CarDoor", go.transform(), *kit_.carDoor);
+            Volume(*door, {2, 2, 3});
+            auto* offer = door->AddComponent<game::CheckPointScript>();
+            engine::Ref<GameObject> doorRef(door);
+            offer->UE.AddListener([car, doorRef] {
+                auto* e = car.get();
+                if (!e || e->inside() || !doorRef || !doorRef->activeInHierarchy()) return;
+                game::interaction::Offer(doorRef.get(), [car] {
+                    if (auto* c = car.get()) c->TryEnter();
+                });
+            });
+            door->AddComponent<packages::minimap::MinimapMarker>();
+            kit_.carDoors.emplace_back(door);
+        }
+        check.UE.AddListener([car, self] {
+            auto* e = car.get();
+            if (auto* s = self.get(); e && e->inside() && s && s->gameObject().activeInHierarchy()) s->triggerFunc();
+        });
     }
 
     // The milk bottle: the player picks it up and the bottle in the hand appears, which moves the chain on.
