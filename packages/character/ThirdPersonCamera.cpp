@@ -133,33 +133,64 @@ float ThirdPersonCamera::ClearDistance(Vector3 from, Vector3 dir, float wanted) 
     return std::max(best, 0.0f);
 }
 
+float ThirdPersonCamera::WantedPitch(float& clearAtPitch) const {
+    // Too close behind the player: look down more steeply, from over the head, where the room has space. Coarse
+    // steps up to the first pitch that stands far enough back, then halving between it and the step below, so
+    // that the pitch wanted moves little as the player moves a little.
+    const float enough = std::min(minDistance, distance);
+    const float top = std::max(pitch, maxPitch);
+    float best = pitch;
+    float clear = clearAtPitch = ClearDistance(pivot_, Direction(pitch), distance);
+    constexpr float kPitchStep = 10.0f;
+    for (float below = pitch; clear < enough && below < top;) {
+        const float p = std::min(below + kPitchStep, top);
+        const float c = ClearDistance(pivot_, Direction(p), distance);
+        if (c >= enough) {
+            float lo = below, hi = p;
+            for (int i = 0; i < 4; ++i) {
+                const float mid = (lo + hi) / 2;
+                if (ClearDistance(pivot_, Direction(mid), distance) >= enough)
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            return hi;
+        }
+        if (c > clear + 0.05f) {
+            clear = c;
+            best = p;
+        }
+        below = p;
+    }
+    return best;
+}
+
 void ThirdPersonCamera::Place(float dt, bool snap) {
     Transform* t = target.get();
     if (!t) return;
     const Vector3 want = t->position() + Vector3::up() * pivotHeight;
     // far jumps (a cutscene's mark, a level start) are followed at once, walking is smoothed
-    if (snap || !placed_ || (want - pivot_).magnitude() > 2.0f || dt <= 0) {
+    const bool cut = snap || !placed_ || (want - pivot_).magnitude() > 2.0f || dt <= 0;
+    if (cut) {
         pivot_ = want;
         pivotVelocity_ = {};
     } else {
         pivot_ = Vector3::SmoothDamp(pivot_, want, pivotVelocity_, followTime, dt);
     }
-    // Too close behind the player: look down more steeply, from over the head, where the room has space.
-    float usePitch = pitch;
-    float clear = ClearDistance(pivot_, Direction(pitch), distance);
-    constexpr float kPitchStep = 10.0f;
-    for (float p = pitch + kPitchStep; clear < std::min(minDistance, distance) && p <= maxPitch + 1e-3f;
-         p += kPitchStep) {
-        const float c = ClearDistance(pivot_, Direction(p), distance);
-        if (c > clear + 0.05f) {
-            clear = c;
-            usePitch = p;
-        }
-    }
+    // The rise eases toward what this frame wants; the drag's own pitch is not smoothed, it follows the finger.
+    float clearAtPitch = 0;
+    const float wantedRise = WantedPitch(clearAtPitch) - pitch;
+    if (cut || riseTime <= 0)
+        rise_ = wantedRise;
+    else
+        rise_ += (wantedRise - rise_) * (1 - std::exp(-dt / riseTime));
+    const float usePitch = std::min(pitch + std::max(rise_, 0.0f), std::max(pitch, maxPitch));
     currentPitch_ = usePitch;
     const Vector3 dir = Direction(usePitch);
+    // the way clear at the pitch it looks with now, which lags the one wanted while it eases
+    const float clear = usePitch == pitch ? clearAtPitch : ClearDistance(pivot_, dir, distance);
     // in at once, so a wall never shows in front of the player; out gently
-    if (snap || !placed_ || clear <= current_ || easeOutTime <= 0)
+    if (cut || clear <= current_ || easeOutTime <= 0)
         current_ = clear;
     else
         current_ = std::min(clear, current_ + (distance / easeOutTime) * dt);

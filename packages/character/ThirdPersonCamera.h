@@ -30,6 +30,9 @@ public:
     // Backed against a wall, the camera rises over the player's head (looking down more steeply, up to
     // `maxPitch`) until it stands at least this far from the pivot, rather than coming into the head.
     float minDistance = 1.0f;
+    // Seconds (a time constant) in which the rise over the head, and the way back down, covers about two thirds
+    // of what is left: the pitch eases at any frame rate instead of jumping as the wall comes close.
+    float riseTime = 0.2f;
     // Closer than this even so (a corner under a low ceiling), the target's own meshes fade out so the camera
     // does not show the inside of the head; they fade back in as it moves away, and are whole again as soon as
     // this camera stops (disabled, destroyed with its scene, a cutscene's camera taking over) or looks at
@@ -60,10 +63,12 @@ private:
     void FadeTarget(float alpha);
     void Unfade();
     float ClearDistance(engine::Vector3 from, engine::Vector3 dir, float wanted) const;
+    float WantedPitch(float& clearAtPitch) const;
     void Place(float dt, bool snap);
     engine::Vector3 pivot_{}, pivotVelocity_{};
     float current_ = 0;
     float currentPitch_ = 0;
+    float rise_ = 0;  // degrees above `pitch`, eased
     float targetAlpha_ = 1;
     std::vector<engine::Ref<engine::MeshRenderer>> faded_;  // what was the target's when the fade began
     engine::Ref<engine::Transform> fadedTarget_;            // whose they were

@@ -9,6 +9,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -292,6 +293,65 @@ TEST_F(GuidanceInTheHouseTest, CameraRisesOverThePlayerRatherThanIntoTheHeadWith
     }
     // back in the open room after a cramped one: nothing of the player stays faded
     for (auto* r : renderers) EXPECT_EQ(r->alpha, 1.0f) << r->gameObject().name;
+}
+
+// Backing into a wall the camera rises over the head smoothly, and walking away it comes back down as smoothly:
+// at 60 and at 30 frames a second no frame turns it by more than a few degrees, it comes to rest within a second of
+// the player stopping, at the same pitch at either rate, and on no frame does it stand inside a wall or behind one.
+TEST_F(GuidanceInTheHouseTest, BackingIntoAWallTheCameraRisesSmoothlyAtAnyFrameRate) {
+    const auto& room = Room("ChildrensRoom");
+    const float y = room.floorHeight() + 0.02f, z = (room.min.y + room.max.y) / 2;
+    const float open = room.min.x + 2.5f, back = room.min.x + 0.45f;  // facing east, toward and from the west wall
+    constexpr float kWalk = 1.2f;                                     // metres a second
+    constexpr float kMostTurn = 150.0f;                               // degrees a second, on any one frame
+    const int solid = camera->obstacleMask;
+    // moved by the test alone: a body put back on the floor every frame would gather speed from gravity meanwhile
+    player->GetComponent<engine::Rigidbody>()->isKinematic = true;
+    std::vector<float> restedAtTheWall;
+    for (float fps : {60.0f, 30.0f}) {
+        SCOPED_TRACE(testing::Message() << fps << " frames a second");
+        const float dt = 1 / fps;
+        PutPlayer({open, y, z}, 90);
+        camera->SetLook(90, 20);
+        camera->Snap();
+        engine.Frame(dt);
+        ASSERT_FLOAT_EQ(camera->currentPitch(), 20.0f) << "room enough at the start";
+        float last = camera->currentPitch();
+        // walks from one spot to the other, then stands there for two seconds; the pitch of each frame
+        auto walk = [&](float from, float to) {
+            const int walking = static_cast<int>(std::ceil(std::abs(to - from) / kWalk * fps));
+            const float step = (to > from ? kWalk : -kWalk) * dt;
+            std::vector<float> pitches;
+            for (int f = 0; f < walking + 2 * static_cast<int>(fps); ++f) {
+                const float x = f < walking ? from + step * static_cast<float>(f + 1) : to;
+                PutPlayer({to > from ? std::min(x, to) : std::max(x, to), y, z}, 90);
+                engine.Frame(dt);
+                const float p = camera->currentPitch();
+                EXPECT_LE(std::abs(p - last), kMostTurn * dt) << "frame " << f << " turns from " << last << " to " << p;
+                last = p;
+                pitches.push_back(p);
+                const Vector3 cam = camera->transform().position(), pivot = camera->pivot(), d = cam - pivot;
+                engine::RaycastHit hit;
+                EXPECT_FALSE(d.magnitude() > 1e-3f &&
+                             engine::Physics::Raycast(pivot, d.normalized(), d.magnitude(), solid, false, hit))
+                    << "frame " << f << ": " << hit.collider->gameObject().name << " stands between";
+                auto touching = engine::Physics::OverlapSphere(cam, 0.1f, solid, false);
+                EXPECT_TRUE(touching.empty())
+                    << "frame " << f << ": the camera touches "
+                    << (touching.empty() ? "" : touching.front()->gameObject().name) << " at " << cam.x << " " << cam.y
+                    << " " << cam.z << ", " << camera->currentDistance() << " m from the pivot";
+            }
+            // from a second after the player stopped, at rest
+            for (size_t f = static_cast<size_t>(walking) + static_cast<size_t>(fps); f < pitches.size(); ++f)
+                EXPECT_NEAR(pitches[f], pitches.back(), 0.25f) << "frame " << f << " still turning";
+            return pitches.back();
+        };
+        const float atTheWall = walk(open, back);
+        EXPECT_GT(atTheWall, 40.0f) << "it rose over the head";
+        restedAtTheWall.push_back(atTheWall);
+        EXPECT_NEAR(walk(back, open), 20.0f, 0.1f) << "back down to the look it was given";
+    }
+    EXPECT_NEAR(restedAtTheWall[0], restedAtTheWall[1], 1.0f) << "the same pitch at either frame rate";
 }
 
 // However the camera stops while it has the player faded, or turns to another target, the player is drawn whole
