@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <tuple>
 
 #include "backends/sdl/GlFunctions.h"
 #include "backends/sdl/MeshShaders.h"
@@ -163,18 +162,14 @@ unsigned GlRenderer::MakeTexture(int w, int h, const void* rgba, bool linear) {
 bool GlRenderer::Init(std::string& error) {
     spriteProgram_ = Link(kSpriteVs, kSpriteFs, {"aPos", "aUv", "aColor"}, gles_, error);
     if (!spriteProgram_) return false;
-    const std::vector<const char*> meshAttributes = {"aPos", "aNormal", "aUv", "aTangent", "aJoints", "aWeights"};
-    const std::string defines = "#define MAX_BONES " + std::to_string(kMaxGpuBones) + "\n";
-    // Each pass in two builds: surfaces without a cut-out never discard a fragment, which lets the driver test
-    // depth before shading (a large saving where it shades in software).
-    const std::string cut = defines + "#define CUTOUT 1\n";
-    for (auto [program, fs, extra] : {std::tuple{&lit_, shaders::kMeshFs, &defines},
-                                      {&litCut_, shaders::kMeshFs, &cut},
-                                      {&depth_, shaders::kDepthFs, &defines},
-                                      {&depthCut_, shaders::kDepthFs, &cut}}) {
-        program->id = Link(shaders::kMeshVs, fs, meshAttributes, gles_, error, *extra);
-        if (!program->id) return false;
-        program->Locate();
+    // The plainest builds and the one with every feature: a driver that refuses the mesh shaders says so here,
+    // before the first frame.
+    for (uint32_t features : {0u, static_cast<uint32_t>(kDepthOnly),
+                              static_cast<uint32_t>(kCutout | kSkinned | kBaseMap | kNormalMap | kMrMap | kEmissionMap |
+                                                    kShadowFiltered)}) {
+        MeshProgram program;
+        if (!BuildProgram(features, program, error)) return false;
+        programs_[features] = program;
     }
     skyProgram_ = Link(shaders::kSkyVs, shaders::kSkyFs, {"aPos"}, gles_, error);
     if (!skyProgram_) return false;
@@ -265,13 +260,15 @@ void GlRenderer::Shutdown() {
     gl::DeleteVertexArrays(1, &skyVao_);
     gl::DeleteBuffers(1, &skyVbo_);
     gl::DeleteProgram(skyProgram_);
-    for (auto* p : {&depth_, &depthCut_, &litCut_}) gl::DeleteProgram(p->id);
+    for (auto& [features, p] : programs_)
+        if (p.id) gl::DeleteProgram(p.id);
+    programs_.clear();
+    program_ = nullptr;
     unsigned own[] = {white_, dot_, disc_};
     gl::DeleteTextures(3, own);
     gl::DeleteVertexArrays(1, &batchVao_);
     gl::DeleteBuffers(1, &batchVbo_);
     gl::DeleteProgram(spriteProgram_);
-    gl::DeleteProgram(lit_.id);
 }
 
 // --- textures and meshes from the scene ---
@@ -538,7 +535,6 @@ void GlRenderer::MeshProgram::Locate() {
     viewProj = u("uViewProj");
     model = u("uModel");
     normalMat = u("uNormalMat");
-    skinned = u("uSkinned");
     bones = u("uBones");
     baseColor = u("uBaseColor");
     baseTex = u("uBaseTex");
@@ -546,9 +542,6 @@ void GlRenderer::MeshProgram::Locate() {
     mrTex = u("uMrTex");
     emissionTex = u("uEmissionTex");
     shadowTex = u("uShadowTex");
-    hasNormalTex = u("uHasNormalTex");
-    hasMrTex = u("uHasMrTex");
-    hasEmissionTex = u("uHasEmissionTex");
     normalScale = u("uNormalScale");
     metallic = u("uMetallic");
     roughness = u("uRoughness");
@@ -561,12 +554,82 @@ void GlRenderer::MeshProgram::Locate() {
     groundAmbient = u("uGroundAmbient");
     shadowMat = u("uShadowMat");
     shadowStrength = u("uShadowStrength");
-    pcfRadius = u("uPcfRadius");
     shadowTexel = u("uShadowTexel");
     lightCount = u("uLightCount");
     lightPos = u("uLightPos");
     lightColor = u("uLightColor");
     lightDir = u("uLightDir");
+}
+
+bool GlRenderer::BuildProgram(uint32_t features, MeshProgram& program, std::string& error) const {
+    std::string defines = "#define MAX_BONES " + std::to_string(kMaxGpuBones) + "\n";
+    for (auto [bit, name] : {std::pair{kCutout, "CUTOUT"},
+                             {kSkinned, "SKINNED"},
+                             {kBaseMap, "BASE_MAP"},
+                             {kNormalMap, "NORMAL_MAP"},
+                             {kMrMap, "MR_MAP"},
+                             {kEmissionMap, "EMISSION_MAP"},
+                             {kShadowSingle, "SHADOW_SINGLE"},
+                             {kShadowFiltered, "SHADOW_FILTERED"}})
+        if (features & bit) defines += std::string("#define ") + name + " 1\n";
+    program = {};
+    program.id = Link(shaders::kMeshVs, features & kDepthOnly ? shaders::kDepthFs : shaders::kMeshFs,
+                      {"aPos", "aNormal", "aUv", "aTangent", "aJoints", "aWeights"}, gles_, error, defines);
+    if (!program.id) return false;
+    program.Locate();
+    return true;
+}
+
+GlRenderer::MeshProgram* GlRenderer::ProgramFor(uint32_t features) {
+    auto [it, fresh] = programs_.try_emplace(features);
+    if (fresh) {
+        std::string error;
+        if (!BuildProgram(features, it->second, error))
+            engine::Debug::LogWarning("A mesh shader build was refused; what needs it is not drawn: " + error);
+    }
+    return it->second.id ? &it->second : nullptr;
+}
+
+uint32_t GlRenderer::FeaturesFor(const engine::Material* mat, bool skinned) const {
+    uint32_t f = skinned ? kSkinned : 0;
+    const bool cut = mat && mat->alphaMode == engine::AlphaMode::Cutout;
+    const bool base = mat && mat->mainTexture;
+    if (pass_.depthOnly) return f | kDepthOnly | (cut ? kCutout | (base ? kBaseMap : 0) : 0);
+    if (cut) f |= kCutout;
+    if (base) f |= kBaseMap;
+    if (mat && mat->normalMap) f |= kNormalMap;
+    if (mat && mat->metallicRoughnessMap) f |= kMrMap;
+    if (mat && mat->emissionMap) f |= kEmissionMap;
+    return f | pass_.shadow;
+}
+
+void GlRenderer::UseProgram(MeshProgram& program) {
+    if (&program != program_) {
+        gl::UseProgram(program.id);
+        program_ = &program;
+        materialSet_ = false;  // the material's uniforms belong to each program
+    }
+    if (program.pass == pass_.id) return;
+    // the pass's uniforms, the first time this build draws in it
+    program.pass = pass_.id;
+    const MeshProgram& p = program;
+    gl::Uniform1i(p.baseTex, 0);
+    gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, pass_.viewProj.m);
+    if (pass_.depthOnly) return;
+    gl::Uniform1i(p.normalTex, 1);
+    gl::Uniform1i(p.mrTex, 2);
+    gl::Uniform1i(p.emissionTex, 3);
+    gl::Uniform1i(p.shadowTex, 4);
+    gl::Uniform3f(p.camPos, pass_.camPos.x, pass_.camPos.y, pass_.camPos.z);
+    Vector3 d = sun_.direction.normalized();
+    gl::Uniform3f(p.sunDir, d.x, d.y, d.z);
+    Color sc = sun_.color * sun_.intensity;
+    gl::Uniform3f(p.sunColor, sc.r, sc.g, sc.b);
+    gl::Uniform3f(p.skyAmbient, pass_.ambientSky.r, pass_.ambientSky.g, pass_.ambientSky.b);
+    gl::Uniform3f(p.groundAmbient, pass_.ambientGround.r, pass_.ambientGround.g, pass_.ambientGround.b);
+    gl::UniformMatrix4fv(p.shadowMat, 1, GL_FALSE, shadowMatrix_.m);
+    gl::Uniform1f(p.shadowStrength, sun_.shadowStrength);
+    gl::Uniform1f(p.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
 }
 
 void GlRenderer::PrepareLights(const engine::FrameDescription& f) {
@@ -586,35 +649,21 @@ void GlRenderer::PrepareLights(const engine::FrameDescription& f) {
 void GlRenderer::UseMeshProgram(const engine::FrameDescription& f, const engine::RenderView& view, bool depthOnly,
                                 const Matrix4x4* depthViewProj) {
     depthPass_ = depthOnly;
-    // the frame's uniforms go into both builds of the pass; a material with a cut-out switches to the other one
-    for (const MeshProgram* q : {depthOnly ? &depthCut_ : &litCut_, depthOnly ? &depth_ : &lit_}) {
-        const MeshProgram& p = *q;
-        gl::UseProgram(p.id);
-        gl::Uniform1i(p.baseTex, 0);
-        gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, depthViewProj ? depthViewProj->m : view.viewProjection.m);
-        if (depthOnly) continue;
-        gl::Uniform1i(p.normalTex, 1);
-        gl::Uniform1i(p.mrTex, 2);
-        gl::Uniform1i(p.emissionTex, 3);
-        gl::Uniform1i(p.shadowTex, 4);
-        gl::Uniform3f(p.camPos, view.position.x, view.position.y, view.position.z);
-        Vector3 d = sun_.direction.normalized();
-        gl::Uniform3f(p.sunDir, d.x, d.y, d.z);
-        Color sc = sun_.color * sun_.intensity;
-        gl::Uniform3f(p.sunColor, sc.r, sc.g, sc.b);
-        gl::Uniform3f(p.skyAmbient, f.ambientSky.r, f.ambientSky.g, f.ambientSky.b);
-        gl::Uniform3f(p.groundAmbient, f.ambientGround.r, f.ambientGround.g, f.ambientGround.b);
-        gl::UniformMatrix4fv(p.shadowMat, 1, GL_FALSE, shadowMatrix_.m);
-        gl::Uniform1f(p.shadowStrength, shadowDrawn_ ? sun_.shadowStrength : 0.0f);
-        gl::Uniform1i(p.pcfRadius, f.shadowQuality == engine::ShadowQuality::High ? 1 : 0);
-        gl::Uniform1f(p.shadowTexel, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    }
+    ++pass_.id;
+    pass_.depthOnly = depthOnly;
+    pass_.viewProj = depthViewProj ? *depthViewProj : view.viewProjection;
+    pass_.camPos = view.position;
+    pass_.ambientSky = f.ambientSky;
+    pass_.ambientGround = f.ambientGround;
+    pass_.shadow = 0;
+    if (!depthOnly && shadowDrawn_ && sun_.shadowStrength > 0)
+        pass_.shadow = f.shadowQuality == engine::ShadowQuality::High ? kShadowFiltered : kShadowSingle;
     if (!depthOnly) {
         gl::ActiveTexture(GL_TEXTURE4);
         gl::BindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : 0);
         gl::ActiveTexture(GL_TEXTURE0);
     }
-    program_ = depthOnly ? &depth_ : &lit_;
+    program_ = nullptr;
     lastMaterial_ = nullptr;
     materialSet_ = false;
 }
@@ -624,15 +673,11 @@ void GlRenderer::SetMaterial(const engine::Material* mat, float alpha) {
     materialSet_ = true;
     lastMaterial_ = mat;
     alphaSet_ = alpha;
-    const bool cut = mat && mat->alphaMode == engine::AlphaMode::Cutout;
-    const MeshProgram* want = depthPass_ ? (cut ? &depthCut_ : &depth_) : (cut ? &litCut_ : &lit_);
-    if (want != program_) {
-        program_ = want;
-        gl::UseProgram(want->id);
-    }
     const MeshProgram& p = *program_;
+    // colours reach the shader in linear light (its pictures are decoded there)
+    auto linear = [](float v) { return std::pow(std::max(0.0f, v), 2.2f); };
     Color c = mat ? mat->color : Color::white();
-    gl::Uniform4f(p.baseColor, c.r, c.g, c.b, c.a * alpha);
+    gl::Uniform4f(p.baseColor, linear(c.r), linear(c.g), linear(c.b), c.a * alpha);
     float cutoff = mat && mat->alphaMode == engine::AlphaMode::Cutout ? mat->alphaCutoff : -1.0f;
     gl::Uniform1f(p.cutoff, cutoff);
     gl::ActiveTexture(GL_TEXTURE0);
@@ -641,13 +686,9 @@ void GlRenderer::SetMaterial(const engine::Material* mat, float alpha) {
     gl::Uniform1f(p.metallic, mat ? mat->metallic : 0.0f);
     gl::Uniform1f(p.roughness, mat ? mat->roughness : 0.6f);
     gl::Uniform1f(p.normalScale, mat ? mat->normalScale : 1.0f);
-    gl::Uniform1i(p.hasNormalTex, mat && mat->normalMap ? 1 : 0);
-    gl::Uniform1i(p.hasMrTex, mat && mat->metallicRoughnessMap ? 1 : 0);
-    gl::Uniform1i(p.hasEmissionTex, mat && mat->emissionMap ? 1 : 0);
-    // the emission colour is linear; the shader takes sRGB-looking values, as for base colours
+    // the emission colour is linear already
     Color e = mat ? mat->emission : Color::black();
-    auto enc = [](float v) { return std::pow(std::max(0.0f, v), 1.0f / 2.2f); };
-    gl::Uniform3f(p.emission, enc(e.r), enc(e.g), enc(e.b));
+    gl::Uniform3f(p.emission, std::max(0.0f, e.r), std::max(0.0f, e.g), std::max(0.0f, e.b));
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, mat && mat->normalMap ? TextureFor(mat->normalMap, true) : white_);
     gl::ActiveTexture(GL_TEXTURE2);
@@ -715,8 +756,12 @@ void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshD
                           uint32_t indexCount, const engine::LightSelection::Chosen& lights) {
     const GlMesh* mesh = MeshFor(d.mesh);
     if (!mesh || indexCount == 0 || indexStart + indexCount > static_cast<uint32_t>(mesh->indexCount)) return;
+    const bool skinned = d.bones && d.boneCount > 0;
+    MeshProgram* program = ProgramFor(FeaturesFor(d.material, skinned));
+    if (!program) return;
+    UseProgram(*program);
     SetMaterial(d.material, depthPass_ ? 1.0f : d.alpha);  // a faded wall keeps its whole shadow
-    const MeshProgram& p = *program_;
+    const MeshProgram& p = *program;
     gl::UniformMatrix4fv(p.model, 1, GL_FALSE, d.world.m);
     if (!depthPass_) {
         Matrix4x4 nm = d.world.inverse();
@@ -749,8 +794,6 @@ void GlRenderer::DrawMesh(const engine::FrameDescription& f, const engine::MeshD
             gl::Uniform4fv(p.lightDir, n, dir);
         }
     }
-    const bool skinned = d.bones && d.boneCount > 0;
-    gl::Uniform1i(p.skinned, skinned ? 1 : 0);
     if (skinned) {
         // three rows of each bone's matrix; bones past what the shader holds stay in the bind pose
         const int count = std::min(d.boneCount, kMaxGpuBones);

@@ -152,28 +152,46 @@ private:
     bool gles_;
     bool ready_ = false;
     bool reportedGlError_ = false;
-    // The lit mesh program and the shadow pass's depth program share their vertex shader and uniform names.
+    // The mesh programs: one build for each set of features a draw needs (a cut-out, skinning, which maps its
+    // material has, the shadow's filter, depth only), made when first needed. The lit builds and the depth builds
+    // share their vertex shader and uniform names.
+    static constexpr uint32_t kCutout = 1, kSkinned = 2, kBaseMap = 4, kNormalMap = 8, kMrMap = 16, kEmissionMap = 32,
+                              kShadowSingle = 64, kShadowFiltered = 128, kDepthOnly = 256;
     struct MeshProgram {
         unsigned id = 0;
-        int viewProj = -1, model = -1, normalMat = -1, skinned = -1, bones = -1, baseColor = -1, baseTex = -1,
-            normalTex = -1, mrTex = -1, emissionTex = -1, shadowTex = -1, hasNormalTex = -1, hasMrTex = -1,
-            hasEmissionTex = -1, normalScale = -1, metallic = -1, roughness = -1, emission = -1, cutoff = -1,
-            camPos = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1, shadowMat = -1,
-            shadowStrength = -1, pcfRadius = -1, shadowTexel = -1, lightCount = -1, lightPos = -1, lightColor = -1,
+        int viewProj = -1, model = -1, normalMat = -1, bones = -1, baseColor = -1, baseTex = -1, normalTex = -1,
+            mrTex = -1, emissionTex = -1, shadowTex = -1, normalScale = -1, metallic = -1, roughness = -1,
+            emission = -1, cutoff = -1, camPos = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
+            shadowMat = -1, shadowStrength = -1, shadowTexel = -1, lightCount = -1, lightPos = -1, lightColor = -1,
             lightDir = -1;
+        uint64_t pass = 0;  // the pass whose uniforms it holds
         void Locate();
     };
+    // What the mesh passes under way share: set by UseMeshProgram, handed to each program when it first draws.
+    struct MeshPass {
+        uint64_t id = 0;
+        bool depthOnly = false;
+        engine::Matrix4x4 viewProj;
+        engine::Vector3 camPos;
+        engine::Color ambientSky, ambientGround;
+        uint32_t shadow = 0;  // kShadowSingle or kShadowFiltered where the lit surfaces read the shadow map
+    };
+    bool BuildProgram(uint32_t features, MeshProgram& program, std::string& error) const;
+    // The build with these features, made on first use; null (said once) where the driver refuses it.
+    MeshProgram* ProgramFor(uint32_t features);
+    uint32_t FeaturesFor(const engine::Material* material, bool skinned) const;
+    void UseProgram(MeshProgram& program);
     // Bones the GPU palette holds (the phone's smallest uniform space takes 64).
     static constexpr int kMaxGpuBones = 64;
     unsigned spriteProgram_ = 0;
-    MeshProgram lit_, depth_, litCut_, depthCut_;  // the ...Cut_ builds drop the fragments of cut-out holes
+    std::unordered_map<uint32_t, MeshProgram> programs_;  // id 0: a build the driver refused
+    MeshPass pass_;
     const MeshProgram* program_ = nullptr;
     const engine::Material* lastMaterial_ = nullptr;
     bool materialSet_ = false;
-    float alphaSet_ = 1.0f;  // the draw's own alpha the material was set with (a faded wall)
-    bool cull_ = false;
-    bool depthPass_ = false;  // the shadow map's depth-only pass is under way  // back faces culled in the pass under
-                              // way (the opaque pass only)
+    float alphaSet_ = 1.0f;   // the draw's own alpha the material was set with (a faded wall)
+    bool cull_ = false;       // back faces culled in the pass under way (the opaque pass only)
+    bool depthPass_ = false;  // a depth-only pass (the shadow map's or the prepass) is under way
     std::vector<float> bones_;
     std::vector<Run> runs_;
     std::vector<uint32_t> casters_;  // the shadow's casters inside the light's box this frame

@@ -87,7 +87,7 @@ void BM_HouseSizedSceneInTheWindow(benchmark::State& state) {
         house.Move(t);
         stats.Frame(front);
     }
-    stats.Report(state, front);
+    stats.Report(state, front, "house_sized_scene_shadows" + std::to_string(state.range(0)));
     state.SetLabel(reinterpret_cast<const char*>(backends::sdl::gl::GetString(GL_RENDERER)));
 }
 BENCHMARK(BM_HouseSizedSceneInTheWindow)
@@ -114,7 +114,9 @@ void BM_MainSceneInTheWindow(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) front.Frame(1.0f / 60.0f);
     benchsdl::FrameStats stats;
     for (auto _ : state) stats.Frame(front);
-    stats.Report(state, front);
+    stats.Report(state, front,
+                 "main_scene_shadows" + std::to_string(state.range(0)) + "_samples" + std::to_string(state.range(1)) +
+                     (state.range(2) ? "" : "_unbatched"));
     state.counters["meshDraws"] = front.renderer().lastFrame().meshes;
     state.counters["samples"] = front.window().samples();
 }
@@ -165,7 +167,9 @@ void BM_MainSceneRoomInTheWindow(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) front.Frame(1.0f / 60.0f);
     benchsdl::FrameStats stats;
     for (auto _ : state) stats.Frame(front);
-    stats.Report(state, front);
+    stats.Report(
+        state, front,
+        std::string(state.range(0) == 0 ? "living_room" : "garden") + "_shadows" + std::to_string(state.range(1)));
     state.counters["meshDraws"] = front.renderer().lastFrame().meshes;
 }
 BENCHMARK(BM_MainSceneRoomInTheWindow)
