@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
@@ -173,6 +174,142 @@ std::vector<engine::MeshRenderer*> SplitIntoSolids(engine::MeshRenderer& r, bool
     return pieces;
 }
 
+// --- the steps of the home's build ---
+
+// Every model is read and checked before anything is placed, so a bad file leaves no half-built house.
+bool CheckModels(const HouseLayout& layout, std::string& error) {
+    std::vector<std::string> files{layout.house.model};
+    for (const auto& p : layout.props) files.push_back("props/" + p.model + ".glb");
+    for (const auto& p : layout.family) files.push_back("characters/" + p.model + ".glb");
+    if (!layout.car.model.empty()) files.push_back("props/Car.glb");
+    std::shared_ptr<const engine::Model> houseModel;
+    for (const auto& file : files) {
+        auto loaded = engine::ModelLoader::Load((engine::Assets::Folder() / "models" / file).string());
+        if (!loaded) {
+            error = "models/" + file + ": " + loaded.error;
+            return false;
+        }
+        if (!houseModel) houseModel = loaded.model;
+    }
+    for (const auto& d : layout.doors) {
+        bool found = false;
+        for (const auto& n : houseModel->nodes) found = found || n.name == d.name;
+        if (!found) {
+            error = DataFileLabel(kHouseFile) + ": doors: the house has no door \"" + d.name + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+// A door of the house model: it swings, and a shut one between the camera and the player hides the player as a
+// wall does.
+void FitDoor(engine::MeshRenderer& r, const HouseLayout::Door& door, BuiltHouse& built) {
+    GameObject& go = r.gameObject();
+    go.tag = "Door";
+    AddBoxCollider(r);
+    // A door swings: the walkable mesh runs through its doorway whether it is open or not.
+    go.AddComponent<engine::NavMeshModifier>();
+    go.AddComponent<game::DoorOpener>()->targetAngle = {0, door.openAngle, 0};
+    built.doors.emplace_back(go.name, &go);
+    built.walls.push_back(&r);
+    built.drawnWhole.push_back(nullptr);
+}
+
+// One drawn node of the house model: a door, a window's glass, a part that never fades, or walls and slabs that
+// fade out of the camera's way.
+void FitStoreyNode(engine::MeshRenderer& r, const HouseLayout& layout, int ground, BuiltHouse& built) {
+    GameObject& go = r.gameObject();
+    const auto door = std::find_if(layout.doors.begin(), layout.doors.end(),
+                                   [&](const HouseLayout::Door& d) { return d.name == go.name; });
+    if (door != layout.doors.end()) {
+        FitDoor(r, *door, built);
+        return;
+    }
+    if (IsGround(go.name)) go.layer = ground;
+    if (go.name.find("Glass") != std::string::npos) {
+        // The panes draw as one until the camera looks at the player through one of them: that one fades
+        // with the walls around it, so the window does not show as a pane hanging in a faded wall.
+        AddMeshCollider(r);
+        const auto panes = SplitIntoSolids(r, true);
+        for (auto* pane : panes) {
+            built.walls.push_back(pane);
+            built.drawnWhole.push_back(panes.size() > 1 ? &r : nullptr);
+        }
+        return;
+    }
+    if (!FadesForTheCamera(go.name)) {
+        AddMeshCollider(r);
+        return;
+    }
+    // Each piece is hit where it is drawn, so what a ray meets is what shows there. A storey's walls of one
+    // material draw as one until one of them fades: the slabs and the roof rarely fade and draw as pieces.
+    const bool wall = go.name.find("Plaster") != std::string::npos || go.name.find("Wallpaper") != std::string::npos;
+    const auto pieces = SplitIntoSolids(r, wall);
+    for (auto* piece : pieces) {
+        AddMeshCollider(*piece);
+        built.walls.push_back(piece);
+        built.drawnWhole.push_back(wall && pieces.size() > 1 ? &r : nullptr);
+    }
+}
+
+// The house model with its colliders, doors and fading walls; null (with `error` set) when it cannot be placed.
+GameObject* BuildStoreys(const HouseLayout& layout, engine::Transform& root, BuiltHouse& built, std::string& error) {
+    auto* house = Place(layout.house.model, layout.house, &root, error);
+    const int ground = engine::LayerMask::NameToLayer("Ground");
+    std::vector<engine::MeshRenderer*> nodes;
+    if (house) MeshNodes(house->transform(), nodes);
+    for (auto* r : nodes) FitStoreyNode(*r, layout, ground, built);
+    return house;
+}
+
+// The furniture and props, each part with a box collider; the fridge's door is kept for the levels to open.
+GameObject* BuildFurniture(const HouseLayout& layout, engine::Transform& root, BuiltHouse& built, std::string& error) {
+    auto* furniture = GameObject::Create("Furniture", &root);
+    for (const auto& p : layout.props) {
+        auto* go = Place("props/" + p.model + ".glb", p, &furniture->transform(), error);
+        if (!go) continue;
+        std::vector<engine::MeshRenderer*> parts;
+        MeshNodes(go->transform(), parts);
+        for (auto* r : parts) AddBoxCollider(*r);
+        if (p.model == "Fridge" && !built.fridgeDoor) built.fridgeDoor = FindDescendant(go->transform(), "FridgeDoor");
+    }
+    return furniture;
+}
+
+// The storeys and the furniture stand still: drawn from a few shared meshes, one for each material.
+void BatchWhatStandsStill(GameObject* house, GameObject& furniture) {
+    // Walls waiting to draw on their own stay out: between the storeys' runs they would break them apart.
+    if (house) {
+        auto drawn = house->GetComponentsInChildren<engine::MeshRenderer>(true);
+        std::erase_if(drawn, [](const engine::MeshRenderer* r) { return !r->enabled(); });
+        engine::StaticBatching::Combine(drawn);
+    }
+    engine::StaticBatching::Combine(furniture);
+}
+
+void BuildFamily(const HouseLayout& layout, engine::Transform& root, BuiltHouse& built, std::string& error) {
+    auto* family = GameObject::Create("Family", &root);
+    for (const auto& p : layout.family) {
+        auto* go = Place("characters/" + p.model + ".glb", p, &family->transform(), error);
+        if (go && p.model == "Baby") built.baby = go;
+    }
+}
+
+// The sun through the windows, and a warm light under every room's ceiling.
+void BuildLights(const HouseLayout& layout, engine::Transform& root) {
+    auto* lights = GameObject::Create("Lights", &root);
+    const auto& c = layout.sunColor;
+    AddLight("Sun", lights->transform(), engine::LightType::Directional, {0, 20, 0}, layout.sunRotation,
+             {c.x, c.y, c.z, 1}, layout.sunIntensity, 100, true);
+    for (const auto& room : layout.rooms) {
+        if (room.name == "Garden") continue;
+        const float reach = std::max(room.max.x - room.min.x, room.max.y - room.min.y);
+        AddLight(room.name + "Light", lights->transform(), engine::LightType::Point,
+                 room.centre() + Vector3{0, 2.5f, 0}, {}, {1.0f, 0.9f, 0.75f, 1}, 0.8f, reach, false);
+    }
+}
+
 }  // namespace
 
 std::optional<HouseLayout> HouseLayout::Read(std::string& error) {
@@ -289,115 +426,16 @@ const HouseLayout::Spot* HouseLayout::FindSpot(const std::string& name) const {
 }
 
 std::optional<BuiltHouse> BuildHouse(const HouseLayout& layout, std::string& error) {
-    // Every model is read and checked before anything is placed, so a bad file leaves no half-built house.
-    std::vector<std::string> files{layout.house.model};
-    for (const auto& p : layout.props) files.push_back("props/" + p.model + ".glb");
-    for (const auto& p : layout.family) files.push_back("characters/" + p.model + ".glb");
-    if (!layout.car.model.empty()) files.push_back("props/Car.glb");
-    std::shared_ptr<const engine::Model> houseModel;
-    for (const auto& file : files) {
-        auto loaded = engine::ModelLoader::Load((engine::Assets::Folder() / "models" / file).string());
-        if (!loaded) {
-            error = "models/" + file + ": " + loaded.error;
-            return std::nullopt;
-        }
-        if (!houseModel) houseModel = loaded.model;
-    }
-    for (const auto& d : layout.doors) {
-        bool found = false;
-        for (const auto& n : houseModel->nodes) found = found || n.name == d.name;
-        if (!found) {
-            error = DataFileLabel(kHouseFile) + ": doors: the house has no door \"" + d.name + "\"";
-            return std::nullopt;
-        }
-    }
-
+    if (!CheckModels(layout, error)) return std::nullopt;
     BuiltHouse built;
     auto* root = GameObject::Create("House");
     built.root = root;
-    auto* house = Place(layout.house.model, layout.house, &root->transform(), error);
-    const int ground = engine::LayerMask::NameToLayer("Ground");
-    std::vector<engine::MeshRenderer*> nodes;
-    if (house) MeshNodes(house->transform(), nodes);
-    for (auto* r : nodes) {
-        GameObject& go = r->gameObject();
-        const auto door = std::find_if(layout.doors.begin(), layout.doors.end(),
-                                       [&](const HouseLayout::Door& d) { return d.name == go.name; });
-        if (door != layout.doors.end()) {
-            go.tag = "Door";
-            AddBoxCollider(*r);
-            // A door swings: the walkable mesh runs through its doorway whether it is open or not.
-            go.AddComponent<engine::NavMeshModifier>();
-            go.AddComponent<game::DoorOpener>()->targetAngle = {0, door->openAngle, 0};
-            built.doors.emplace_back(go.name, &go);
-            // a shut door between the camera and the player hides the player as a wall does
-            built.walls.push_back(r);
-            built.drawnWhole.push_back(nullptr);
-            continue;
-        }
-        if (IsGround(go.name)) go.layer = ground;
-        if (go.name.find("Glass") != std::string::npos) {
-            // The panes draw as one until the camera looks at the player through one of them: that one fades
-            // with the walls around it, so the window does not show as a pane hanging in a faded wall.
-            AddMeshCollider(*r);
-            const auto panes = SplitIntoSolids(*r, true);
-            for (auto* pane : panes) {
-                built.walls.push_back(pane);
-                built.drawnWhole.push_back(panes.size() > 1 ? r : nullptr);
-            }
-            continue;
-        }
-        if (!FadesForTheCamera(go.name)) {
-            AddMeshCollider(*r);
-            continue;
-        }
-        // Each piece is hit where it is drawn, so what a ray meets is what shows there. A storey's walls of one
-        // material draw as one until one of them fades: the slabs and the roof rarely fade and draw as pieces.
-        const bool wall =
-            go.name.find("Plaster") != std::string::npos || go.name.find("Wallpaper") != std::string::npos;
-        const auto pieces = SplitIntoSolids(*r, wall);
-        for (auto* piece : pieces) {
-            AddMeshCollider(*piece);
-            built.walls.push_back(piece);
-            built.drawnWhole.push_back(wall && pieces.size() > 1 ? r : nullptr);
-        }
-    }
-
-    auto* furniture = GameObject::Create("Furniture", &root->transform());
-    for (const auto& p : layout.props) {
-        auto* go = Place("props/" + p.model + ".glb", p, &furniture->transform(), error);
-        if (!go) continue;
-        std::vector<engine::MeshRenderer*> parts;
-        MeshNodes(go->transform(), parts);
-        for (auto* r : parts) AddBoxCollider(*r);
-        if (p.model == "Fridge" && !built.fridgeDoor) built.fridgeDoor = FindDescendant(go->transform(), "FridgeDoor");
-    }
-    // The storeys and the furniture stand still: drawn from a few shared meshes, one for each material.
-    // Walls waiting to draw on their own stay out: between the storeys' runs they would break them apart.
-    if (house) {
-        auto drawn = house->GetComponentsInChildren<engine::MeshRenderer>(true);
-        std::erase_if(drawn, [](const engine::MeshRenderer* r) { return !r->enabled(); });
-        engine::StaticBatching::Combine(drawn);
-    }
-    engine::StaticBatching::Combine(*furniture);
-    auto* family = GameObject::Create("Family", &root->transform());
-    for (const auto& p : layout.family) {
-        auto* go = Place("characters/" + p.model + ".glb", p, &family->transform(), error);
-        if (go && p.model == "Baby") built.baby = go;
-    }
+    auto* house = BuildStoreys(layout, root->transform(), built, error);
+    auto* furniture = BuildFurniture(layout, root->transform(), built, error);
+    BatchWhatStandsStill(house, *furniture);
+    BuildFamily(layout, root->transform(), built, error);
     if (!layout.car.model.empty()) built.carModel = Place("props/Car.glb", layout.car, &root->transform(), error);
-
-    // The sun through the windows, and a warm light under every room's ceiling.
-    auto* lights = GameObject::Create("Lights", &root->transform());
-    const auto& c = layout.sunColor;
-    AddLight("Sun", lights->transform(), engine::LightType::Directional, {0, 20, 0}, layout.sunRotation,
-             {c.x, c.y, c.z, 1}, layout.sunIntensity, 100, true);
-    for (const auto& room : layout.rooms) {
-        if (room.name == "Garden") continue;
-        const float reach = std::max(room.max.x - room.min.x, room.max.y - room.min.y);
-        AddLight(room.name + "Light", lights->transform(), engine::LightType::Point,
-                 room.centre() + Vector3{0, 2.5f, 0}, {}, {1.0f, 0.9f, 0.75f, 1}, 0.8f, reach, false);
-    }
+    BuildLights(layout, root->transform());
     return built;
 }
 
