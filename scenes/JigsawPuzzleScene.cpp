@@ -662,26 +662,36 @@ void BuildTurnHint(const PuzzleHud& hud, const std::vector<PuzzleLevel>& levels)
         }
 }
 
-// How to take a piece out of the strip and put one back, in one line just above the strip, the first time it shows.
-void BuildStripHint(const PuzzleHud& hud) {
+// How to take a piece out of the strip and put one back, in one line just above the strip, the first time it shows:
+// in a row of its own that the picture is fitted clear of until the player has used the strip.
+GameObject* BuildStripHint(const PuzzleHud& hud) {
     GameObject* holder = UiKit::Element("StripHint", *hud.canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* hint = holder->AddComponent<StripHint>();
-    auto* strip = UiKit::Fill("Line", holder->transform(), {0, 0}, {1, 0},
-                              {0, kBarHeight + kToolsHeight + kTrayHeight + 24}, {0, 48}, Palette::kBar);
+    constexpr float kRow = 40;
+    const Vector2 at{0, kBarHeight + kToolsHeight + kTrayHeight + kRow / 2};
+    GameObject* room = UiKit::Element("Room", holder->transform(), {0, 0}, {1, 0}, at, {0, kRow});
+    room->SetActive(engine::PlayerPrefs::GetInt(StripHint::kKey) == 0);
+    hint->room = room;
+    auto* strip = UiKit::Fill("Line", holder->transform(), {0, 0}, {1, 0}, at, {0, kRow}, Palette::kBar);
     strip->raycastTarget = false;
-    UiKit::Label("Text", strip->transform(), "Swipe a piece up out of the strip; drop one on it to put it back",
-                 Palette::kCaption, {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kPaper)
-        ->raycastTarget = false;
+    auto* text =
+        UiKit::Label("Text", strip->transform(), "Swipe a piece up out of the strip; drop one on it to put it back",
+                     Palette::kCaption, {0, 0}, {1, 1}, {0, 0}, {-16, 0}, Palette::kPaper);
+    text->raycastTarget = false;
+    // the narrowest phones take it a step down the type scale rather than cut it off
+    hint->label = text;
+    hint->fontSizes = {Palette::kCaption, Palette::kCaption - 4};
     strip->gameObject().SetActive(false);
     hint->line = &strip->gameObject();
     // Over the table, under every panel: a pause or the create panel covers it.
     holder->transform().SetSiblingIndex(hud.tableArea->transform().GetSiblingIndex() + 1);
+    return room;
 }
 
 // Lays out level i's objects; its picture is cut when the level is first shown (LevelPuzzle).
 game::GameController* BuildLevel(int index, const PuzzleLevel& d, const std::shared_ptr<engine::Texture>& picture,
                                  const std::shared_ptr<engine::Texture>& tab, engine::Camera* camera,
-                                 const PuzzleHud& hud) {
+                                 const PuzzleHud& hud, GameObject* trayNote) {
     GameObject* level = engine::GameObject::Create("Level_" + std::to_string(index));
     level->SetActive(false);  // the level manager shows the chosen one
 
@@ -710,6 +720,7 @@ game::GameController* BuildLevel(int index, const PuzzleLevel& d, const std::sha
     auto* gc = level->AddComponent<game::GameController>();
     cut->gameController = gc;
     gc->tray = tray;
+    gc->trayNote = trayNote->GetComponent<engine::RectTransform>();
 
     gc->gameCamera = camera;
     gc->tableArea = hud.tableArea;
@@ -779,7 +790,7 @@ void BuildJigsawPuzzleScene() {
     BuildCreatePanel(kit, hud, createPictures);
 
     BuildTurnHint(hud, *levels);
-    BuildStripHint(hud);
+    GameObject* stripHintRoom = BuildStripHint(hud);
 
     auto* managerGo = engine::GameObject::Create("GameManagerPuzzle");
     auto* adGo = engine::GameObject::Create("RectangleAd");
@@ -792,7 +803,7 @@ void BuildJigsawPuzzleScene() {
     for (int i = 0; i < kLevelCount; ++i) {
         const auto k = static_cast<size_t>(i);
         MoveOldLevelProgress(i, (*levels)[k]);
-        controllers.push_back(BuildLevel(i, (*levels)[k], pictures[k], tab, camera, hud));
+        controllers.push_back(BuildLevel(i, (*levels)[k], pictures[k], tab, camera, hud, stripHintRoom));
         controllers.back()->GetComponent<LevelPuzzle>()->shown.AddListener(
             [a = engine::Ref<game::AnalyticsEvents>(analytics), start = kLevelStartEvents[k]] {
                 if (auto* events = a.get()) (events->*start)();

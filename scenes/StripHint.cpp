@@ -1,18 +1,38 @@
 #include "scenes/StripHint.h"
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Reflection.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextMetrics.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
 #include "game/puzzle/game/PieceTray.h"
 
 namespace scenes {
 
 void StripHint::Reflect(engine::Reflector<StripHint>& r) {
-    r.field("line", &StripHint::line);
+    r.field("line", &StripHint::line).field("room", &StripHint::room).field("label", &StripHint::label);
 }
 
 void StripHint::Start() {
     seen_ = engine::PlayerPrefs::GetInt(kKey) != 0;
+    if (auto* r = room.get(); r && seen_) r->SetActive(false);
+}
+
+void StripHint::FitLabel() {
+    auto* t = label.get();
+    auto* rt = t ? t->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rt || fontSizes.empty()) return;
+    auto* canvas = t->gameObject().GetComponentInParent<engine::Canvas>();
+    const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    const float width = rt->screenRect().width;
+    t->fontSize = fontSizes.back();
+    for (int size : fontSizes)
+        if (engine::TextMetrics::Width(t->plainText(), static_cast<float>(size), scale) <= width) {
+            t->fontSize = size;
+            break;
+        }
 }
 
 void StripHint::Update() {
@@ -29,12 +49,16 @@ void StripHint::Update() {
                 // Once is enough: a piece taken out or put back shows the player knows how.
                 seen_ = true;
                 engine::PlayerPrefs::SetInt(kKey, 1);
+                if (auto* r = room.get()) r->SetActive(false);
             } else {
                 show = true;
             }
         }
     }
-    if (shown->activeSelf() != show) shown->SetActive(show);
+    if (shown->activeSelf() != show) {
+        if (show) FitLabel();
+        shown->SetActive(show);
+    }
 }
 
 }  // namespace scenes

@@ -21,6 +21,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMetrics.h"
 #include "game/puzzle/game/ChoosePuzzleFromList.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
@@ -1103,7 +1104,14 @@ TEST_F(PieceStrip, ThePictureFillsTheTableAboveTheStripAtEveryShape) {
         const engine::Rect table =
             engine::GameObject::Find("Canvas/TableArea")->GetComponent<engine::RectTransform>()->screenRect();
         const engine::Rect strip = StripRect();
-        const engine::Rect above{table.xMin(), strip.yMax(), table.width, table.yMax() - strip.yMax()};
+        // the row of the strip's hint, while it is still to be seen, is kept free as well
+        float foot = strip.yMax();
+        if (Shown("Canvas/StripHint/Room"))
+            foot = engine::GameObject::Find("Canvas/StripHint/Room")
+                       ->GetComponent<engine::RectTransform>()
+                       ->screenRect()
+                       .yMax();
+        const engine::Rect above{table.xMin(), foot, table.width, table.yMax() - foot};
         const engine::Vector2 lo = ScreenOf(puzzle().puzzleBounds.min()), hi = ScreenOf(puzzle().puzzleBounds.max());
         EXPECT_GE(lo.x, above.xMin() - 0.5f);
         EXPECT_LE(hi.x, above.xMax() + 0.5f);
@@ -1160,6 +1168,91 @@ TEST_F(PieceStrip, TheStripsHintShowsUntilAPieceIsFirstTakenOutAndNeverAgain) {
     ASSERT_TRUE(tray().active());
     engine.Frame(kFrame);
     EXPECT_FALSE(Shown(line));
+}
+
+// A piece put back on the strip shows the player knows the strip as well as one taken out: the hint goes and does
+// not come back. (The piece lies on the table from a save made before the hint was ever seen.)
+TEST_F(PieceStrip, TheStripsHintAlsoGoesOnceAPieceIsPutBackAndNeverComesAgain) {
+    const std::string line = "Canvas/StripHint/Line";
+    CreateLarge();
+    // A piece in view whose home lies in the picture's top half: let go on the strip, it cannot land home instead.
+    int slot = 0;
+    while (slot < tray().windowSlots() &&
+           puzzle().transform()
+                   .TransformPoint(puzzle().pieces[static_cast<size_t>(tray().held().at(slot))]->startPosition)
+                   .y < puzzle().puzzleBounds.center.y)
+        ++slot;
+    ASSERT_LT(slot, tray().windowSlots());
+    const int out = tray().held().at(static_cast<size_t>(slot));
+    const Vector3 spot = puzzle().puzzleBounds.center + Vector3{0, puzzle().puzzleBounds.extents.y * 1.3f, 0};
+    Drag(SlotPoint(slot), ScreenOf(spot), 10);
+    engine.RunFor(0.3f, kFrame);
+    ASSERT_TRUE(Loose(out));
+    ASSERT_FALSE(tray().Holds(out));
+    controller().Save();
+    PlayerPrefs::DeleteKey("StripHintSeen");
+
+    Play(0);
+    Click("Canvas/BottomBar/CreateButton");
+    Click("Canvas/CreatePanel/SavedList/Content/0");
+    engine.Frame(kFrame);
+    WaitForThePuzzle();
+    engine.RunFor(0.5f, kFrame);
+    ASSERT_TRUE(tray().active());
+    ASSERT_FALSE(tray().Holds(out)) << "the piece came back on the table";
+    EXPECT_TRUE(Shown(line));
+    Drag(ScreenOf(puzzle().pieces[static_cast<size_t>(out)]->bounds().center), SlotPoint(1), 10);
+    engine.RunFor(0.2f, kFrame);
+    ASSERT_TRUE(tray().Holds(out)) << "put back on the strip";
+    EXPECT_FALSE(Shown(line));
+    EXPECT_FALSE(Shown("Canvas/StripHint/Room")) << "its row is no longer kept free";
+    EXPECT_EQ(PlayerPrefs::GetInt("StripHintSeen"), 1);
+
+    CreateLarge();
+    ASSERT_TRUE(tray().active());
+    engine.Frame(kFrame);
+    EXPECT_FALSE(Shown(line));
+}
+
+// The hint's line lies over the strip's top edge in a row of its own: clear of the picture and of the pieces in the
+// strip, on screen with its whole text, at the narrowest phone, the usual phone and a landscape screen; the picture
+// still fills the table above that row.
+TEST_F(PieceStrip, TheStripsHintCoversNeitherThePictureNorTheStripAtEveryShape) {
+    struct Screen {
+        int w, h;
+    };
+    for (Screen screen : {Screen{720, 1680}, Screen{720, 1280}, Screen{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+        engine.screenWidth = screen.w;
+        engine.screenHeight = screen.h;
+        PlayerPrefs::DeleteAll();
+        CreateLarge();
+        ASSERT_TRUE(Shown("Canvas/StripHint/Line"));
+        auto rectOf = [](const std::string& path) {
+            return engine::GameObject::Find(path)->GetComponent<engine::RectTransform>()->screenRect();
+        };
+        const engine::Rect hint = rectOf("Canvas/StripHint/Line");
+        const engine::Vector2 lo = ScreenOf(puzzle().puzzleBounds.min()), hi = ScreenOf(puzzle().puzzleBounds.max());
+        const engine::Rect picture{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+            return std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin()) > 0.5f &&
+                   std::min(a.xMax(), b.xMax()) - std::max(a.xMin(), b.xMin()) > 0.5f;
+        };
+        EXPECT_FALSE(overlap(hint, picture))
+            << "hint " << hint.y << ".." << hint.yMax() << ", picture " << picture.y << ".." << picture.yMax();
+        EXPECT_FALSE(overlap(hint, StripRect())) << "the pieces in the strip are not covered";
+        EXPECT_GE(hint.xMin(), -0.5f);
+        EXPECT_LE(hint.xMax(), static_cast<float>(screen.w) + 0.5f);
+        EXPECT_GE(hint.yMin(), -0.5f);
+        EXPECT_LE(hint.yMax(), static_cast<float>(screen.h) + 0.5f);
+        auto* text = engine::GameObject::Find("Canvas/StripHint/Line/Text")->GetComponent<engine::Text>();
+        const float scale = engine::GameObject::Find("Canvas")->GetComponent<engine::Canvas>()->scaleFactor();
+        EXPECT_LE(engine::TextMetrics::Width(text->plainText(), static_cast<float>(text->fontSize), scale), hint.width)
+            << "the whole line is read, at size " << text->fontSize;
+        const engine::Rect table = rectOf("Canvas/TableArea");
+        EXPECT_GE(std::max((hi.x - lo.x) / table.width, (hi.y - lo.y) / (table.yMax() - hint.yMax())), 0.9f)
+            << "the picture still fills the table above the hint's row";
+    }
 }
 
 // The first level's hand leads from a piece the player can see: with the strip, one in its window.

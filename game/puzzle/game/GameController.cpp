@@ -56,6 +56,7 @@ void GameController::Reflect(engine::Reflector<GameController>& r) {
         .field("cameraScript", &GameController::cameraScript)
         .field("tableArea", &GameController::tableArea)
         .field("tray", &GameController::tray)
+        .field("trayNote", &GameController::trayNote)
         .field("timerTime", &GameController::timerTime)
         .field("remainingTime", &GameController::remainingTime)
         .field("elapsedTime", &GameController::elapsedTime)
@@ -680,10 +681,12 @@ void GameController::FitTable() {
     free = {std::max(free.x, 0.0f), std::max(free.y, 0.0f), std::min(free.width, W), std::min(free.height, H)};
     const bool strip = TrayWanted();
     if (strip) {
-        // The strip takes the bottom of the table; the picture fits above it.
-        const engine::Rect strip = tray->strip->screenRect();
+        // The strip takes the bottom of the table; the picture fits above it, and above the note over it.
+        float foot = tray->strip->screenRect().yMax();
+        if (auto* note = trayNote.get(); note && note->gameObject().activeInHierarchy())
+            foot = std::max(foot, note->screenRect().yMax());
         const float top = free.yMax();
-        free.y = std::max(free.y, std::min(strip.yMax(), top));
+        free.y = std::max(free.y, std::min(foot, top));
         free.height = top - free.y;
     }
     if (free.width < 1 || free.height < 1 || W < 1 || H < 1) return;

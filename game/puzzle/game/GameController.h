@@ -47,6 +47,9 @@ public:
     // The strip along the bottom of the table that holds the loose pieces of a large puzzle; the picture is then
     // fitted to the table above it. Unused (and its strip hidden) for puzzles it is not wanted for.
     engine::Ref<PieceTray> tray;
+    // A row just over the strip that the picture is fitted clear of while the row is active (a line of help the
+    // first time the strip shows, say); ignored without the strip.
+    engine::Ref<engine::RectTransform> trayNote;
     float timerTime = 20;
     float remainingTime = 0;
     float elapsedTime = 0;
