@@ -218,3 +218,35 @@ TEST_F(StoryTest, GroceriesAreTheItemsOnTheGroceryLayer) {
     EXPECT_EQ(fridge->deliveries(), 4);
     EXPECT_EQ(s.gm->textCount, 1);
 }
+
+// A copy of a delivery place (a level built from another's objects) keeps its own count and its own item: a
+// delivery into the copy leaves the original as it was.
+TEST_F(StoryTest, ACopiedDeliveryPlaceCountsOnItsOwn) {
+    NoAds();
+    engine::PlayerPrefs::SetInt("Level", 1);
+    auto s = BuildScene();
+    LaundryContrainerScript *box, *copy;
+    GameObject *inside, *cloth;
+    {
+        engine::Engine::BuildScope scope(engine);
+        box = GameObject::Create("Laundry")->AddComponent<LaundryContrainerScript>();
+        inside = GameObject::Create("GreenIn");
+        inside->tag = "DirtyClothGreen";
+        inside->SetActive(false);
+        box->laundryContainerClothes = {inside};
+        copy = engine::Instantiate(box->gameObject())->GetComponent<LaundryContrainerScript>();
+        cloth = GameObject::Create("Cloth");
+        cloth->tag = "DirtyClothGreen";
+    }
+    engine.Frame(1.0f / 60);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, box);
+    copy->Entered(*cloth);
+    s.hand()->Click();
+    EXPECT_EQ(copy->i, 1);
+    EXPECT_EQ(copy->storedTag(), "DirtyClothGreen");
+    EXPECT_TRUE(inside->activeSelf()) << "the copy shows the clothes it was given";
+    EXPECT_EQ(box->i, 0);
+    EXPECT_EQ(box->storedItem(), nullptr);
+    EXPECT_EQ(box->storedTag(), "");
+}
