@@ -253,12 +253,15 @@ void BuildBottomBar(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     bottom->raycastTarget = false;
     auto& bot = bottom->transform();
     hud.hint = kit.Button("HintButton", bot, "Hint", {0.5f, 0.5f}, {0, 0}, {160, 90}, Style::Accent, Icon::Hint);
-    // the hints left, on a dark badge at the button's corner
-    auto* counterBadge = kit.Box("HintBadge", hud.hint->transform(), {1, 1}, {1, 1}, {-8, -8}, {48, 40},
+    // The hints left, on a dark badge at the button's corner. Badge and number are one object under the button:
+    // the game controller hides the counter for endless hints and shows or hides its parent, so a badge of its own
+    // would be left showing empty.
+    auto* counterBadge = kit.Box("HintCounter", hud.hint->transform(), {1, 1}, {1, 1}, {-8, -8}, {48, 40},
                                  Palette::kSurface, UiSprites::Box::Flat);
     counterBadge->raycastTarget = false;
-    hud.hintCounter =
-        UiKit::Label("HintCounter", counterBadge->transform(), "", Palette::kCaption, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    hud.hintCounter = counterBadge->gameObject().AddComponent<engine::Text>();
+    hud.hintCounter->fontSize = Palette::kCaption;
+    hud.hintCounter->color = Palette::kPaper;
     hud.create = kit.Button("CreateButton", bot, "Create", {1, 0.5f}, {-100, 0}, {170, 90}, Style::Primary, Icon::Star);
     // A toggle shows its state by its icon and colour: on green, off grey and crossed out.
     auto toggle = [&](const std::string& name, Icon on, Icon off, float x) {

@@ -820,6 +820,36 @@ TEST_F(PuzzleMode, PictureShowsTheWholePictureForAMoment) {
     EXPECT_FLOAT_EQ(alpha(), faint);
 }
 
+// The hint button's badge carries the hints left; a level with endless hints shows the button with no badge at all,
+// not an empty one.
+TEST_F(PuzzleMode, TheHintBadgeShowsTheHintsLeftAndNothingForEndlessHints) {
+    struct Case {
+        int level;
+        bool badge;
+        const char* text;
+    };
+    for (const Case c : {Case{0, false, ""}, Case{4, true, "3"}}) {
+        SCOPED_TRACE(c.level);
+        Play(c.level);
+        engine.RunFor(1.0f, kFrame);
+        ASSERT_TRUE(Shown("Canvas/BottomBar/HintButton"));
+        EXPECT_EQ(Shown("Canvas/BottomBar/HintButton/HintCounter"), c.badge);
+        int emptyBoxes = 0;  // a box on the button with no word on it, other than the icon
+        for (auto* child : engine::GameObject::Find("Canvas/BottomBar/HintButton")->transform().children()) {
+            auto& go = child->gameObject();
+            if (!go.activeInHierarchy() || !go.GetComponent<engine::Image>() || go.name == "Icon") continue;
+            bool worded = false;
+            for (auto* t : go.GetComponentsInChildren<engine::Text>())
+                worded = worded || (t->gameObject().activeInHierarchy() && !t->text.empty());
+            if (!worded) ++emptyBoxes;
+        }
+        EXPECT_EQ(emptyBoxes, 0);
+        if (auto* counter = engine::GameObject::Find("Canvas/BottomBar/HintButton/HintCounter"); c.badge && counter) {
+            EXPECT_EQ(counter->GetComponent<engine::Text>()->text, c.text);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
