@@ -92,27 +92,43 @@ out vec4 fragColor;
 
 vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 
-vec3 Shade(vec3 n, vec3 v, vec3 l, vec3 albedo, float metal, float rough) {
-    float nl = max(dot(n, l), 0.0);
-    vec3 h = normalize(l + v);
-    float nv = max(dot(n, v), 1e-3);
-    float nh = max(dot(n, h), 0.0);
-    float vh = max(dot(v, h), 0.0);
+// What the shading of a pixel shares between its lights, worked out once before them.
+struct Surface {
+    vec3 n, v;
+    vec3 diffuse;  // the albedo that scatters (none of a metal's)
+    vec3 F0;       // reflectance head-on
+    float nv, a2, k, gv;
+};
+
+Surface MakeSurface(vec3 n, vec3 v, vec3 albedo, float metal, float rough) {
+    Surface s;
+    s.n = n;
+    s.v = v;
+    s.diffuse = albedo * (1.0 - metal);
+    s.F0 = mix(vec3(0.04), albedo, metal);
+    s.nv = max(dot(n, v), 1e-3);
     float a = rough * rough;
-    float a2 = a * a;
-    float d = nh * nh * (a2 - 1.0) + 1.0;
-    float D = a2 / (3.14159 * d * d);
-    float k = (rough + 1.0) * (rough + 1.0) / 8.0;
-    float G = nv / (nv * (1.0 - k) + k) * (nl / (nl * (1.0 - k) + k));
-    vec3 F0 = mix(vec3(0.04), albedo, metal);
+    s.a2 = a * a;
+    s.k = (rough + 1.0) * (rough + 1.0) / 8.0;
+    s.gv = s.nv / (s.nv * (1.0 - s.k) + s.k);
+    return s;
+}
+
+// Distribution D = a2 / (pi d^2), geometry G = gv * nl / (nl (1 - k) + k), Fresnel F (Schlick); the specular
+// term D G F / (4 nv nl) is taken times pi, so pi cancels and the scalars share one division.
+vec3 Shade(Surface s, vec3 l) {
+    float nl = max(dot(s.n, l), 0.0);
+    vec3 h = normalize(l + s.v);
+    float nh = max(dot(s.n, h), 0.0);
+    float vh = max(dot(s.v, h), 0.0);
+    float d = nh * nh * (s.a2 - 1.0) + 1.0;
+    float spec = s.a2 * s.gv * nl / (d * d * (nl * (1.0 - s.k) + s.k) * (4.0 * s.nv * nl + 1e-4));
     float f1 = 1.0 - vh;
     float f2 = f1 * f1;
-    vec3 F = F0 + (1.0 - F0) * (f2 * f2 * f1);
-    vec3 spec = D * G * F / (4.0 * nv * nl + 1e-4);
-    vec3 kd = (1.0 - F) * (1.0 - metal);
+    vec3 F = s.F0 + (1.0 - s.F0) * (f2 * f2 * f1);
     // intensities are set so that a white surface facing a light of intensity 1 shows that light's colour;
-    // a surface facing away gets nothing (nl and G are 0 there)
-    return (kd * albedo + spec * 3.14159) * nl;
+    // a surface facing away gets nothing (nl is 0 there)
+    return ((1.0 - F) * s.diffuse + F * spec) * nl;
 }
 
 // 0 at the range and past it
@@ -172,9 +188,9 @@ void main() {
     float rough = clamp(uRoughness, 0.04, 1.0);
     float metal = clamp(uMetallic, 0.0, 1.0);
 #endif
-    vec3 v = normalize(uCamPos - vWorld);
+    Surface surface = MakeSurface(n, normalize(uCamPos - vWorld), base.rgb, metal, rough);
     vec3 color = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) * base.rgb * (1.0 - metal * 0.6);
-    color += Shade(n, v, -uSunDir, base.rgb, metal, rough) * uSunColor * Lit(vWorld, n);
+    color += Shade(surface, -uSunDir) * uSunColor * Lit(vWorld, n);
     for (int i = 0; i < uLightCount; ++i) {
         // one shading a light, whatever its kind: a directional light (a negative range) shines everywhere along
         // its direction; a point or spot light from its place, fading out at its range
@@ -188,7 +204,7 @@ void main() {
         float outer = uLightDir[i].w, inner = uLightColor[i].w - 1.0;
         float cone = inner - outer > 1e-5 ? clamp((c - outer) / (inner - outer), 0.0, 1.0) : step(outer, c);
         att *= uLightColor[i].w > 0.5 ? cone * cone : 1.0;
-        color += Shade(n, v, l, base.rgb, metal, rough) * uLightColor[i].rgb * att;
+        color += Shade(surface, l) * uLightColor[i].rgb * att;
     }
     vec3 glow = uEmission;
 #ifdef EMISSION_MAP
