@@ -79,6 +79,24 @@ struct LevelReader {
                    const std::vector<StoryLevels::Prop>& shared, bool& vacuumHeld) {
         if (!in.Object(n) || !in.Text(in.Field(n, "text"), o.text)) return false;
         if (!in.Enum(in.Field(n, "do"), o.kind, kKinds)) return false;
+        if (!Where(n, o)) return false;
+        if (!SceneLength(n, o)) return false;
+        Actions(n, o);
+        if (!SceneObjects(n, o, levelProps, shared)) return false;
+        if (!HandItems(n, o)) return false;
+        HandTargets(n, o);
+        if (!ToggleDoor(n, o)) return false;
+        if (o.kind == Kind::Vacuum && !DirtSpots(n, o, vacuumHeld)) return false;
+        if ((o.kind == Kind::Laundry || o.kind == Kind::Groceries) && !Deliveries(n, o)) return false;
+        for (const auto& h : o.hold)
+            if (h == "Vacuum") vacuumHeld = true;
+        for (const auto& d : o.drop)
+            if (d == "Vacuum") vacuumHeld = false;
+        return in.ok();
+    }
+
+    // Where the step is ("at"), where the player stands for its scene ("mark"), its volume and its animation flag.
+    bool Where(const DataNode& n, StoryLevels::Objective& o) {
         if (!PlaceAt(in.Field(n, "at"), o.at)) return false;
         o.mark = o.at;
         if (const DataNode m = in.Field(n, "mark")) PlaceAt(m, o.mark);
@@ -89,7 +107,11 @@ struct LevelReader {
                 in.Fail(s, "three sizes above 0 and up to 20");
         }
         if (const DataNode f = in.Field(n, "flag")) in.Text(f, o.flag, "the name of an animation flag");
+        return true;
+    }
 
+    // The scene's length: a cutscene's timeline sets it; a scene without one must give it.
+    bool SceneLength(const DataNode& n, StoryLevels::Objective& o) {
         const bool scene = o.kind == Kind::Cutscene || o.kind == Kind::Walk || o.kind == Kind::Drive;
         bool lengthGiven = false;
         if (const DataNode c = in.Field(n, "cutscene")) {
@@ -101,14 +123,23 @@ struct LevelReader {
         if (const DataNode l = in.Field(n, "length"); l && !lengthGiven) lengthGiven = in.Number(l, o.length, 0, 600);
         if (scene && !lengthGiven && in.ok())
             return in.Fail(in.Field(n, "length"), "the scene's length in seconds, from 0 to 600");
+        return true;
+    }
 
+    // What the scene does to the house part way through, and when.
+    void Actions(const DataNode& n, StoryLevels::Objective& o) {
         if (const DataNode a = in.Field(n, "actions")) {
             size_t count = 0;
             in.List(a, count, 0, 8);
             for (size_t i = 0; i < count && in.ok(); ++i) in.Enum(in.Item(a, i), o.actions.emplace_back(), kActions);
         }
         if (const DataNode t = in.Field(n, "actionTime")) in.Number(t, o.actionTime, 0, 600);
+    }
 
+    // At most one list of what the scene shows, hides, or shows only while it plays: props of the level, shared
+    // props or hand items.
+    bool SceneObjects(const DataNode& n, StoryLevels::Objective& o, const std::vector<StoryLevels::Prop>& levelProps,
+                      const std::vector<StoryLevels::Prop>& shared) {
         auto known = [&](const std::string& name) {
             auto same = [&](const StoryLevels::Prop& p) { return p.name == name; };
             return IsHandItem(name) || std::any_of(levelProps.begin(), levelProps.end(), same) ||
@@ -126,6 +157,11 @@ struct LevelReader {
                     return in.Fail(in.Item(l, i), "the name of a prop of this level or a hand item");
         }
         if (lists > 1) return in.Fail(n, "at most one of \"show\", \"hide\" and \"during\"");
+        return true;
+    }
+
+    // The hand items the scene puts into the hands or takes out of them: one list at most.
+    bool HandItems(const DataNode& n, StoryLevels::Objective& o) {
         if (in.Field(n, "hold") && in.Field(n, "drop")) return in.Fail(n, "at most one of \"hold\" and \"drop\"");
         for (auto [key, list] : {std::pair{"hold", &o.hold}, std::pair{"drop", &o.drop}}) {
             const DataNode l = in.Field(n, key);
@@ -135,6 +171,11 @@ struct LevelReader {
                 if (!IsHandItem((*list)[i]))
                     return in.Fail(in.Item(l, i), "a hand item: \"Milk\", \"Key\", \"Medicine\" or \"Vacuum\"");
         }
+        return true;
+    }
+
+    // Where each hand reaches to during the scene.
+    void HandTargets(const DataNode& n, StoryLevels::Objective& o) {
         for (auto [key, slot] : {std::pair{"ikRight", &o.ikRight}, std::pair{"ikLeft", &o.ikLeft}})
             if (const DataNode p = in.Field(n, key)) {
                 // Assigned rather than emplaced: clang cannot default-construct a nested struct with member
@@ -142,49 +183,54 @@ struct LevelReader {
                 *slot = StoryLevels::Place{};
                 PlaceAt(p, **slot);
             }
-        if (const DataNode d = in.Field(n, "toggleDoor")) {
-            in.Text(d, o.toggleDoor);
-            const bool found = std::any_of(house.doors.begin(), house.doors.end(),
-                                           [&](const HouseLayout::Door& door) { return door.name == o.toggleDoor; });
-            if (in.ok() && !found) return in.Fail(d, "the name of a door of the house");
-        }
+    }
 
-        if (o.kind == Kind::Vacuum) {
-            if (!vacuumHeld) return in.Fail(in.Field(n, "do"), "a vacuum step after a step that holds the \"Vacuum\"");
-            const DataNode spots = in.Field(n, "spots");
-            size_t count = 0;
-            in.List(spots, count, 1, 16, "a list of 1 to 16 dirt spots");
-            for (size_t i = 0; i < count && in.ok(); ++i) {
-                auto& item = o.items.emplace_back();
-                item.model = "DirtSpot";
-                PlaceAt(in.Item(spots, i), item.at);
-            }
-            if (const DataNode d = in.Field(n, "duration")) in.Number(d, o.duration, 0.1, 60);
+    // A door of the house the scene swings.
+    bool ToggleDoor(const DataNode& n, StoryLevels::Objective& o) {
+        const DataNode d = in.Field(n, "toggleDoor");
+        if (!d) return true;
+        in.Text(d, o.toggleDoor);
+        const bool found = std::any_of(house.doors.begin(), house.doors.end(),
+                                       [&](const HouseLayout::Door& door) { return door.name == o.toggleDoor; });
+        if (in.ok() && !found) return in.Fail(d, "the name of a door of the house");
+        return true;
+    }
+
+    // A vacuum step's dirt spots, for the vacuum cleaner an earlier step of the level hands over.
+    bool DirtSpots(const DataNode& n, StoryLevels::Objective& o, bool vacuumHeld) {
+        if (!vacuumHeld) return in.Fail(in.Field(n, "do"), "a vacuum step after a step that holds the \"Vacuum\"");
+        const DataNode spots = in.Field(n, "spots");
+        size_t count = 0;
+        in.List(spots, count, 1, 16, "a list of 1 to 16 dirt spots");
+        for (size_t i = 0; i < count && in.ok(); ++i) {
+            auto& item = o.items.emplace_back();
+            item.model = "DirtSpot";
+            PlaceAt(in.Item(spots, i), item.at);
         }
-        if (o.kind == Kind::Laundry || o.kind == Kind::Groceries) {
-            const bool laundry = o.kind == Kind::Laundry;
-            const DataNode items = in.Field(n, "items");
-            size_t count = 0;
-            // The fourth delivery finishes the chore.
-            in.List(items, count, 4, 16, "a list of 4 to 16 items to carry");
-            for (size_t i = 0; i < count && in.ok(); ++i) {
-                const DataNode it = in.Item(items, i);
-                auto& item = o.items.emplace_back();
-                if (!in.Object(it) || !in.Text(in.Field(it, "model"), item.model)) return false;
-                if (!(laundry ? kClothes : kDeliverables).count(item.model))
-                    return in.Fail(in.Field(it, "model"),
-                                   laundry ? "\"DirtyClothGreen\" or \"DirtyClothWhite\""
-                                           : "one of \"Milk\", \"Bread\", \"Fruit\", \"Cereal\", \"Juice\", "
-                                             "\"ToyBall\", \"ToyBlock\", \"ToyCar\"");
-                PlaceAt(in.Field(it, "at"), item.at);
-            }
-            PlaceAt(in.Field(n, "display"), o.display);
+        if (const DataNode d = in.Field(n, "duration")) in.Number(d, o.duration, 0.1, 60);
+        return true;
+    }
+
+    // The clothes or groceries to carry, and where the delivered ones show.
+    bool Deliveries(const DataNode& n, StoryLevels::Objective& o) {
+        const bool laundry = o.kind == Kind::Laundry;
+        const DataNode items = in.Field(n, "items");
+        size_t count = 0;
+        // The fourth delivery finishes the chore.
+        in.List(items, count, 4, 16, "a list of 4 to 16 items to carry");
+        for (size_t i = 0; i < count && in.ok(); ++i) {
+            const DataNode it = in.Item(items, i);
+            auto& item = o.items.emplace_back();
+            if (!in.Object(it) || !in.Text(in.Field(it, "model"), item.model)) return false;
+            if (!(laundry ? kClothes : kDeliverables).count(item.model))
+                return in.Fail(in.Field(it, "model"),
+                               laundry ? "\"DirtyClothGreen\" or \"DirtyClothWhite\""
+                                       : "one of \"Milk\", \"Bread\", \"Fruit\", \"Cereal\", \"Juice\", "
+                                         "\"ToyBall\", \"ToyBlock\", \"ToyCar\"");
+            PlaceAt(in.Field(it, "at"), item.at);
         }
-        for (const auto& h : o.hold)
-            if (h == "Vacuum") vacuumHeld = true;
-        for (const auto& d : o.drop)
-            if (d == "Vacuum") vacuumHeld = false;
-        return in.ok();
+        PlaceAt(in.Field(n, "display"), o.display);
+        return true;
     }
 
     bool Level(const DataNode& n, int index, StoryLevels::Level& level, const std::vector<StoryLevels::Prop>& shared) {
