@@ -283,15 +283,12 @@ engine::Button* ShopTile(Menu& m, const std::string& id, Transform& group, const
     return b;
 }
 
-void BuildDressUp(Menu& m) {
-    auto* menu = m.menu;
-    m.dressUp = m.kit.Panel("CharacterCustomizePanel", m.root(), {0.95f, 0.9f, 0.85f, 0.25f});
-    SlideIn(*m.dressUp);
+// The shop's script on the dress-up panel: the outfit's parts, the prices and the balance it shows.
+void SetUpShop(Menu& m) {
     GameObject* dressUp = m.dressUp;
-    auto& panel = dressUp->transform();
     auto* shopScript = m.shopScript = dressUp->AddComponent<game::PlayerCustomizationScript>();
-    menu->characterCustomizePanel = dressUp;
-    shopScript->menuManager = menu;
+    m.menu->characterCustomizePanel = dressUp;
+    shopScript->menuManager = m.menu;
     shopScript->character = m.character;
     shopScript->characterModel = m.character;
     shopScript->playerCustomizePanel = dressUp;
@@ -304,36 +301,55 @@ void BuildDressUp(Menu& m) {
     for (const auto& shirt : m.shop.shirts) shopScript->shirtPrices.push_back(shirt.price);
     for (const auto& style : m.shop.hair) shopScript->hairPrices.push_back(style.price);
     for (const auto& hat : m.shop.hats) shopScript->hatPrices.push_back(hat.price);
-    shopScript->Cash = m.kit.CoinBadge("Coins", panel, {1, 1}, {-130, -UiKit::kBannerReserve - 44});
+    shopScript->Cash = m.kit.CoinBadge("Coins", dressUp->transform(), {1, 1}, {-130, -UiKit::kBannerReserve - 44});
     // a purchase counts the balance down while the bought moment shows
     shopScript->Cash->gameObject().AddComponent<CoinCountdown>();
+}
 
-    // the items on a card at the left, the preview character at the right
+// What the dress-up panel's tabs, buy button and item tiles share.
+struct DressUpParts {
+    GameObject* groups[3] = {};  // the shirts', hair styles' and hats' tiles: one group shown at a time
+    GameObject* bought = nullptr;
+    engine::Button* buy = nullptr;
+    engine::Image* badge = nullptr;  // the price badge over the buy button
+};
+
+// The items on a card at the left (the preview character stands at the right), and the notice of a purchase.
+void BuildItemGroups(Menu& m, DressUpParts& parts) {
+    auto& panel = m.dressUp->transform();
     auto* itemsCard = m.kit.Box("ItemsCard", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {540, 420}, Palette::kSurface);
     itemsCard->raycastTarget = false;
-    GameObject* shirtItems = UiKit::Element("ShirtItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380});
-    GameObject* hairItems = UiKit::Element("HairItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380}, false);
-    GameObject* hatItems = UiKit::Element("HatItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380}, false);
-    GameObject* groups[] = {shirtItems, hairItems, hatItems};
+    parts.groups[0] = UiKit::Element("ShirtItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380});
+    parts.groups[1] = UiKit::Element("HairItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380}, false);
+    parts.groups[2] = UiKit::Element("HatItems", panel, {0, 0.5f}, {0, 0.5f}, {290, -10}, {500, 380}, false);
     // upright, the items go below the preview character, in the middle
     PortraitLayout::Add(itemsCard->gameObject(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -170}, {540, 420}});
-    for (GameObject* g : groups) PortraitLayout::Add(*g, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -170}, {500, 380}});
-    GameObject* bought = m.kit.Notice("BoughtNotice", panel, "Bought! It is yours to wear.");
+    for (GameObject* g : parts.groups) PortraitLayout::Add(*g, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -170}, {500, 380}});
+    parts.bought = m.kit.Notice("BoughtNotice", panel, "Bought! It is yours to wear.");
+}
 
-    // The buy button with its price badge; the badge holds one price label per item, one shown at a time.
+// The buy button with its price badge; the badge holds one price label per item, one shown at a time.
+void BuildBuyButton(Menu& m, DressUpParts& parts) {
+    auto& panel = m.dressUp->transform();
     engine::Button* buy =
         m.kit.Button("BuyButton", panel, "Buy", {1, 0}, {-380, 60}, {220, 80}, Style::Accent, Icon::Coin);
-    Wire(buy->onClick, shopScript, &game::PlayerCustomizationScript::buyButton);
+    Wire(buy->onClick, m.shopScript, &game::PlayerCustomizationScript::buyButton);
     PortraitLayout::Add(buy->gameObject(), {{0.5f, 0}, {0.5f, 0}, {0, 60}, {190, 80}});
     buy->gameObject().SetActive(false);
-    shopScript->itemPriceButton = &buy->gameObject();
+    m.shopScript->itemPriceButton = &buy->gameObject();
     auto* badge =
         m.kit.Box("PriceImage", panel, {1, 0}, {1, 0}, {-380, 140}, {220, 56}, Palette::kAccent, UiSprites::Box::Flat);
     badge->gameObject().SetActive(false);
     PortraitLayout::Add(badge->gameObject(), {{0.5f, 0}, {0.5f, 0}, {0, 140}, {190, 56}});
-    shopScript->priceImage = &badge->gameObject();
+    m.shopScript->priceImage = &badge->gameObject();
+    parts.buy = buy;
+    parts.badge = badge;
+}
 
-    // Tabs: the open one is ringed; changing tab puts the saved outfit back on the preview and hides the price.
+// Tabs: the open one is ringed; changing tab puts the saved outfit back on the preview and hides the price.
+void BuildDressUpTabs(Menu& m, const DressUpParts& parts) {
+    auto& panel = m.dressUp->transform();
+    auto* shopScript = m.shopScript;
     using Shop = game::PlayerCustomizationScript;
     void (Shop::*const tabOps[])() = {&Shop::shirtPartSelected, &Shop::hairPartSelected, &Shop::hatPartSelected};
     const char* tabNames[] = {"ShirtsTab", "HairTab", "HatsTab"};
@@ -346,9 +362,9 @@ void BuildDressUp(Menu& m) {
         engine::Button* tab = tabs[t];
         Wire(tab->onClick, shopScript, &game::PlayerCustomizationScript::originalClothesAssign);
         Wire(tab->onClick, shopScript, tabOps[t]);
-        for (int g = 0; g < 3; ++g) WireShow(tab->onClick, groups[g], g == t);
-        WireShow(tab->onClick, &buy->gameObject(), false);
-        WireShow(tab->onClick, &badge->gameObject(), false);
+        for (int g = 0; g < 3; ++g) WireShow(tab->onClick, parts.groups[g], g == t);
+        WireShow(tab->onClick, &parts.buy->gameObject(), false);
+        WireShow(tab->onClick, &parts.badge->gameObject(), false);
         std::vector<engine::Ref<engine::Button>> all(std::begin(tabs), std::end(tabs));
         tab->onClick.AddListener([all, t] {
             for (size_t k = 0; k < all.size(); ++k)
@@ -359,6 +375,12 @@ void BuildDressUp(Menu& m) {
         PortraitLayout::Move(tab->gameObject(), {110.0f + 180 * static_cast<float>(t), -UiKit::kBannerReserve - 130},
                              {164, 60});
     }
+}
+
+// A tile for every shirt, hair style and hat, in rows of three, each with its price label on the badge.
+void BuildShopTiles(Menu& m, const DressUpParts& parts) {
+    auto* shopScript = m.shopScript;
+    using Shop = game::PlayerCustomizationScript;
     struct Category {
         const char* word;
         const char* wornKey;
@@ -368,11 +390,11 @@ void BuildDressUp(Menu& m) {
         void (game::PlayerCustomizationScript::*priceOp)(int);
         std::vector<ObjectRef>* priceLabels;
     } categories[] = {
-        {"Shirt", "ShirtSelected", &m.shop.shirts, shirtItems, &Shop::clothsAssign, &Shop::checkIfItemBought,
+        {"Shirt", "ShirtSelected", &m.shop.shirts, parts.groups[0], &Shop::clothsAssign, &Shop::checkIfItemBought,
          &shopScript->shirtPricesText},
-        {"Hair", "HairSelected", &m.shop.hair, hairItems, &Shop::hairAssign, &Shop::checkIfItemBoughtHair,
+        {"Hair", "HairSelected", &m.shop.hair, parts.groups[1], &Shop::hairAssign, &Shop::checkIfItemBoughtHair,
          &shopScript->hairPricesText},
-        {"Hat", "HatSelected", &m.shop.hats, hatItems, &Shop::hatAssign, &Shop::checkIfItemBoughtHat,
+        {"Hat", "HatSelected", &m.shop.hats, parts.groups[2], &Shop::hatAssign, &Shop::checkIfItemBoughtHat,
          &shopScript->hatPricesText},
     };
     for (auto& cat : categories) {
@@ -381,15 +403,27 @@ void BuildDressUp(Menu& m) {
             const std::string id = cat.word + std::to_string(i);
             const float x = -165.0f + 165 * static_cast<float>(i % 3), y = 85.0f - 170 * static_cast<float>(i / 3);
             engine::Button* b = ShopTile(m, id, cat.group->transform(), item, cat.word, cat.wornKey,
-                                         static_cast<int>(i), {x, y}, bought);
+                                         static_cast<int>(i), {x, y}, parts.bought);
             Wire(b->onClick, shopScript, cat.assignOp, static_cast<int>(i));
             Wire(b->onClick, shopScript, cat.priceOp, static_cast<int>(i));
-            engine::Text* price = UiKit::Label(id + "Price", badge->transform(), Coins(item.price), Palette::kBody,
-                                               {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kInk);
+            engine::Text* price = UiKit::Label(id + "Price", parts.badge->transform(), Coins(item.price),
+                                               Palette::kBody, {0, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kInk);
             price->gameObject().SetActive(false);
             cat.priceLabels->push_back(&price->gameObject());
         }
     }
+}
+
+// The dress-up shop: the balance, the items by tab, and the buy button with its price.
+void BuildDressUp(Menu& m) {
+    m.dressUp = m.kit.Panel("CharacterCustomizePanel", m.root(), {0.95f, 0.9f, 0.85f, 0.25f});
+    SlideIn(*m.dressUp);
+    SetUpShop(m);
+    DressUpParts parts;
+    BuildItemGroups(m, parts);
+    BuildBuyButton(m, parts);
+    BuildDressUpTabs(m, parts);
+    BuildShopTiles(m, parts);
 }
 
 void BuildDressUpWays(Menu& m) {
