@@ -24,6 +24,7 @@
 #include "engine/io/image/ImageCodec.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -737,3 +738,60 @@ TEST_F(SceneWindowTest, TheJigsawPuzzleDrawsItsPiecesWhereTheCameraPutsThem) {
 #endif
 
 }  // namespace
+
+// Backing into the baby's room wall the camera rises over the head and still shows the player there: at the
+// point it looks at the frame has the player's colours, not what stands behind the player. With DV_ROOM_SHOTS
+// naming a folder, the walk is written there as BackingIntoAWall_<n>.png, one picture each fifth of a second.
+TEST_F(SceneWindowTest, BackedIntoAWallTheCameraLooksOverThePlayerAtThePlayer) {
+    engine::PlayerPrefs::SetInt("Level", 12);  // free to walk at the start
+    ASSERT_TRUE(Open("MainScene", 3));
+    GameObject* player = GameObject::FindWithTag("Player");
+    GameObject* eye = GameObject::Find("PlayerCamera");
+    ASSERT_TRUE(player && eye);
+    auto* follow = eye->GetComponent<packages::character::ThirdPersonCamera>();
+    auto* cam = eye->GetComponent<engine::Camera>();
+    ASSERT_TRUE(follow && cam);
+    player->GetComponent<engine::Rigidbody>()->isKinematic = true;  // moved by the test alone
+    std::string error;
+    const auto layout = scenes::HouseLayout::Read(error);
+    ASSERT_TRUE(layout) << error;
+    const auto* room = layout->FindRoom("BabyRoom");
+    ASSERT_TRUE(room);
+    // facing east, backing toward the west wall north of the door
+    const float y = room->floorHeight() + 0.02f, z = (room->min.y + room->max.y) / 2 + 0.9f;
+    const float open = room->min.x + 2.0f, back = room->min.x + 0.45f;
+    auto put = [&](float x) {
+        player->transform().SetPosition({x, y, z});
+        player->transform().SetEulerAngles({0, 90, 0});
+        engine::Physics::SyncTransforms();
+    };
+    put(open);
+    follow->SetLook(90, 20);
+    follow->Snap();
+    const char* shots = std::getenv("DV_ROOM_SHOTS");
+    for (int f = 0; f < 150; ++f) {
+        put(std::max(back, open - 1.2f / 60 * static_cast<float>(f)));
+        front_->Frame(1.0f / 60.0f);
+        if (!shots || f % 12 != 0) continue;
+        auto png = engine::ImageCodec::EncodePng(*front_->Screenshot());
+        const auto file = std::filesystem::path(shots) / ("BackingIntoAWall_" + std::to_string(f / 12) + ".png");
+        if (FILE* out = fopen(file.string().c_str(), "wb")) {
+            fwrite(png.bytes.data(), 1, png.bytes.size(), out);
+            fclose(out);
+        }
+    }
+    ASSERT_GT(follow->currentPitch(), 40.0f) << "it rose over the head";
+    ASSERT_GT(follow->currentDistance(), 0.3f) << "it stands clear of the head";
+    auto withPlayer = Shot();
+    auto renderers = player->GetComponentsInChildren<engine::MeshRenderer>();
+    for (auto* r : renderers) r->SetEnabled(false);
+    auto without = Shot();
+    for (auto* r : renderers) r->SetEnabled(true);
+    ASSERT_TRUE(withPlayer && without);
+    const Vector3 at = cam->WorldToScreenPoint(follow->pivot());
+    ASSERT_GT(at.z, 0);
+    const Color32 a = At(*withPlayer, at), b = At(*without, at);
+    EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 60)
+        << "at " << at.x << ", " << at.y << ": " << int(a.r) << " " << int(a.g) << " " << int(a.b) << " against "
+        << int(b.r) << " " << int(b.g) << " " << int(b.b) << " with the player left out";
+}
