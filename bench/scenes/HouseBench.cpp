@@ -115,4 +115,33 @@ void BM_WallFadeOfThePlayersCamera(benchmark::State& state) {
 }
 BENCHMARK(BM_WallFadeOfThePlayersCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The player's camera placing itself, one frame's worth: in the open living room (arg 0, as in most of play) and
+// backed into the baby's room's west wall, where it searches for the pitch to rise to (arg 1). Target: a small
+// share of the 2 ms frame.
+void BM_ThirdPersonCameraPlacement(benchmark::State& state) {
+    Home home(state);
+    if (!home.ok) return;
+    auto* eye = engine::GameObject::Find("PlayerCamera");
+    auto* player = engine::GameObject::FindWithTag("Player");
+    auto* follow = eye ? eye->GetComponent<packages::character::ThirdPersonCamera>() : nullptr;
+    const auto* room = home.layout.FindRoom(state.range(0) == 1 ? "BabyRoom" : "LivingRoom");
+    if (!follow || !player || !room) {
+        state.SkipWithError("no player's camera, or no room to stand in");
+        return;
+    }
+    const engine::Vector3 at = state.range(0) == 1 ? engine::Vector3{room->min.x + 0.45f, room->floorHeight() + 0.02f,
+                                                                     (room->min.y + room->max.y) / 2 + 0.9f}
+                                                   : room->standingPoint();
+    player->transform().SetPosition(at);
+    player->transform().SetEulerAngles({0, 90, 0});
+    engine::Physics::SyncTransforms();
+    follow->SetLook(90, 20);
+    follow->Snap();
+    home.engine.Frame(1.0f / 60.0f);
+    for (auto _ : state) follow->LateUpdate();
+    state.counters["pitch"] = follow->currentPitch();
+    state.counters["distance"] = follow->currentDistance();
+}
+BENCHMARK(BM_ThirdPersonCameraPlacement)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
