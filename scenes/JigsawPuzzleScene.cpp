@@ -210,9 +210,10 @@ void BuildTableTools(UiKit& kit, engine::Transform& root, const ManagerSlot& man
                             Palette::kBar);
     row->raycastTarget = false;
     auto& tools = row->transform();
-    OnClick(kit.Button("GatherButton", tools, "Gather", {0.5f, 0.5f}, {-230, 0}, {200, 52}, Style::Neutral),
+    // three buttons within 600 pixels: they fit the narrowest phone's canvas (about 630 wide at 9:21)
+    OnClick(kit.Button("GatherButton", tools, "Gather", {0.5f, 0.5f}, {-205, 0}, {190, 52}, Style::Neutral),
             OnCurrent(manager, [](game::GameController& gc) { gc.GatherLoosePieces(); }));
-    auto* edges = kit.Button("EdgesButton", tools, "Edges", {0.5f, 0.5f}, {0, 0}, {200, 52}, Style::Neutral);
+    auto* edges = kit.Button("EdgesButton", tools, "Edges", {0.5f, 0.5f}, {0, 0}, {190, 52}, Style::Neutral);
     OnClick(edges, [manager, button = engine::Ref<engine::Button>(edges)] {
         OnCurrent(manager, [button](game::GameController& gc) {
             gc.ShowEdgePiecesOnly(!gc.edgePiecesOnly());
@@ -221,7 +222,7 @@ void BuildTableTools(UiKit& kit, engine::Transform& root, const ManagerSlot& man
             if (label) label->text = gc.edgePiecesOnly() ? "All" : "Edges";
         })();
     });
-    OnClick(kit.Button("PictureButton", tools, "Picture", {0.5f, 0.5f}, {230, 0}, {200, 52}, Style::Neutral),
+    OnClick(kit.Button("PictureButton", tools, "Picture", {0.5f, 0.5f}, {205, 0}, {190, 52}, Style::Neutral),
             OnCurrent(manager, [](game::GameController& gc) { gc.PeekPicture(kPeekSeconds); }));
 }
 
@@ -236,15 +237,17 @@ void BuildTopBar(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
                             Palette::kBar);
     bar->raycastTarget = false;  // only its buttons catch the pointer; pieces under the bar stay in reach
     auto& top = bar->transform();
-    OnClick(kit.Button("HomeButton", top, "", {0, 0.5f}, {60, 0}, {96, 84}, Style::Primary, Icon::Home),
+    // Sized for the narrowest phone's canvas (about 630 wide at 9:21): the buttons end at 292, the counts begin
+    // after 338.
+    OnClick(kit.Button("HomeButton", top, "", {0, 0.5f}, {56, 0}, {88, 84}, Style::Primary, Icon::Home),
             OnCurrent(hud.manager, [](game::GameController& gc) { gc.LoadLevel(kMainMenuIndex); }));
-    OnClick(kit.Button("PauseButton", top, "", {0, 0.5f}, {166, 0}, {96, 84}, Style::Primary, Icon::Pause),
+    OnClick(kit.Button("PauseButton", top, "", {0, 0.5f}, {152, 0}, {88, 84}, Style::Primary, Icon::Pause),
             OnCurrent(hud.manager, [](game::GameController& gc) { gc.Pause(); }));
-    OnClick(kit.Button("RestartButton", top, "", {0, 0.5f}, {272, 0}, {96, 84}, Style::Primary, Icon::Restart),
+    OnClick(kit.Button("RestartButton", top, "", {0, 0.5f}, {248, 0}, {88, 84}, Style::Primary, Icon::Restart),
             OnCurrent(hud.manager, [](game::GameController& gc) { gc.Restart(); }));
-    hud.timer = UiKit::Label("Countdown", top, "", 34, {1, 0.5f}, {1, 0.5f}, {-250, 20}, {160, 50});
-    hud.elapsed = UiKit::Label("PlayTime", top, "0:0:00", 28, {1, 0.5f}, {1, 0.5f}, {-250, -25}, {160, 40});
-    hud.piecesLeft = UiKit::Label("PiecesLeft", top, "", 30, {1, 0.5f}, {1, 0.5f}, {-90, 0}, {160, 60});
+    hud.timer = UiKit::Label("Countdown", top, "", 34, {1, 0.5f}, {1, 0.5f}, {-220, 20}, {140, 50});
+    hud.elapsed = UiKit::Label("PlayTime", top, "0:0:00", 28, {1, 0.5f}, {1, 0.5f}, {-220, -25}, {140, 40});
+    hud.piecesLeft = UiKit::Label("PiecesLeft", top, "", 30, {1, 0.5f}, {1, 0.5f}, {-80, 0}, {140, 60});
 }
 
 // The bottom bar: the hint button with its count, create, and the music and sound toggles.
@@ -252,7 +255,7 @@ void BuildBottomBar(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     auto* bottom = UiKit::Fill("BottomBar", root, {0, 0}, {1, 0}, {0, kBarHeight / 2}, {0, kBarHeight}, Palette::kBar);
     bottom->raycastTarget = false;
     auto& bot = bottom->transform();
-    hud.hint = kit.Button("HintButton", bot, "Hint", {0.5f, 0.5f}, {0, 0}, {160, 90}, Style::Accent, Icon::Hint);
+    hud.hint = kit.Button("HintButton", bot, "Hint", {0.5f, 0.5f}, {0, 0}, {150, 90}, Style::Accent, Icon::Hint);
     // The hints left, on a dark badge at the button's corner. Badge and number are one object under the button:
     // the game controller hides the counter for endless hints and shows or hides its parent, so a badge of its own
     // would be left showing empty.
@@ -262,10 +265,10 @@ void BuildBottomBar(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
     hud.hintCounter = counterBadge->gameObject().AddComponent<engine::Text>();
     hud.hintCounter->fontSize = Palette::kCaption;
     hud.hintCounter->color = Palette::kPaper;
-    hud.create = kit.Button("CreateButton", bot, "Create", {1, 0.5f}, {-100, 0}, {170, 90}, Style::Primary, Icon::Star);
+    hud.create = kit.Button("CreateButton", bot, "Create", {1, 0.5f}, {-96, 0}, {168, 90}, Style::Primary, Icon::Star);
     // A toggle shows its state by its icon and colour: on green, off grey and crossed out.
     auto toggle = [&](const std::string& name, Icon on, Icon off, float x) {
-        auto* img = kit.Box(name, bot, {0, 0.5f}, {0, 0.5f}, {x, 0}, {112, 84}, Palette::kSuccess);
+        auto* img = kit.Box(name, bot, {0, 0.5f}, {0, 0.5f}, {x, 0}, {100, 84}, Palette::kSuccess);
         auto* icon =
             kit.IconImage("Icon", img->transform(), on, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 2}, {46, 46}, Palette::kPaper);
         auto* t = img->gameObject().AddComponent<engine::Toggle>();
@@ -278,9 +281,10 @@ void BuildBottomBar(UiKit& kit, engine::Transform& root, PuzzleHud& hud) {
         });
         return t;
     };
-    // left of the hint button, which sits in the middle (280..440 of the 720-pixel bar)
-    hud.music = toggle("MusicToggle", Icon::Music, Icon::Close, 76);
-    hud.sound = toggle("SoundToggle", Icon::SoundOn, Icon::SoundOff, 200);
+    // left of the hint button, which sits in the middle (285..435 of the 720-pixel bar, 239..389 of the narrowest
+    // phone's 628)
+    hud.music = toggle("MusicToggle", Icon::Music, Icon::Close, 66);
+    hud.sound = toggle("SoundToggle", Icon::SoundOn, Icon::SoundOff, 176);
     hud.music->onValueChanged.AddListener(
         [m = hud.manager](bool on) { OnCurrent(m, [on](game::GameController& gc) { gc.SetMusicActive(on); })(); });
     hud.sound->onValueChanged.AddListener(

@@ -22,6 +22,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMetrics.h"
+#include "engine/ui/Toggle.h"
 #include "game/puzzle/game/ChoosePuzzleFromList.h"
 #include "game/puzzle/game/GameController.h"
 #include "game/puzzle/game/GameManagerPuzzle.h"
@@ -486,6 +487,54 @@ TEST_F(PuzzleMode, EveryLoosePieceStartsOnScreenBetweenTheBarsAtEveryShape) {
             EXPECT_LE(phi.y, table.yMax() + 0.5f);
             EXPECT_GE(plo.x, table.xMin() - 0.5f);
             EXPECT_LE(phi.x, table.xMax() + 0.5f);
+        }
+    }
+}
+
+// The bars' buttons and counts lie wholly on screen and clear of each other at the narrowest phone (a canvas about
+// 630 wide), the usual phone and a landscape screen, on a level with a countdown.
+TEST_F(PuzzleMode, TheBarsButtonsAndCountsFitEveryShapeWithoutOverlapping) {
+    struct Screen {
+        int w, h;
+    };
+    for (Screen screen : {Screen{720, 1680}, Screen{720, 1280}, Screen{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+        engine.screenWidth = screen.w;
+        engine.screenHeight = screen.h;
+        PlayerPrefs::DeleteAll();
+        Play(4);
+        engine.RunFor(0.5f, kFrame);
+        const float scale = engine::GameObject::Find("Canvas")->GetComponent<engine::Canvas>()->scaleFactor();
+        struct Part {
+            std::string name;
+            engine::Rect rect;
+        };
+        std::vector<Part> parts;
+        for (const char* bar : {"Canvas/TopBar", "Canvas/ToolBar", "Canvas/BottomBar"})
+            for (auto* child : engine::GameObject::Find(bar)->transform().children()) {
+                auto& go = child->gameObject();
+                if (!go.activeInHierarchy()) continue;
+                const engine::Rect r = go.GetComponent<engine::RectTransform>()->screenRect();
+                if (go.GetComponent<engine::Button>() || go.GetComponent<engine::Toggle>()) {
+                    parts.push_back({go.name, r});
+                } else if (auto* t = go.GetComponent<engine::Text>()) {
+                    // a count: the part of its box its text is drawn in (centred)
+                    const float w = engine::TextMetrics::Width(t->plainText(), static_cast<float>(t->fontSize), scale);
+                    parts.push_back({go.name, {r.center().x - w / 2, r.y, w, r.height}});
+                }
+            }
+        ASSERT_GE(parts.size(), 11u) << "3 + 3 buttons, 4 in the bottom bar, and the counts";
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const engine::Rect& a = parts[i].rect;
+            EXPECT_TRUE(a.xMin() >= -0.5f && a.xMax() <= static_cast<float>(screen.w) + 0.5f && a.yMin() >= -0.5f &&
+                        a.yMax() <= static_cast<float>(screen.h) + 0.5f)
+                << parts[i].name << " " << a.xMin() << ".." << a.xMax();
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const engine::Rect& b = parts[j].rect;
+                const bool overlap = std::min(a.xMax(), b.xMax()) - std::max(a.xMin(), b.xMin()) > 0.5f &&
+                                     std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin()) > 0.5f;
+                EXPECT_FALSE(overlap) << parts[i].name << " and " << parts[j].name;
+            }
         }
     }
 }
