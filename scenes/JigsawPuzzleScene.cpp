@@ -461,14 +461,15 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     auto& panel = panelGo->transform();
     auto* create = panelGo->AddComponent<CreatePuzzlePanel>();
     create->pictures = pictures;
-    // One column that fits a landscape screen's height and a portrait one's width, below the banner's strip.
-    UiKit::Label("Title", panel, "Create your own", Palette::kHeading, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 250}, {640, 50});
+    // One column that fits a landscape screen's height and a portrait one's width, below the banner's strip: 600
+    // pixels wide, within the narrowest phone's canvas (about 630 at 9:21).
+    UiKit::Label("Title", panel, "Create your own", Palette::kHeading, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 250}, {600, 50});
 
-    const float step = 170;
+    const float step = 150;
     const float left = -step * (static_cast<float>(pictures.size()) - 1) / 2;
     for (size_t i = 0; i < pictures.size(); ++i) {
         auto* b = kit.Button("Picture_" + pictures[i]->name, panel, "", {0.5f, 0.5f},
-                             {left + step * static_cast<float>(i), 165}, {150, 90}, Style::Neutral);
+                             {left + step * static_cast<float>(i), 165}, {140, 90}, Style::Neutral);
         const auto& t = *pictures[i];
         auto* face = b->GetComponent<engine::Image>();
         face->sprite =
@@ -488,7 +489,7 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
         // the address field: what is typed is the location; while it is empty its placeholder names the chosen
         // picture
         auto* back =
-            UiKit::Fill("AddressField", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 97}, {660, 40}, {0, 0, 0, 0.45f});
+            UiKit::Fill("AddressField", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 97}, {600, 40}, {0, 0, 0, 0.45f});
         auto* field = back->gameObject().AddComponent<engine::TextField>();
         field->characterLimit = 2048;
         auto* typed = UiKit::Label("Text", back->transform(), "", Palette::kCaption, {0, 0}, {0, 1}, {0, 0}, {0, 0});
@@ -516,15 +517,15 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     auto* generation = frontGo->AddComponent<game::RuntimeGeneration>();
     create->generation = generation;
     auto slider = [&](const std::string& name, const std::string& caption, float y, engine::Ref<engine::Text>& label) {
-        UiKit::Label(name + "Caption", panel, caption, Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f}, {-250, y},
-                     {160, 40});
-        auto* bar = UiKit::Fill(name + "Slider", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {20, y}, {360, 30}, grey);
+        UiKit::Label(name + "Caption", panel, caption, Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f}, {-232, y},
+                     {136, 40});
+        auto* bar = UiKit::Fill(name + "Slider", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, y}, {340, 30}, grey);
         auto* s = bar->gameObject().AddComponent<engine::Slider>();
         s->minValue = 2;
         s->maxValue = 35;
         s->wholeNumbers = true;
         s->SetValueWithoutNotify(4);
-        label = UiKit::Label(name + "Value", panel, "4", Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f}, {260, y},
+        label = UiKit::Label(name + "Value", panel, "4", Palette::kCaption + 4, {0.5f, 0.5f}, {0.5f, 0.5f}, {242, y},
                              {80, 40});
         return s;
     };
@@ -544,9 +545,10 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     create->progressBar = hud.progressBar;
     create->rowsSlider = rows;
     create->colsSlider = cols;
-    // Under the sliders: how far they go when the screen is too small for the generator's 35.
+    // Under the sliders: how far they go when the screen is too small for the generator's 35 (a little wider than
+    // the column: the longest note, two-digit counts, just fits the narrowest phone in one line).
     create->gridLimitLabel = UiKit::Label("GridLimitNote", panel, "", Palette::kCaption - 4, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                          {0, -20}, {680, 26});
+                                          {0, -20}, {620, 26});
     create->gridLimitLabel->gameObject().SetActive(false);
     // Each slider's limit follows the other's value (the fit of the table reads both).
     rows->onValueChanged.AddListener(
@@ -559,15 +561,15 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
             if (g) g->SetCols(v);
             if (c) c->ApplyGridLimits();
         });
-    OnClick(kit.Button("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-220, -115}, {200, 64}, Style::Success),
+    OnClick(kit.Button("GenerateButton", panel, "Generate", {0.5f, 0.5f}, {-205, -115}, {190, 64}, Style::Success),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Generate();
             });
-    OnClick(kit.Button("HugeButton", panel, "Huge puzzle", {0.5f, 0.5f}, {0, -115}, {200, 64}, Style::Success),
+    OnClick(kit.Button("HugeButton", panel, "Huge puzzle", {0.5f, 0.5f}, {0, -115}, {190, 64}, Style::Success),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->GenerateHuge();
             });
-    OnClick(kit.Button("CloseButton", panel, "Close", {0.5f, 0.5f}, {220, -115}, {200, 64}, Style::Neutral,
+    OnClick(kit.Button("CloseButton", panel, "Close", {0.5f, 0.5f}, {205, -115}, {190, 64}, Style::Neutral,
                        UiSprites::Icon::Close),
             [c = engine::Ref<CreatePuzzlePanel>(create)] {
                 if (c) c->Close();
@@ -580,7 +582,7 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     constexpr float kListTop = -180, kListFoot = 10;
     const Color listBack{0, 0, 0, 0.3f};
     auto* scrollImg = UiKit::Fill("SavedList", panel, {0.5f, 0}, {0.5f, 0.5f}, {0, (kListFoot + kListTop) / 2},
-                                  {620, kListTop - kListFoot}, listBack);
+                                  {600, kListTop - kListFoot}, listBack);
     auto* scroll = scrollImg->gameObject().AddComponent<engine::ScrollRect>();
     scroll->content = UiKit::Element("Content", scrollImg->transform(), {0, 1}, {1, 1}, {0, 0}, {0, 0});
     // An active template under a hidden holder: its copies are shown as soon as they join the list.
@@ -588,9 +590,9 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
     holder->SetActive(false);
     // The list stacks its entries one height apart from 1.1 heights below its top: with the pivot at the foot
     // the first starts a tenth of a height down and the rest follow without a gap.
-    constexpr float kEntryHeight = 52;
-    auto* entry =
-        kit.Button("SavedEntry", holder->transform(), "", {0.5f, 1}, {0, 0}, {580, kEntryHeight}, Style::Primary);
+    constexpr float kEntryHeight = 52, kEntryWidth = 564;
+    auto* entry = kit.Button("SavedEntry", holder->transform(), "", {0.5f, 1}, {0, 0}, {kEntryWidth, kEntryHeight},
+                             Style::Primary);
     {
         entry->GetComponent<engine::RectTransform>()->pivot = {0.5f, 0};
         // each entry shows its picture at the left, about as wide as a picture of 4:3 at the entry's height (the
@@ -598,7 +600,7 @@ void BuildCreatePanel(UiKit& kit, const PuzzleHud& hud, const std::vector<std::s
         auto* face = entry->GetComponent<engine::Image>();
         face->imageType = engine::ImageType::Simple;
         face->color = engine::Color::white();
-        const float pictureShare = kEntryHeight * 4 / 3 / 580;
+        const float pictureShare = kEntryHeight * 4 / 3 / kEntryWidth;
         auto* strip =
             UiKit::Fill("NameStrip", entry->transform(), {pictureShare, 0}, {1, 1}, {0, 0}, {0, 0}, Palette::kBar);
         strip->raycastTarget = false;

@@ -406,6 +406,42 @@ TEST_F(PuzzleMode, TheSavedListShowsThreeEntriesAtOnceAndScrollsToTheRest) {
     }
 }
 
+// Every part of the create panel lies on screen, from the narrowest phone (a canvas about 630 wide) to a landscape
+// screen, and the note on how far the sliders go is read whole.
+TEST_F(PuzzleMode, TheCreatePanelFitsTheScreenAtEveryShape) {
+    struct Screen {
+        int w, h;
+    };
+    for (Screen screen : {Screen{720, 1680}, Screen{720, 1280}, Screen{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+        engine.screenWidth = screen.w;
+        engine.screenHeight = screen.h;
+        Play(0);
+        Click("Canvas/BottomBar/CreateButton");
+        engine.Frame(kFrame);
+        auto* panel = engine::GameObject::Find("Canvas/CreatePanel");
+        int checked = 0;
+        for (auto* child : panel->transform().children()) {
+            auto& go = child->gameObject();
+            if (!go.activeInHierarchy()) continue;
+            const engine::Rect r = go.GetComponent<engine::RectTransform>()->screenRect();
+            if (r.width <= 0 || r.height <= 0) continue;  // a holder, no part of its own
+            ++checked;
+            EXPECT_TRUE(r.xMin() >= -0.5f && r.xMax() <= static_cast<float>(screen.w) + 0.5f && r.yMin() >= -0.5f &&
+                        r.yMax() <= static_cast<float>(screen.h) + 0.5f)
+                << go.name << " " << r.xMin() << ".." << r.xMax() << " x " << r.yMin() << ".." << r.yMax();
+        }
+        EXPECT_GE(checked, 15);
+        auto* note = engine::GameObject::Find("Canvas/CreatePanel/GridLimitNote");
+        ASSERT_NE(note, nullptr) << "every one of these screens limits the sliders";
+        auto* text = note->GetComponent<engine::Text>();
+        const float scale = engine::GameObject::Find("Canvas")->GetComponent<engine::Canvas>()->scaleFactor();
+        EXPECT_LE(engine::TextMetrics::Width(text->plainText(), static_cast<float>(text->fontSize), scale),
+                  note->GetComponent<engine::RectTransform>()->screenRect().width)
+            << text->text;
+    }
+}
+
 // Progress saved under the picture-and-grid name, before levels had names of their own, is the level's.
 TEST_F(PuzzleMode, ProgressSavedUnderTheOldLevelNameIsTheLevelsAndLeavesTheSavedList) {
     const std::string old = "Puzzle_clipart_fruit_3x3";  // level 1's picture and grid
