@@ -2,9 +2,11 @@
 // cameras project known objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "WindowFixture.h"
@@ -354,6 +356,69 @@ TEST_F(RenderWindowTest, TheDepthPrepassLeavesThePictureAsItWas) {
         if (p.b > p.g + 30) seen.insert(true);
     }
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(RenderWindowTest, EachMapAMaterialHasIsReadWhereItHasOneAndOnlyThere) {
+    // Quads in a row facing the camera, lit by the sky alone (the sun shines straight down past them, so no quad
+    // differs from another by where it stands). A map that masks out what its value turns on
+    // (a black emission map, a metal-rough map without metal) leaves the quad looking plain; the same values
+    // without the map show. A material drawn with the wrong build of the shader reads a map it lacks, or not one
+    // it has.
+    engine::Camera* cam;
+    {
+        engine::Engine::BuildScope scope(e());
+        GameObject* go = e().CreateObject("Camera");
+        cam = go->AddComponent<engine::Camera>();
+        cam->backgroundColor = Color::black();
+        go->transform().SetPosition({0, 0, -5});
+        auto* sun = e().CreateObject("Sun")->AddComponent<engine::Light>();
+        sun->transform().SetEulerAngles({90, 0, 0});
+    }
+    auto picture = [](Color32 c) { return engine::Texture::Create(4, 4, c); };
+    struct Case {
+        const char* name;
+        void (*set)(engine::Material&, const std::function<std::shared_ptr<engine::Texture>(Color32)>&);
+        bool plain;  // looks like the plain quad
+    } cases[] = {
+        {"plain", [](engine::Material&, const auto&) {}, true},
+        {"glow",
+         [](engine::Material& m, const auto&) {
+             m.emission = {0.6f, 0, 0, 1};
+         },
+         false},
+        {"glow under a black map",
+         [](engine::Material& m, const auto& pic) {
+             m.emission = {0.6f, 0, 0, 1};
+             m.emissionMap = pic({0, 0, 0, 255});
+         },
+         true},
+        {"metal", [](engine::Material& m, const auto&) { m.metallic = 1; }, false},
+        {"metal under a map without metal",
+         [](engine::Material& m, const auto& pic) {
+             m.metallic = 1;
+             m.metallicRoughnessMap = pic({0, 255, 0, 255});
+         },
+         true},
+    };
+    const int n = static_cast<int>(std::size(cases));
+    for (int i = 0; i < n; ++i) {
+        auto* q = Solid(cases[i].name, engine::PrimitiveType::Quad, {(i - (n - 1) * 0.5f) * 1.6f, 0, 0},
+                        {0.5f, 0.5f, 0.5f, 1});
+        q->material()->roughness = 0.6f;
+        cases[i].set(*q->material(), picture);
+    }
+    auto shot = Shot();
+    ASSERT_TRUE(shot);
+    const Color32 plain = At(*shot, cam->WorldToScreenPoint({(0 - (n - 1) * 0.5f) * 1.6f, 0, 0}));
+    EXPECT_GT(Brightness(plain), 30) << "the plain quad is lit";
+    for (int i = 1; i < n; ++i) {
+        const Color32 c = At(*shot, cam->WorldToScreenPoint({(i - (n - 1) * 0.5f) * 1.6f, 0, 0}));
+        const int diff = std::max({std::abs(c.r - plain.r), std::abs(c.g - plain.g), std::abs(c.b - plain.b)});
+        if (cases[i].plain)
+            EXPECT_LE(diff, 2) << cases[i].name;
+        else
+            EXPECT_GT(diff, 10) << cases[i].name;
+    }
 }
 
 #ifdef DV_HAVE_SCENES
