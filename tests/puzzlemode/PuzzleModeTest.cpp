@@ -1048,6 +1048,36 @@ struct PieceStrip : PuzzleMode {
             ->GetComponent<engine::RectTransform>()
             ->screenRect();
     }
+    bool HomeInTopHalf(int id) {
+        return puzzle().transform().TransformPoint(puzzle().pieces[static_cast<size_t>(id)]->startPosition).y >=
+               puzzle().puzzleBounds.center.y;
+    }
+    // Scrolls the strip so that the first piece it holds that `wanted` accepts shows in window slot `k`, and gives
+    // its id (-1 when there is none). The strip's order depends on when the cut's thread is done, so which pieces
+    // a window shows differs from run to run.
+    int BringIntoSlot(const std::function<bool(int)>& wanted, int k) {
+        const std::vector<int> held = tray().held();
+        for (size_t i = static_cast<size_t>(k); i + static_cast<size_t>(tray().windowSlots() - k) <= held.size(); ++i) {
+            if (!wanted(held[i])) continue;
+            tray().SetScroll(static_cast<float>(i) - static_cast<float>(k));
+            engine.Frame(kFrame);
+            return held[i];
+        }
+        return -1;
+    }
+    // A window slot where a piece set back has none of its neighbours in the picture beside it: dropped next to
+    // one, it would join it as a group instead of the strip.
+    int SlotAwayFromNeighboursOf(int id) {
+        const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(count))));
+        const auto neighbour = [&](int other) { return std::abs(other - id) == 1 || std::abs(other - id) == side; };
+        const auto& held = tray().held();
+        const int first = static_cast<int>(std::lround(tray().scroll()));
+        for (int k = 1; k + 1 < tray().windowSlots(); ++k) {
+            const auto from = held.begin() + first + k - 1;
+            if (std::none_of(from, from + 3, neighbour)) return k;
+        }
+        return -1;
+    }
     // The screen point in the middle of slot `k` of the window.
     engine::Vector2 SlotPoint(int k) {
         const engine::Rect r = StripRect();
@@ -1120,9 +1150,9 @@ TEST_F(PieceStrip, ASidewaysSwipeScrollsAndASwipeUpPullsThePieceOut) {
     EXPECT_NEAR(tray().scroll(), 3.0f, 0.05f);
 
     // up out of slot 1: that piece is carried, full size, and stays on the table where it is let go
-    tray().SetScroll(3);
-    engine.Frame(kFrame);
-    const int id = tray().held().at(4);
+    // one whose home is far below the free band where it will be let go
+    const int id = BringIntoSlot([&](int piece) { return !HomeInTopHalf(piece); }, 1);
+    ASSERT_GE(id, 0);
     // the middle of the free band between the picture and the top of the table, far from any piece's home
     const engine::Rect area =
         engine::GameObject::Find("Canvas/TableArea")->GetComponent<engine::RectTransform>()->screenRect();
@@ -1148,17 +1178,20 @@ TEST_F(PieceStrip, ASidewaysSwipeScrollsAndASwipeUpPullsThePieceOut) {
     // picked up again and let go on the strip: back in it, at the slot it was dropped on
     const engine::Vector2 at = ScreenOf(puzzle().pieces[static_cast<size_t>(id)]->bounds().center);
     engine.RunFor(0.2f, kFrame);
-    Drag(at, SlotPoint(2));
+    const int into = SlotAwayFromNeighboursOf(id);
+    ASSERT_GE(into, 0);
+    Drag(at, SlotPoint(into));
     engine.RunFor(0.2f, kFrame);
     ASSERT_TRUE(tray().Holds(id));
     EXPECT_EQ(tray().held().size(), count);
-    EXPECT_EQ(tray().held().at(static_cast<size_t>(std::lround(tray().scroll())) + 2), id);
+    EXPECT_EQ(tray().held().at(static_cast<size_t>(std::lround(tray().scroll()) + into)), id);
 }
 
 TEST_F(PieceStrip, TheStripComesBackAsItWasLeftAndLetsGoOfPlacedPieces) {
     CreateLarge();
-    // one piece out on the table, the strip scrolled on
-    const int out = tray().held().at(0);
+    // one piece out on the table (above the picture, so one whose home is not near), the strip scrolled on
+    const int out = BringIntoSlot([&](int piece) { return !HomeInTopHalf(piece); }, 0);
+    ASSERT_GE(out, 0);
     const Vector3 spot = puzzle().puzzleBounds.center + Vector3{0, puzzle().puzzleBounds.extents.y * 1.3f, 0};
     Drag(SlotPoint(0), ScreenOf(spot), 10);
     engine.RunFor(0.3f, kFrame);
@@ -1290,15 +1323,10 @@ TEST_F(PieceStrip, TheStripsHintShowsUntilAPieceIsFirstTakenOutAndNeverAgain) {
 TEST_F(PieceStrip, TheStripsHintAlsoGoesOnceAPieceIsPutBackAndNeverComesAgain) {
     const std::string line = "Canvas/StripHint/Line";
     CreateLarge();
-    // A piece in view whose home lies in the picture's top half: let go on the strip, it cannot land home instead.
-    int slot = 0;
-    while (slot < tray().windowSlots() &&
-           puzzle().transform()
-                   .TransformPoint(puzzle().pieces[static_cast<size_t>(tray().held().at(slot))]->startPosition)
-                   .y < puzzle().puzzleBounds.center.y)
-        ++slot;
-    ASSERT_LT(slot, tray().windowSlots());
-    const int out = tray().held().at(static_cast<size_t>(slot));
+    // A piece whose home lies in the picture's top half: let go on the strip, it cannot land home instead.
+    const int slot = 0;
+    const int out = BringIntoSlot([&](int piece) { return HomeInTopHalf(piece); }, slot);
+    ASSERT_GE(out, 0);
     const Vector3 spot = puzzle().puzzleBounds.center + Vector3{0, puzzle().puzzleBounds.extents.y * 1.3f, 0};
     Drag(SlotPoint(slot), ScreenOf(spot), 10);
     engine.RunFor(0.3f, kFrame);
@@ -1316,7 +1344,9 @@ TEST_F(PieceStrip, TheStripsHintAlsoGoesOnceAPieceIsPutBackAndNeverComesAgain) {
     ASSERT_TRUE(tray().active());
     ASSERT_FALSE(tray().Holds(out)) << "the piece came back on the table";
     EXPECT_TRUE(Shown(line));
-    Drag(ScreenOf(puzzle().pieces[static_cast<size_t>(out)]->bounds().center), SlotPoint(1), 10);
+    const int into = SlotAwayFromNeighboursOf(out);
+    ASSERT_GE(into, 0);
+    Drag(ScreenOf(puzzle().pieces[static_cast<size_t>(out)]->bounds().center), SlotPoint(into), 10);
     engine.RunFor(0.2f, kFrame);
     ASSERT_TRUE(tray().Holds(out)) << "put back on the strip";
     EXPECT_FALSE(Shown(line));
