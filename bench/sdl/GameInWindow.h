@@ -3,8 +3,11 @@
 // own, and the window opened on the private Xvfb display (the benchmark skipped, with why, where none can be).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "backends/sdl/WindowFrontEnd.h"
 #include "engine/core/Debug.h"
@@ -36,6 +39,10 @@ struct GameInWindow {
 
     // vsync off, no sound, no scene loaded; false with the benchmark skipped where no display or window comes.
     bool Open(benchmark::State& state, int samples = -1, int width = 1280, int height = 720) {
+        // The game's own case: the software rasteriser with a thread per core, as the game gets it (the test suite
+        // holds its windows to two threads each). Read when the first window's context is made.
+        setenv("LP_NUM_THREADS", std::to_string(std::max(1u, std::thread::hardware_concurrency())).c_str(), 0);
+        state.counters["rasterThreads"] = std::atof(std::getenv("LP_NUM_THREADS"));
         std::string why;
         if (!dvtest::EnsureDisplay(why)) {
             state.SkipWithError(("no X display: " + why).c_str());
