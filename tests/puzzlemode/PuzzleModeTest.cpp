@@ -1187,6 +1187,44 @@ TEST_F(PieceStrip, ASidewaysSwipeScrollsAndASwipeUpPullsThePieceOut) {
     EXPECT_EQ(tray().held().at(static_cast<size_t>(std::lround(tray().scroll()) + into)), id);
 }
 
+// A piece let go on the strip right where it would fit its picture neighbour lying in the strip goes back into the
+// strip on its own: the strip's pieces are in the box, not on the table, and nothing joins them there.
+TEST_F(PieceStrip, APieceLetGoBesideItsNeighbourInTheStripGoesInRatherThanJoiningIt) {
+    CreateLarge();
+    const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(count))));
+    // one whose home is far below the band above the picture where it is let go
+    const int slot = 0;
+    const int a = BringIntoSlot([&](int piece) { return !HomeInTopHalf(piece); }, slot);
+    ASSERT_GE(a, 0);
+    const Vector3 spot = puzzle().puzzleBounds.center + Vector3{0, puzzle().puzzleBounds.extents.y * 1.3f, 0};
+    Drag(SlotPoint(slot), ScreenOf(spot), 10);
+    engine.RunFor(0.3f, kFrame);
+    ASSERT_TRUE(Loose(a));
+    ASSERT_FALSE(tray().Holds(a));
+    // its neighbour on the same row, brought to the strip's third slot
+    const int b = a % side + 1 < side ? a + 1 : a - 1;
+    const auto& held = tray().held();
+    const auto at = std::find(held.begin(), held.end(), b);
+    ASSERT_NE(at, held.end());
+    tray().SetScroll(static_cast<float>(at - held.begin()) - 2);
+    engine.Frame(kFrame);
+    const long bSlot = (at - held.begin()) - std::lround(tray().scroll());
+    ASSERT_GE(bSlot, 0);
+    const auto& pb = *puzzle().pieces[static_cast<size_t>(b)];
+    const auto& pa = *puzzle().pieces[static_cast<size_t>(a)];
+    // where a belongs beside b as b lies now
+    const Vector3 fit = pb.transform->position() + (pa.startPosition - pb.startPosition);
+    const engine::Vector2 target = ScreenOf(fit + (pa.bounds().center - pa.transform->position()));
+    ASSERT_TRUE(StripRect().Contains(target));
+    engine.RunFor(0.2f, kFrame);
+    Drag(ScreenOf(pa.bounds().center), target, 10);
+    engine.RunFor(0.2f, kFrame);
+    EXPECT_TRUE(tray().Holds(a)) << "back in the strip";
+    EXPECT_TRUE(tray().Holds(b));
+    EXPECT_EQ(pa.transform->parent(), &puzzle().transform()) << "joined to nothing";
+    EXPECT_EQ(pb.transform->parent(), &puzzle().transform());
+}
+
 TEST_F(PieceStrip, TheStripComesBackAsItWasLeftAndLetsGoOfPlacedPieces) {
     CreateLarge();
     // one piece out on the table (above the picture, so one whose home is not near), the strip scrolled on

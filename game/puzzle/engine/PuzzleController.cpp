@@ -471,10 +471,16 @@ void PuzzleController::CollectOverlapped(const PuzzlePiecePtr& held, PuzzlePiece
     // Boxes are read once for this frame; the union of the group's boxes rules most of the table out before the
     // member-by-member test.
     overlappedPieces.clear();
+    // A piece switched off (out of the strip's view, set aside by the edge-pieces view) lies wherever it was left and
+    // cannot be seen, and one kept apart is not on the table: nothing joins either.
+    auto hidden = [&](int id) {
+        GameObject* go = pieces[static_cast<size_t>(id)]->gameObject();
+        return (go && !go->activeInHierarchy()) || (joinable && !joinable(id));
+    };
     if (!group) {
         Bounds hb = held->bounds();
         for (int id : movedPieces) {
-            if (id == currentPiece || id < 0 || id >= static_cast<int>(pieces.size())) continue;
+            if (id == currentPiece || id < 0 || id >= static_cast<int>(pieces.size()) || hidden(id)) continue;
             if (pieces[id]->bounds().Intersects(hb)) overlappedPieces.push_back(pieces[id]);
         }
         return;
@@ -493,7 +499,7 @@ void PuzzleController::CollectOverlapped(const PuzzlePiecePtr& held, PuzzlePiece
         }
     }
     for (int id : movedPieces) {
-        if (id == currentPiece || id < 0 || id >= static_cast<int>(pieces.size())) continue;
+        if (id == currentPiece || id < 0 || id >= static_cast<int>(pieces.size()) || hidden(id)) continue;
         const auto& other = pieces[id];
         Transform* ot = other->transform.get();
         if (!ot || ot->parent() == &groupTransform) continue;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,9 @@ public:
     // --- settings ---
     bool enablePositionSaving = true;
     bool enablePiecesGroups = true;
+    // Whether a dropped piece may join the loose piece of this id; null: any. Pieces kept apart from the table (in
+    // a strip of loose pieces) say no, so that a piece let go there is put back rather than joined.
+    std::function<bool(int)> joinable;
     bool assembleInAnyPlace = false;
     bool randomizeRotation = false;
     bool changeOnlyRotation = false;

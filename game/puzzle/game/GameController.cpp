@@ -638,9 +638,15 @@ void GameController::StartTray(float _scatterDelay) {
     const bool wanted = TrayWanted();
     if (auto* s = t->strip.get()) s->gameObject().SetActive(wanted);
     if (!wanted) {
+        if (auto* p = puzzle.get()) p->joinable = nullptr;
         t->End();
         return;
     }
+    // The strip's pieces are in the box, not on the table: a piece let go on one goes back in beside it.
+    puzzle->joinable = [strip = engine::Ref<PieceTray>(t)](int id) {
+        const PieceTray* s = strip.get();
+        return !s || !s->active() || !s->Holds(id);
+    };
     engine::Ref<GameController> self(this);
     t->shows = [self](int id) {
         const GameController* gc = self.get();
