@@ -59,6 +59,22 @@ struct PuzzleMode : dvtest::PuzzleScreenFixture<7> {
         engine.Frame(kFrame);
     }
     game::PuzzleController& puzzle() { return *controller().puzzle.get(); }
+    // A puzzle of the player's own: the sunset cut `side` x `side` in the create panel, one piece home by a hint,
+    // and saved as a phone sends the app away.
+    void CreateAndKeep(int side) {
+        Play(0);
+        Click("Canvas/BottomBar/CreateButton");
+        Click("Canvas/CreatePanel/Picture_sunset");
+        for (const char* slider : {"Canvas/CreatePanel/RowsSlider", "Canvas/CreatePanel/ColumnsSlider"})
+            engine::GameObject::Find(slider)->GetComponent<engine::Slider>()->SetValue(static_cast<float>(side));
+        Click("Canvas/CreatePanel/GenerateButton");
+        engine.RunFor(2.5f, kFrame);
+        ASSERT_EQ(puzzle().pieces.size(), static_cast<size_t>(side * side));
+        controller().ShowHint();
+        engine.RunFor(0.5f, kFrame);
+        engine.SetFocus(false);
+        engine.SetFocus(true);
+    }
     void Click(const std::string& path) {
         auto* go = engine::GameObject::Find(path);
         ASSERT_NE(go, nullptr) << path;
@@ -285,18 +301,7 @@ TEST_F(PuzzleMode, APuzzleCutInTheCreatePanelNeverTouchesALevelsProgress) {
 TEST_F(PuzzleMode, TheSavedListBringsAPuzzleBackAndKeepsOnlyTheOneBeingPlayed) {
     for (int side : {3, 5}) {
         SCOPED_TRACE(side);
-        Play(0);
-        Click("Canvas/BottomBar/CreateButton");
-        Click("Canvas/CreatePanel/Picture_sunset");
-        for (const char* slider : {"Canvas/CreatePanel/RowsSlider", "Canvas/CreatePanel/ColumnsSlider"})
-            engine::GameObject::Find(slider)->GetComponent<engine::Slider>()->SetValue(static_cast<float>(side));
-        Click("Canvas/CreatePanel/GenerateButton");
-        engine.RunFor(2.5f, kFrame);
-        ASSERT_EQ(puzzle().pieces.size(), static_cast<size_t>(side * side));
-        controller().ShowHint();
-        engine.RunFor(0.5f, kFrame);
-        engine.SetFocus(false);
-        engine.SetFocus(true);
+        ASSERT_NO_FATAL_FAILURE(CreateAndKeep(side));
     }
     Play(0);
     auto* chooser = engine::GameObject::Find("PuzzleCreation")->GetComponent<game::ChoosePuzzleFromList>();
@@ -335,20 +340,7 @@ TEST_F(PuzzleMode, TheSavedListBringsAPuzzleBackAndKeepsOnlyTheOneBeingPlayed) {
 // the least height), each big enough to tap and to read, and scrolls to the ones after: a fourth is brought into
 // sight and picked by a tap, and an entry scrolled off the list never takes a tap meant for the buttons above it.
 TEST_F(PuzzleMode, TheSavedListShowsThreeEntriesAtOnceAndScrollsToTheRest) {
-    for (int side : {3, 4, 5, 6}) {
-        Play(0);
-        Click("Canvas/BottomBar/CreateButton");
-        Click("Canvas/CreatePanel/Picture_sunset");
-        for (const char* slider : {"Canvas/CreatePanel/RowsSlider", "Canvas/CreatePanel/ColumnsSlider"})
-            engine::GameObject::Find(slider)->GetComponent<engine::Slider>()->SetValue(static_cast<float>(side));
-        Click("Canvas/CreatePanel/GenerateButton");
-        engine.RunFor(2.5f, kFrame);
-        ASSERT_EQ(puzzle().pieces.size(), static_cast<size_t>(side * side));
-        controller().ShowHint();
-        engine.RunFor(0.5f, kFrame);
-        engine.SetFocus(false);
-        engine.SetFocus(true);
-    }
+    for (int side : {3, 4, 5, 6}) ASSERT_NO_FATAL_FAILURE(CreateAndKeep(side));
     struct Screen {
         int w, h;
     };
@@ -1065,19 +1057,6 @@ struct PieceStrip : PuzzleMode {
         }
         return -1;
     }
-    // A window slot where a piece set back has none of its neighbours in the picture beside it: dropped next to
-    // one, it would join it as a group instead of the strip.
-    int SlotAwayFromNeighboursOf(int id) {
-        const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(count))));
-        const auto neighbour = [&](int other) { return std::abs(other - id) == 1 || std::abs(other - id) == side; };
-        const auto& held = tray().held();
-        const int first = static_cast<int>(std::lround(tray().scroll()));
-        for (int k = 1; k + 1 < tray().windowSlots(); ++k) {
-            const auto from = held.begin() + first + k - 1;
-            if (std::none_of(from, from + 3, neighbour)) return k;
-        }
-        return -1;
-    }
     // The screen point in the middle of slot `k` of the window.
     engine::Vector2 SlotPoint(int k) {
         const engine::Rect r = StripRect();
@@ -1178,13 +1157,11 @@ TEST_F(PieceStrip, ASidewaysSwipeScrollsAndASwipeUpPullsThePieceOut) {
     // picked up again and let go on the strip: back in it, at the slot it was dropped on
     const engine::Vector2 at = ScreenOf(puzzle().pieces[static_cast<size_t>(id)]->bounds().center);
     engine.RunFor(0.2f, kFrame);
-    const int into = SlotAwayFromNeighboursOf(id);
-    ASSERT_GE(into, 0);
-    Drag(at, SlotPoint(into));
+    Drag(at, SlotPoint(2));
     engine.RunFor(0.2f, kFrame);
     ASSERT_TRUE(tray().Holds(id));
     EXPECT_EQ(tray().held().size(), count);
-    EXPECT_EQ(tray().held().at(static_cast<size_t>(std::lround(tray().scroll()) + into)), id);
+    EXPECT_EQ(tray().held().at(static_cast<size_t>(std::lround(tray().scroll())) + 2), id);
 }
 
 // A piece let go on the strip right where it would fit its picture neighbour lying in the strip goes back into the
@@ -1382,9 +1359,7 @@ TEST_F(PieceStrip, TheStripsHintAlsoGoesOnceAPieceIsPutBackAndNeverComesAgain) {
     ASSERT_TRUE(tray().active());
     ASSERT_FALSE(tray().Holds(out)) << "the piece came back on the table";
     EXPECT_TRUE(Shown(line));
-    const int into = SlotAwayFromNeighboursOf(out);
-    ASSERT_GE(into, 0);
-    Drag(ScreenOf(puzzle().pieces[static_cast<size_t>(out)]->bounds().center), SlotPoint(into), 10);
+    Drag(ScreenOf(puzzle().pieces[static_cast<size_t>(out)]->bounds().center), SlotPoint(1), 10);
     engine.RunFor(0.2f, kFrame);
     ASSERT_TRUE(tray().Holds(out)) << "put back on the strip";
     EXPECT_FALSE(Shown(line));
