@@ -17,7 +17,6 @@ void StripHint::Reflect(engine::Reflector<StripHint>& r) {
 
 void StripHint::Start() {
     seen_ = engine::PlayerPrefs::GetInt(kKey) != 0;
-    if (auto* r = room.get(); r && seen_) r->SetActive(false);
 }
 
 void StripHint::FitLabel() {

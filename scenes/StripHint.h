@@ -19,7 +19,7 @@ class StripHint : public engine::Component {
 public:
     static constexpr const char* kKey = "StripHintSeen";
     engine::Ref<engine::GameObject> line;
-    engine::Ref<engine::GameObject> room;
+    engine::Ref<engine::GameObject> room;  // made active by the scene's build only while the hint is still to be seen
     // The line's text: set in the largest of `fontSizes` (largest first) that fits the screen's width.
     engine::Ref<engine::Text> label;
     std::vector<int> fontSizes;
