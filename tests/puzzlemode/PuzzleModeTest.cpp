@@ -1040,6 +1040,16 @@ struct PieceStrip : PuzzleMode {
             ->GetComponent<engine::RectTransform>()
             ->screenRect();
     }
+    // Once the strip has been used, its hint is gone and remembered: the next large puzzle shows none.
+    void ExpectTheStripHintGoneForGood() {
+        const std::string line = "Canvas/StripHint/Line";
+        EXPECT_FALSE(Shown(line));
+        EXPECT_EQ(PlayerPrefs::GetInt("StripHintSeen"), 1);
+        CreateLarge();
+        ASSERT_TRUE(tray().active());
+        engine.Frame(kFrame);
+        EXPECT_FALSE(Shown(line));
+    }
     bool HomeInTopHalf(int id) {
         return puzzle().transform().TransformPoint(puzzle().pieces[static_cast<size_t>(id)]->startPosition).y >=
                puzzle().puzzleBounds.center.y;
@@ -1324,13 +1334,7 @@ TEST_F(PieceStrip, TheStripsHintShowsUntilAPieceIsFirstTakenOutAndNeverAgain) {
     EXPECT_TRUE(Shown(line)) << "scrolling does not take a piece out";
     Drag(SlotPoint(1), SlotPoint(1) + engine::Vector2{0, 3 * slot});
     engine.Frame(kFrame);
-    EXPECT_FALSE(Shown(line));
-    EXPECT_EQ(PlayerPrefs::GetInt("StripHintSeen"), 1);
-
-    CreateLarge();
-    ASSERT_TRUE(tray().active());
-    engine.Frame(kFrame);
-    EXPECT_FALSE(Shown(line));
+    ExpectTheStripHintGoneForGood();
 }
 
 // A piece put back on the strip shows the player knows the strip as well as one taken out: the hint goes and does
@@ -1362,14 +1366,8 @@ TEST_F(PieceStrip, TheStripsHintAlsoGoesOnceAPieceIsPutBackAndNeverComesAgain) {
     Drag(ScreenOf(puzzle().pieces[static_cast<size_t>(out)]->bounds().center), SlotPoint(1), 10);
     engine.RunFor(0.2f, kFrame);
     ASSERT_TRUE(tray().Holds(out)) << "put back on the strip";
-    EXPECT_FALSE(Shown(line));
     EXPECT_FALSE(Shown("Canvas/StripHint/Room")) << "its row is no longer kept free";
-    EXPECT_EQ(PlayerPrefs::GetInt("StripHintSeen"), 1);
-
-    CreateLarge();
-    ASSERT_TRUE(tray().active());
-    engine.Frame(kFrame);
-    EXPECT_FALSE(Shown(line));
+    ExpectTheStripHintGoneForGood();
 }
 
 // The hint's line lies over the strip's top edge in a row of its own: clear of the picture and of the pieces in the
