@@ -775,7 +775,10 @@ void BuildJigsawPuzzleScene() {
 
     auto* camGo = engine::GameObject::Create("Main Camera");
     camGo->tag = "MainCamera";
-    camGo->transform().SetPosition({0, 0, -10});
+    // Loose pieces stack toward the viewer a thousandth apart by id, and the strip and a carried piece lie nearer
+    // still: 10 units at 10,000 pieces. An orthographic view looks the same from any distance, so the camera
+    // stands far enough back to keep the largest puzzle the create panel makes in front of it.
+    camGo->transform().SetPosition({0, 0, -100});
     auto* camera = camGo->AddComponent<engine::Camera>();
     camera->orthographic = true;
     camera->orthographicSize = 6;

@@ -1435,3 +1435,35 @@ TEST_F(PieceStrip, TheTutorialHandStartsFromAPieceInSight) {
     EXPECT_LE(label.yMax(), static_cast<float>(engine.screenHeight));
 }
 }  // namespace
+
+namespace {
+
+// The largest puzzle the create panel makes, 100 x 100: every piece, in the strip or on the table, lies in front of
+// the camera. The strip lies nearer the viewer than 10,000 loose pieces stacked a thousandth apart, which once put
+// it behind the camera: the strip held its pieces and drew none.
+TEST_F(PieceStrip, EveryPieceOfTheLargestPuzzleLiesInFrontOfTheCamera) {
+    Play(0);
+    Click("Canvas/BottomBar/CreateButton");
+    Click("Canvas/CreatePanel/Picture_sunset");
+    auto* huge = engine::GameObject::Find("Canvas/CreatePanel/HugeSlider")->GetComponent<engine::Slider>();
+    huge->SetValue(huge->maxValue);
+    const int side = static_cast<int>(huge->value());
+    ASSERT_EQ(side, 100);
+    count = static_cast<size_t>(side * side);
+    Click("Canvas/CreatePanel/HugeButton");
+    WaitForThePuzzle();
+    engine.RunFor(3.5f, kFrame);
+    ASSERT_TRUE(tray().active());
+    ASSERT_EQ(tray().held().size(), count);
+    const engine::Camera& camera = *controller().gameCamera.get();
+    const float nearest = camera.transform().position().z + camera.nearClipPlane;
+    const float farthest = camera.transform().position().z + camera.farClipPlane;
+    int outside = 0;
+    for (const auto& piece : puzzle().pieces) {
+        const float z = piece->transform->position().z;
+        if (z <= nearest || z >= farthest) ++outside;
+    }
+    EXPECT_EQ(outside, 0) << "of " << count << " pieces, nearest allowed " << nearest;
+}
+
+}  // namespace
